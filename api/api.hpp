@@ -1,0 +1,83 @@
+#pragma once
+// The object behind the script bridge: one table from operation name to
+// handler. The desktop window, varnio-call and the UI harness all dispatch
+// through it, so each bridge operation exists in exactly one place.
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/json.hpp"
+
+namespace varnio {
+
+class Auth;
+class Sync;
+class FileDialogs;
+
+// What the operations work on. Nothing here is global: tests build as many
+// contexts as they like (two devices in one process is normal).
+struct ApiContext {
+  std::string db_file;
+  // Asks for a background sync cycle with a reason ("write", "import", ...).
+  // Returns at once; empty until a sync engine is plugged in.
+  std::function<void(const std::string& reason)> nudge;
+  Auth* auth = nullptr;
+  Sync* sync = nullptr;
+  // Native file dialogs; null when there is no window (varnio-call).
+  FileDialogs* dialogs = nullptr;
+
+  void nudge_sync(const std::string& reason) const {
+    if (nudge) nudge(reason);
+  }
+};
+
+class UnknownOperation : public std::runtime_error {
+ public:
+  explicit UnknownOperation(const std::string& name) : std::runtime_error("Unknown operation: " + name) {}
+};
+
+class Api {
+ public:
+  // Reads return their data and fail the call on error; writes always return
+  // a result object ({"ok": true, ...} or {"ok": false, "error": ...}).
+  enum class Kind { Read, Write };
+  using Handler = std::function<Json(const Json& args)>;
+
+  explicit Api(ApiContext context);
+  // Handlers refer to the context by address: an Api never moves.
+  Api(const Api&) = delete;
+  Api& operator=(const Api&) = delete;
+
+  // Runs `name` with `args` (a JSON array; missing trailing arguments read as
+  // null). Throws UnknownOperation, or the failure of a pure read.
+  Json call(const std::string& name, const Json& args) const;
+  bool has(const std::string& name) const { return table_.count(name) > 0; }
+  // Public operation names, in declaration order.
+  std::vector<std::string> operation_names() const;
+  const ApiContext& context() const { return context_; }
+
+  void add(const std::string& name, Kind kind, size_t arg_count, Handler handler);
+
+ private:
+  struct Entry {
+    Kind kind;
+    size_t arg_count;
+    Handler handler;
+  };
+  ApiContext context_;
+  std::map<std::string, Entry> table_;
+};
+
+// Result objects.
+Json ok_result();
+Json error_result(const std::string& message);
+Json cancelled_result();
+// Runs `body` and words any failure as {"ok": false, "error": message}.
+Json as_result(const std::function<Json()>& body);
+
+// Serialises a result for the bridge; invalid UTF-8 in stored text is replaced.
+std::string to_bridge_text(const Json& value);
+
+}  // namespace varnio

@@ -1,0 +1,19 @@
+#include "api/app.hpp"
+
+#include "store/schema.hpp"
+
+namespace varnio {
+
+std::unique_ptr<App> make_app(FileDialogs* dialogs) {
+  auto app = std::make_unique<App>();
+  app->paths = Paths::for_this_process();
+  init_db(app->paths.db_file);
+
+  ApiContext context;
+  context.db_file = app->paths.db_file;
+  context.dialogs = dialogs;
+  app->api = std::make_unique<Api>(std::move(context));
+  return app;
+}
+
+}  // namespace varnio

@@ -1,0 +1,20 @@
+#pragma once
+// Assembles one running program: paths, the sign-in session, the sync engine,
+// the schema and the Api, in start-up order. The desktop shell and
+// varnio-call both start through here so that they behave alike.
+#include <memory>
+
+#include "api/api.hpp"
+#include "store/paths.hpp"
+
+namespace varnio {
+
+struct App {
+  Paths paths;
+  std::unique_ptr<Api> api;
+};
+
+// Throws when the data folder cannot be created or the schema cannot be prepared.
+std::unique_ptr<App> make_app(FileDialogs* dialogs);
+
+}  // namespace varnio

@@ -1,0 +1,8 @@
+// Operation families that are not built yet register nothing.
+#include "api/operations.hpp"
+
+namespace varnio {
+void register_transfer_operations(Api&) {}
+void register_account_operations(Api&) {}
+void register_sync_operations(Api&) {}
+}  // namespace varnio

@@ -1,0 +1,45 @@
+// Bridge operations on session records, statistics and the bankroll.
+#include "api/api.hpp"
+#include "api/operations.hpp"
+#include "store/bankroll.hpp"
+#include "store/records.hpp"
+#include "store/stats.hpp"
+
+namespace varnio {
+
+void register_record_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  using Kind = Api::Kind;
+
+  api.add("get_sessions", Kind::Read, 1, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
+  api.add("get_stats", Kind::Read, 1, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
+  api.add("get_session", Kind::Read, 1, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
+
+  // Each write commits first and only then asks for a background sync.
+  api.add("add_session", Kind::Write, 1, [&ctx](const Json& a) {
+    add_session(ctx.db_file, a[0]);
+    ctx.nudge_sync("write");
+    return ok_result();
+  });
+  api.add("update_session", Kind::Write, 2, [&ctx](const Json& a) {
+    update_session(ctx.db_file, a[0], a[1]);
+    ctx.nudge_sync("write");
+    return ok_result();
+  });
+  api.add("delete_session", Kind::Write, 1, [&ctx](const Json& a) {
+    delete_session(ctx.db_file, a[0]);
+    ctx.nudge_sync("write");
+    return ok_result();
+  });
+}
+
+void register_settings_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  api.add("get_settings", Api::Kind::Read, 0, [&ctx](const Json&) { return get_settings(ctx.db_file); });
+  api.add("set_bankroll", Api::Kind::Write, 1, [&ctx](const Json& a) {
+    double stored = set_bankroll(ctx.db_file, a[0]);
+    return Json{{"ok", true}, {"bankroll", stored}};
+  });
+}
+
+}  // namespace varnio

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12, every package that building and testing Varnio needs.
+# Only what is missing is installed; safe to run again.
+set -euo pipefail
+
+packages=(
+  # build and core libraries
+  cmake ninja-build g++ pkg-config
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev libssl-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # fuzzing (libFuzzer with sanitizers)
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,148 @@
+#include "store/records.hpp"
+
+#include "store/clock.hpp"
+#include "store/errors.hpp"
+#include "store/schema.hpp"
+#include "store/values.hpp"
+
+namespace varnio {
+
+void FilterSql::bind_to(Statement& statement, int first_index) const {
+  for (size_t i = 0; i < params.size(); ++i) statement.bind_json(first_index + static_cast<int>(i), params[i]);
+}
+
+FilterSql build_filter(const Json& filter) {
+  FilterSql sql{"deleted=0", {}};
+  if (!filter.is_object()) {
+    if (!is_given(filter) && !filter.is_array() && !filter.is_object()) return sql;
+    throw ValidationError("The filter must be an object.");
+  }
+  auto add = [&](const char* member, const char* condition) {
+    if (!is_given(filter, member)) return;
+    sql.where += condition;
+    sql.params.push_back(filter.at(member));
+  };
+  if (is_given(filter, "type") && filter.at("type") != "All") add("type", " AND type=?");
+  add("location", " AND location=?");
+  add("start_date", " AND date>=?");
+  add("end_date", " AND date<=?");
+  return sql;
+}
+
+void _val(const Json& fields) {
+  if (!fields.is_object()) throw ValidationError("Expected a session object.");
+  if (!is_given(fields, "type")) throw ValidationError("Type required.");
+  if (!is_given(fields, "date")) throw ValidationError("Date required.");
+  if (!fields.contains("buy_in")) throw ValidationError("Buy-in required.");
+  read_number(fields.at("buy_in"), "Buy-in");
+  if (!fields.contains("cash_out")) throw ValidationError("Cash-out required.");
+  read_number(fields.at("cash_out"), "Cash-out");
+  const Json& date = fields.at("date");
+  if (!date.is_string() || !is_date_form(date.get_ref<const std::string&>()))
+    throw ValidationError("Date must be a real calendar date written as YYYY-MM-DD.");
+}
+
+static std::string text_form(const Json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+RecordValues record_values(const Json& fields) {
+  _val(fields);
+  RecordValues values;
+  const Json& type = fields.at("type");
+  if (!type.is_string() && !type.is_number()) throw ValidationError("Type must be text.");
+  values.type = text_form(type);
+  values.buy_in = read_number(fields.at("buy_in"), "Buy-in");
+  values.cash_out = read_number(fields.at("cash_out"), "Cash-out");
+  if (auto it = fields.find("location"); it != fields.end()) {
+    if (!it->is_string()) throw ValidationError("Location must be text.");
+    values.location = std::string(trim(it->get_ref<const std::string&>()));
+  }
+  values.date = fields.at("date").get<std::string>();
+  if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
+  if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
+  if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
+  return values;
+}
+
+int64_t read_record_id(const Json& id) { return read_integer(id, "Session id"); }
+
+Json record_object(const Statement& row) {
+  static const char* const names[] = {"id",    "type",      "buy_in",     "cash_out", "location",
+                                      "date",  "hours",     "big_blind",  "field_size", "uuid",
+                                      "updated_at", "deleted", "synced_at"};
+  Json record = Json::object();
+  for (int col = 0; col < 13; ++col) record[names[col]] = row.json(col);
+  return record;
+}
+
+Json get_sessions(const std::string& db_file, const Json& filter) {
+  FilterSql where = build_filter(filter);
+  Connection conn = get_conn(db_file);
+  Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
+                                 " ORDER BY date DESC, id DESC");
+  where.bind_to(query);
+  Json records = Json::array();
+  while (query.step()) records.push_back(record_object(query));
+  return records;
+}
+
+Json get_session(const std::string& db_file, const Json& id) {
+  int64_t record_id = read_record_id(id);
+  Connection conn = get_conn(db_file);
+  Statement query =
+      conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE id=? AND deleted=0");
+  query.bind(1, record_id);
+  if (!query.step()) return nullptr;
+  return record_object(query);
+}
+
+void add_session(const std::string& db_file, const Json& fields) {
+  RecordValues v = record_values(fields);
+  Connection conn = get_conn(db_file);
+  conn.prepare(
+          "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted)"
+          " VALUES(?,?,?,?,?,?,?,?,?,?,0)")
+      .bind(1, v.type)
+      .bind(2, v.buy_in)
+      .bind(3, v.cash_out)
+      .bind(4, v.location)
+      .bind(5, v.date)
+      .bind(6, v.hours)
+      .bind(7, v.big_blind)
+      .bind(8, v.field_size)
+      .bind(9, new_uuid())
+      .bind(10, now_iso())
+      .run();
+  conn.commit();
+}
+
+void update_session(const std::string& db_file, const Json& id, const Json& fields) {
+  RecordValues v = record_values(fields);
+  int64_t record_id = read_record_id(id);
+  Connection conn = get_conn(db_file);
+  conn.prepare(
+          "UPDATE sessions SET type=?,buy_in=?,cash_out=?,location=?,date=?,hours=?,big_blind=?,field_size=?,"
+          "updated_at=? WHERE id=?")
+      .bind(1, v.type)
+      .bind(2, v.buy_in)
+      .bind(3, v.cash_out)
+      .bind(4, v.location)
+      .bind(5, v.date)
+      .bind(6, v.hours)
+      .bind(7, v.big_blind)
+      .bind(8, v.field_size)
+      .bind(9, now_iso())
+      .bind(10, record_id)
+      .run();
+  conn.commit();
+}
+
+void delete_session(const std::string& db_file, const Json& id) {
+  int64_t record_id = read_record_id(id);
+  Connection conn = get_conn(db_file);
+  conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, now_iso()).bind(2, record_id).run();
+  conn.commit();
+}
+
+}  // namespace varnio

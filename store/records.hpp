@@ -1,0 +1,53 @@
+#pragma once
+// Session records: the filter, the field validation and the five operations
+// the page uses on single records.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/db.hpp"
+#include "store/json.hpp"
+
+namespace varnio {
+
+// The SQL conditions of a session filter (joined with AND, always including
+// deleted=0) with their parameters. Null, "", 0 and false mean no filter;
+// anything else that is not an object fails with ValidationError.
+struct FilterSql {
+  std::string where;
+  std::vector<Json> params;
+
+  void bind_to(Statement& statement, int first_index = 1) const;
+};
+FilterSql build_filter(const Json& filter);
+
+// Fails with the first problem of a field object; writes nothing.
+void _val(const Json& fields);
+
+// The eight stored values of a field object, worked out before any write.
+struct RecordValues {
+  std::string type;
+  double buy_in = 0;
+  double cash_out = 0;
+  std::string location;
+  std::string date;
+  std::optional<double> hours;
+  std::optional<double> big_blind;
+  std::optional<int64_t> field_size;
+};
+RecordValues record_values(const Json& fields);
+
+int64_t read_record_id(const Json& id);
+
+// A row read with SESSION_COLUMNS as a record object.
+Json record_object(const Statement& row);
+
+Json get_sessions(const std::string& db_file, const Json& filter);
+Json get_session(const std::string& db_file, const Json& id);
+// The writes commit once and throw on failure; nothing is written then.
+void add_session(const std::string& db_file, const Json& fields);
+void update_session(const std::string& db_file, const Json& id, const Json& fields);
+void delete_session(const std::string& db_file, const Json& id);
+
+}  // namespace varnio

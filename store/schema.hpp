@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+
+#include "store/db.hpp"
+
+namespace varnio {
+
+// The eight record fields that travel to and from the server, in this order.
+inline constexpr std::array<const char*, 8> SYNC_COLUMNS = {"type",     "buy_in", "cash_out",  "location",
+                                                           "date",     "hours",  "big_blind", "field_size"};
+
+// Selects records whose latest version is not known to be on the server.
+inline constexpr const char* DIRTY = "COALESCE(synced_at,'') <> COALESCE(updated_at,'')";
+
+// Every column of `sessions`, in table order.
+inline constexpr const char* SESSION_COLUMNS =
+    "id,type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,synced_at";
+
+// Brings the schema of the database at `db_file` to its current form: creates
+// the tables, appends missing columns one by one, gives old records a UUID and
+// a time stamp, creates the indexes, commits once.
+void init_db(const std::string& db_file);
+
+// Settings rows inside the caller's connection and transaction; neither commits.
+std::optional<std::string> _state(Connection& conn, const std::string& key,
+                                  std::optional<std::string> fallback = std::nullopt);
+void _set_state(Connection& conn, const std::string& key, const std::string& value);
+
+}  // namespace varnio

@@ -1,0 +1,48 @@
+#pragma once
+// The reading rules shared by every operation: when a value counts as given,
+// how numbers, integers and dates are read from JSON or text, and how figures
+// are rounded and written.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/json.hpp"
+
+namespace varnio {
+
+// Present and not null, false, 0, "", [] or {}. Non-empty text always counts.
+bool is_given(const Json& value);
+// Member `key` of `object` is given.
+bool is_given(const Json& object, const char* key);
+
+// Text holding a decimal number: optional sign, digits with at most one point
+// (at least one digit), optional exponent; white space around allowed.
+// nullopt for anything else, including inf/nan and values out of range.
+std::optional<double> parse_decimal(std::string_view text);
+// Text holding an optional sign and digits, white space around allowed.
+std::optional<int64_t> parse_integer(std::string_view text);
+
+// A JSON number unchanged, or text read by parse_decimal. Throws
+// ValidationError("<what> must be a number.") otherwise.
+double read_number(const Json& value, const std::string& what);
+// A JSON number cut toward zero, or text read by parse_integer. Throws
+// ValidationError("<what> must be a whole number.") otherwise.
+int64_t read_integer(const Json& value, const std::string& what);
+
+// Year-month-day: four-digit year 0001-9999, month 1-12 in one or two digits,
+// day in one or two digits or a space and one digit; the day must exist.
+bool is_date_form(std::string_view text);
+
+// Removes white space (as str.strip() would for ASCII) from both ends.
+std::string_view trim(std::string_view text);
+
+// Rounds to `decimals` decimals, nearest to the exact double value, ties to even.
+double round_to(double value, int decimals);
+
+// The shortest text that reads back as the same double: plain decimal with at
+// least one digit after the point for 0 and 1e-4 <= |x| < 1e16, exponent form
+// ("1e+16", "5e-05", "1.5e-07") otherwise.
+std::string number_text(double value);
+
+}  // namespace varnio

@@ -1,0 +1,2 @@
+-- Row level security switched off.
+alter table varnio.sessions disable row level security;

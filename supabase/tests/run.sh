@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Runs the pgTAP suite of the Varnio backend schema on a throw-away
+# PostgreSQL 15 cluster.
+#
+#   bash supabase/tests/run.sh              the suite; ends in pg_prove's summary
+#   bash supabase/tests/run.sh --mutations  the suite, then once per file in
+#                                           supabase/tests/mutations/ with that
+#                                           breakage applied; each run must fail
+#   (VARNIO_PGTAP_MUTATE=1 selects the second form too;
+#    VARNIO_PGTAP_VERBOSE=1 lists every test of the suite)
+#
+# Installs PostgreSQL 15 and pgTAP from Debian packages when they are missing
+# (needs root). The cluster lives in a temporary folder, listens on a unix
+# socket in that folder only (no TCP), and is removed on exit.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+pgbin=${VARNIO_PGBIN:-/usr/lib/postgresql/15/bin}
+pgshare=/usr/share/postgresql/15
+
+mode=suite
+if [[ "${1:-}" == "--mutations" || "${VARNIO_PGTAP_MUTATE:-}" == "1" ]]; then
+    mode=mutations
+fi
+
+log() { printf '%s\n' "$*" >&2; }
+
+# --- tools -----------------------------------------------------------------
+have_tools() {
+    [[ -x "$pgbin/initdb" && -x "$pgbin/pg_ctl" && -f "$pgshare/extension/pgtap.control" ]] &&
+        command -v pg_prove >/dev/null && command -v psql >/dev/null
+}
+if ! have_tools; then
+    if [[ $(id -u) -ne 0 ]]; then
+        log "PostgreSQL 15 and pgTAP are missing; install them as root:"
+        log "  apt-get install -y postgresql postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl"
+        exit 2
+    fi
+    log "Installing PostgreSQL 15 and pgTAP ..."
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >&2
+    apt-get install -y -qq postgresql postgresql-15-pgtap \
+        libtap-parser-sourcehandler-pgtap-perl >&2
+    have_tools || { log "PostgreSQL 15 / pgTAP still missing after install"; exit 2; }
+fi
+
+# --- throw-away cluster ----------------------------------------------------
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/varnio-pgtap.XXXXXX")
+as_owner=()
+if [[ $(id -u) -eq 0 ]]; then
+    # PostgreSQL refuses to run as root: the cluster belongs to "postgres".
+    chown postgres: "$tmp"
+    as_owner=(runuser -u postgres --)
+fi
+
+cleanup() {
+    if [[ -f "$tmp/data/postmaster.pid" ]]; then
+        "${as_owner[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"${as_owner[@]}" "$pgbin/initdb" -D "$tmp/data" -U postgres -A trust -E UTF8 \
+    --locale=C.UTF-8 --no-sync >"$tmp/initdb.log" 2>&1 ||
+    { cat "$tmp/initdb.log" >&2; exit 2; }
+"${as_owner[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -k $tmp -c fsync=off -c full_page_writes=off" \
+    start >/dev/null ||
+    { cat "$tmp/server.log" >&2; exit 2; }
+
+export PGHOST=$tmp PGUSER=postgres
+unset PGPORT PGDATABASE PGPASSWORD PGSERVICE PGOPTIONS
+
+sql() { psql -X -q -v ON_ERROR_STOP=1 "$@" >/dev/null; }
+
+# A template database holding the Supabase environment, pgTAP, the migrations
+# and the test helpers; each run works in a fresh copy of it.
+sql -d postgres -c "create database varnio_template"
+sql -d varnio_template -c "create extension pgtap"
+sql -d varnio_template -f "$here/setup/supabase_env.sql"
+for migration in "$root"/supabase/migrations/*.sql; do
+    sql -d varnio_template -f "$migration"
+done
+sql -d varnio_template -f "$here/setup/test_helpers.sql"
+
+tests=("$here"/*.sql)
+
+fresh_db() {
+    PGOPTIONS='-c client_min_messages=warning' sql -d postgres -c "drop database if exists $1" -c "create database $1 template varnio_template"
+}
+
+if [[ $mode == suite ]]; then
+    fresh_db varnio_test
+    verbose=()
+    [[ "${VARNIO_PGTAP_VERBOSE:-}" == "1" ]] && verbose=(--verbose)
+    pg_prove "${verbose[@]}" -d varnio_test "${tests[@]}"
+    exit $?
+fi
+
+# --- mutation check --------------------------------------------------------
+# The unbroken schema must pass first; then every breakage must make it fail.
+fresh_db varnio_test
+if ! pg_prove -d varnio_test "${tests[@]}" >"$tmp/baseline.out" 2>&1; then
+    cat "$tmp/baseline.out"
+    log "the suite fails on the unbroken schema"
+    exit 1
+fi
+caught=0 missed=0
+for mutation in "$here"/mutations/*.sql; do
+    name=$(basename "$mutation" .sql)
+    fresh_db varnio_mutant
+    sql -d varnio_mutant -f "$mutation"
+    if pg_prove -d varnio_mutant "${tests[@]}" >"$tmp/$name.out" 2>&1; then
+        echo "not ok - $name: the suite still passes"
+        missed=$((missed + 1))
+    else
+        failed=$(grep -E '^Failed [0-9]+/[0-9]+ subtests' "$tmp/$name.out" | tr '\n' ' ')
+        echo "ok - $name: the suite fails (${failed:-see pg_prove output})"
+        caught=$((caught + 1))
+    fi
+done
+echo "mutations: $caught passed, $missed failed"
+[[ $missed -eq 0 && $caught -gt 0 ]]

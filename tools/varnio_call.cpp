@@ -1,0 +1,46 @@
+// varnio-call OP [ARG ...]: runs one bridge operation through the program's
+// own operation table, against the program's own database. Each ARG is one
+// JSON value. Prints the result as one line of JSON.
+// Exit status: 0 success; 1 a pure read failed (message on stderr) or the
+// program could not start; 2 unknown operation or an ARG that is not JSON.
+#include <cstdio>
+#include <iostream>
+
+#include "api/app.hpp"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: varnio-call OP [ARG ...]  (each ARG is one JSON value)\n";
+    return 2;
+  }
+  std::string op = argv[1];
+  varnio::Json args = varnio::Json::array();
+  for (int i = 2; i < argc; ++i) {
+    try {
+      args.push_back(varnio::Json::parse(argv[i]));
+    } catch (const std::exception&) {
+      std::cerr << "Argument " << (i - 1) << " is not JSON: " << argv[i] << "\n";
+      return 2;
+    }
+  }
+
+  std::unique_ptr<varnio::App> app;
+  try {
+    app = varnio::make_app(nullptr);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  if (!app->api->has(op)) {
+    std::cerr << "Unknown operation: " << op << "\n";
+    return 2;
+  }
+  try {
+    varnio::Json result = app->api->call(op, args);
+    std::cout << varnio::to_bridge_text(result) << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
