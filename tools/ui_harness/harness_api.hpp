@@ -1,0 +1,42 @@
+#pragma once
+// Builds the program the harness serves: a throw-away database in a fresh
+// temp folder and the real Api over it. Everything that ties the Api to a
+// backend (backend settings, the sign-in session, the sync engine) is created
+// here and nowhere else, so pointing the harness at a backend is one place.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/api.hpp"
+
+namespace varnio::harness {
+
+// Where the harness's Api talks to a backend (the fake backend in tests).
+struct BackendOptions {
+  std::optional<std::string> url;       // --backend-url
+  std::optional<std::string> anon_key;  // --anon-key
+  std::optional<std::string> project;   // --project
+};
+
+class HarnessProgram {
+ public:
+  HarnessProgram(const BackendOptions& backend, FileDialogs* dialogs);
+  ~HarnessProgram();  // removes the temp folder
+  HarnessProgram(const HarnessProgram&) = delete;
+  HarnessProgram& operator=(const HarnessProgram&) = delete;
+
+  Api& api() { return *api_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::string& db_file() const { return db_file_; }
+  // Why the backend options could not be used (empty when they were).
+  const std::string& backend_note() const { return backend_note_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string db_file_;
+  std::string backend_note_;
+  std::unique_ptr<Api> api_;
+};
+
+}  // namespace varnio::harness

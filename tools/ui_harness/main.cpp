@@ -1,0 +1,208 @@
+// varnio-ui-harness --port N [--page FILE] [--backend-url URL] [--anon-key KEY] [--project REF]
+//
+// Serves the real UI page on 127.0.0.1 with window.varnio carried over HTTP
+// to the real Api, over a throw-away database, so the page runs against the
+// real program in any browser. Every request needs the random token printed
+// at start ("listening on http://127.0.0.1:PORT/?token=..."): the page itself
+// in the query, every call in the X-Varnio-Token header.
+//
+//   GET  /?token=T        the page with the bridge script
+//   POST /call/<op>       body: JSON argument array; answers {"result": ...} or {"error": message}
+//   GET  /ops             {"result": [operation names]}
+//   POST /test/dialog     body: the next file dialog's answer (null, a path or a list of paths)
+//   GET  /test/dialogs    {"result": [every dialog shown so far]}
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tools/ui_harness/bridge_page.hpp"
+#include "tools/ui_harness/harness_api.hpp"
+#include "tools/ui_harness/scripted_dialogs.hpp"
+
+namespace {
+
+using varnio::Json;
+namespace harness = varnio::harness;
+
+struct Options {
+  int port = -1;
+  std::string page = VARNIO_DEFAULT_PAGE;
+  harness::BackendOptions backend;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::cerr << problem << "\nusage: varnio-ui-harness --port N [--page FILE] [--backend-url URL] "
+               "[--anon-key KEY] [--project REF]\n";
+  std::exit(2);
+}
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    if (i + 1 >= argc) usage("missing value after " + flag);
+    std::string value = argv[++i];
+    if (flag == "--port") {
+      try {
+        options.port = std::stoi(value);
+      } catch (const std::exception&) {
+        usage("--port needs a number");
+      }
+    } else if (flag == "--page") {
+      options.page = value;
+    } else if (flag == "--backend-url") {
+      options.backend.url = value;
+    } else if (flag == "--anon-key") {
+      options.backend.anon_key = value;
+    } else if (flag == "--project") {
+      options.backend.project = value;
+    } else {
+      usage("unknown option " + flag);
+    }
+  }
+  if (options.port < 0 || options.port > 65535) usage("--port N is required (0 picks a free port)");
+  return options;
+}
+
+std::string random_token() {
+  std::random_device device;  // the system's entropy source
+  std::ostringstream out;
+  for (int i = 0; i < 4; ++i) {
+    out << std::hex;
+    out.width(8);
+    out.fill('0');
+    out << device();
+  }
+  return out.str();
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot read the UI page at " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void send_json(httplib::Response& res, const Json& body, int status = 200) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(varnio::to_bridge_text(body), "application/json");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parse_options(argc, argv);
+
+  // SIGINT/SIGTERM are taken by a waiting thread that stops the server, so
+  // the temp folder is removed on the way out.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  harness::ScriptedDialogs dialogs;
+  std::unique_ptr<harness::HarnessProgram> program;
+  try {
+    program = std::make_unique<harness::HarnessProgram>(options.backend, &dialogs);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  varnio::Api& api = program->api();
+  const std::string token = random_token();
+
+  httplib::Server server;
+  auto authorised = [&token](const httplib::Request& req) {
+    return req.get_header_value("X-Varnio-Token") == token;
+  };
+  auto refuse = [](httplib::Response& res) { send_json(res, Json{{"error", "Forbidden."}}, 403); };
+
+  server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("token") != token) return refuse(res);
+    try {
+      std::string page = harness::inject_script(read_file(options.page),
+                                                harness::bridge_script(token, api.operation_names()));
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(page, "text/html; charset=utf-8");
+    } catch (const std::exception& e) {
+      res.status = 500;
+      res.set_content(e.what(), "text/plain; charset=utf-8");
+    }
+  });
+
+  server.Get("/ops", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    send_json(res, Json{{"result", api.operation_names()}});
+  });
+
+  server.Post(R"(/call/([A-Za-z0-9_]+))", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    std::string op = req.matches[1];
+    Json args;
+    try {
+      args = req.body.empty() ? Json::array() : Json::parse(req.body);
+    } catch (const std::exception&) {
+      return send_json(res, Json{{"error", "The arguments are not JSON."}}, 400);
+    }
+    if (!args.is_array()) return send_json(res, Json{{"error", "The arguments must be a JSON array."}}, 400);
+    try {
+      send_json(res, Json{{"result", api.call(op, args)}});
+    } catch (const varnio::UnknownOperation& e) {
+      send_json(res, Json{{"error", e.what()}}, 404);
+    } catch (const std::exception& e) {
+      // A pure read failed: the page's Promise rejects with this message.
+      send_json(res, Json{{"error", e.what()}});
+    }
+  });
+
+  server.Post("/test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    try {
+      dialogs.queue(Json::parse(req.body));
+      send_json(res, Json{{"result", true}});
+    } catch (const std::exception&) {
+      send_json(res, Json{{"error", "The dialog answer is not JSON."}}, 400);
+    }
+  });
+
+  server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    send_json(res, Json{{"result", dialogs.shown()}});
+  });
+
+  // Loopback only, whatever port was asked for.
+  const char* host = "127.0.0.1";
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port(host);
+    if (port <= 0) {
+      std::cerr << "Cannot listen on " << host << "\n";
+      return 1;
+    }
+  } else if (!server.bind_to_port(host, port)) {
+    std::cerr << "Cannot listen on " << host << ":" << port << "\n";
+    return 1;
+  }
+
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server.stop();
+  });
+  stopper.detach();
+
+  if (!program->backend_note().empty()) std::cerr << "note: " << program->backend_note() << "\n";
+  std::cout << "database " << program->db_file() << "\n";
+  std::cout << "listening on http://" << host << ":" << port << "/?token=" << token << std::endl;
+  server.listen_after_bind();
+  return 0;
+}
