@@ -2,7 +2,6 @@
 #include "api/operations.hpp"
 
 namespace varnio {
-void register_transfer_operations(Api&) {}
 void register_account_operations(Api&) {}
 void register_sync_operations(Api&) {}
 }  // namespace varnio

@@ -1,0 +1,84 @@
+// Bridge operations that move records in and out: the local wipe, the two
+// imports and the CSV export, with the file choice through FileDialogs.
+#include "api/api.hpp"
+#include "api/file_dialogs.hpp"
+#include "api/operations.hpp"
+#include "store/csv_export.hpp"
+#include "store/errors.hpp"
+#include "store/import_csv.hpp"
+#include "store/import_db.hpp"
+#include "store/values.hpp"
+#include "store/wipe.hpp"
+
+namespace varnio {
+
+namespace {
+
+constexpr const char* NO_WINDOW =
+    "No file dialog is available here: the program's window is needed to choose a file.";
+constexpr const char* DEFAULT_EXPORT_NAME = "varnio_sessions.csv";
+
+// The path a dialog answered with: null, "" or [] mean it was dismissed; a
+// list gives its first element.
+std::optional<std::string> chosen_path(const Json& answer) {
+  if (!is_given(answer)) return std::nullopt;
+  const Json& path = answer.is_array() ? answer.front() : answer;
+  if (!path.is_string()) throw ValidationError("The file dialog answered with something that is not a path.");
+  return path.get<std::string>();
+}
+
+const std::string& path_argument(const Json& path) {
+  if (!path.is_string()) throw ValidationError("The path must be text.");
+  return path.get_ref<const std::string&>();
+}
+
+}  // namespace
+
+void register_transfer_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  using Kind = Api::Kind;
+  auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
+
+  // Never nudges: the wipe is local only.
+  api.add("wipe_local", Kind::Write, 0, [&ctx](const Json&) {
+    wipe_local(ctx.db_file);
+    return ok_result();
+  });
+
+  api.add("import_data", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+    bool csv = a[0].is_string() && a[0] == "csv";
+    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    std::vector<std::string> filters =
+        csv ? std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}
+            : std::vector<std::string>{"SQLite database (*.db;*.sqlite;*.sqlite3)", "All files (*.*)"};
+    auto path = chosen_path(ctx.dialogs->open_file(filters));
+    if (!path) return cancelled_result();
+    return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
+  });
+
+  api.add("import_from_db", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+    return import_from_db(ctx.db_file, path_argument(a[0]), nudge);
+  });
+  api.add("import_from_csv", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+    return import_from_csv(ctx.db_file, path_argument(a[0]), nudge);
+  });
+
+  // Touches no database: writes the page's CSV text where the user chose.
+  api.add("export_csv", Kind::Write, 2, [&ctx](const Json& a) {
+    const Json& text = a[0];
+    if (!text.is_string()) throw ValidationError("The CSV text must be text.");
+    std::string suggested = DEFAULT_EXPORT_NAME;
+    if (is_given(a[1])) {
+      if (!a[1].is_string()) throw ValidationError("The proposed file name must be text.");
+      suggested = a[1].get<std::string>();
+    }
+    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
+    if (!chosen) return cancelled_result();
+    std::string path = with_csv_extension(*chosen);
+    write_export_file(path, text.get_ref<const std::string&>());
+    return Json{{"ok", true}, {"path", path}};
+  });
+}
+
+}  // namespace varnio

@@ -1,0 +1,24 @@
+#pragma once
+// Our own CSV reader for the import. It never reports a format error:
+//  - records end at LF, CR LF or CR; cells are separated by commas;
+//  - a cell is quoted only when its very first character is a double quote;
+//    it then runs to the next quote that is not doubled, "" stands for one
+//    quote, and commas and line ends inside it belong to the value;
+//  - characters between a closing quote and the next comma or line end are
+//    appended to the value; a quote inside an unquoted cell is ordinary;
+//  - a quoted cell still open at the end of the text takes everything up to the end;
+//  - nothing is trimmed ( ` "a"` is an unquoted cell holding a space and quotes).
+// A line with no characters before its line end comes back as a record with
+// no cells, so that the caller can tell a blank first line (an empty header)
+// from the blank lines between data records, which it skips.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnio {
+
+using CsvRecord = std::vector<std::string>;
+
+std::vector<CsvRecord> read_csv(std::string_view text);
+
+}  // namespace varnio

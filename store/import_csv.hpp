@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/import_rows.hpp"
+#include "store/json.hpp"
+
+namespace varnio {
+
+// The raw rows of CSV text (a leading byte-order mark already removed): the
+// first record is the header, even when it is empty; blank lines after it are
+// not rows; every other record is a row, even when no cell fills a field.
+std::vector<RawRow> csv_raw_rows(std::string_view text);
+
+// Imports the CSV file at `path` into the database at `db_file`. Returns the
+// import's result object; every failure gives its own message. Never throws.
+Json import_from_csv(const std::string& db_file, const std::string& path,
+                     const std::function<void(const std::string&)>& nudge);
+
+}  // namespace varnio

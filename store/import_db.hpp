@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "store/json.hpp"
+
+namespace varnio {
+
+inline constexpr const char* NO_SESSIONS_TABLE = "No 'sessions' table found in that file.";
+inline constexpr const char* NOT_A_DATABASE = "That file isn't a valid SQLite database.";
+inline constexpr int SOURCE_LOCK_WAIT_MS = 5000;
+
+// Imports the records of the `sessions` table of another SQLite file at
+// `path` (opened read-only, never written) into the database at `db_file`.
+// Returns the import's result object; never throws. Errors of the source file
+// read as NOT_A_DATABASE; errors of the local database keep the engine's own
+// message.
+Json import_from_db(const std::string& db_file, const std::string& path,
+                    const std::function<void(const std::string&)>& nudge);
+
+}  // namespace varnio

@@ -1,0 +1,25 @@
+#pragma once
+// Reading the header of an imported CSV file: which column fills which field.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnio {
+
+// Lower-cases the header text and drops every character that is not a letter
+// or a digit, so that "Buy-in", "BUY IN" and "buy_in" all become "buyin".
+std::string norm(std::string_view header);
+
+// The import field index (position in _COLS) that a normalised header names, if any.
+std::optional<size_t> hmap(std::string_view normalised);
+
+// For each of the eight import fields, the cell position that fills it, or
+// nothing. Several columns naming one field: the last of them counts. A header
+// text repeated exactly counts once, at the position of its first occurrence,
+// taking the cell of its last.
+using FieldSources = std::array<std::optional<size_t>, 8>;
+FieldSources map_header(const std::vector<std::string>& header);
+
+}  // namespace varnio

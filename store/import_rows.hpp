@@ -1,0 +1,82 @@
+#pragma once
+// The common step of both imports: raw rows read from a file are checked one
+// by one and the valid ones inserted as new session records, in one
+// transaction, after a safety copy of the database.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/json.hpp"
+
+namespace varnio {
+
+// The eight fields an import can fill, in the order of SYNC_COLUMNS.
+inline constexpr std::array<const char*, 8> _COLS = {"type", "buy_in", "cash_out",  "location",
+                                                    "date", "hours",  "big_blind", "field_size"};
+enum ImportField : size_t {
+  FIELD_TYPE,
+  FIELD_BUY_IN,
+  FIELD_CASH_OUT,
+  FIELD_LOCATION,
+  FIELD_DATE,
+  FIELD_HOURS,
+  FIELD_BIG_BLIND,
+  FIELD_FIELD_SIZE,
+};
+
+// Unvalidated values by field (indexed like _COLS); an empty slot is an
+// absent field. Values from a CSV file are text; from a database, whatever
+// the source holds (integer, real, text, null; a blob arrives as binary).
+struct RawRow {
+  std::array<std::optional<Json>, 8> fields;
+};
+
+// A record ready to store. `field_size_too_large` marks a field size whose
+// integer lies outside the signed 64-bit range: it cannot be stored.
+struct ImportRecord {
+  std::string type;
+  double buy_in = 0;
+  double cash_out = 0;
+  std::string location;
+  std::string date;
+  std::optional<double> hours;
+  std::optional<double> big_blind;
+  std::optional<int64_t> field_size;
+  bool field_size_too_large = false;
+};
+
+// What a completed import reports.
+struct ImportCounts {
+  int64_t imported = 0;
+  int64_t skipped = 0;
+};
+
+// Stops an import: a field size beyond what an SQLite integer can hold.
+class IntegerTooLarge : public std::overflow_error {
+ public:
+  using std::overflow_error::overflow_error;
+};
+
+// Not null, and its text form trimmed is not empty.
+bool present(const Json& v);
+
+// The record for one raw row, or nothing when the row is invalid. Never throws.
+std::optional<ImportRecord> _normalize_row(const RawRow& row);
+
+// Takes an "import" safety copy, inserts every valid row in one transaction
+// with one commit, and calls `nudge("import")` after the commit when at least
+// one row went in. Failures after the safety copy (engine errors, a field size
+// that is too large) propagate and leave nothing of the import behind.
+ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
+                          const std::function<void(const std::string&)>& nudge);
+
+// {"ok": true, "imported": n, "skipped": m}
+Json import_result(const ImportCounts& counts);
+// {"ok": false, "error": message}
+Json import_failure(const std::string& message);
+
+}  // namespace varnio

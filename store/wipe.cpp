@@ -1,0 +1,16 @@
+#include "store/wipe.hpp"
+
+#include "store/db.hpp"
+#include "store/safety_copy.hpp"
+
+namespace varnio {
+
+void wipe_local(const std::string& db_file) {
+  _safety_copy(db_file, "wipe");
+  Connection conn = get_conn(db_file);
+  conn.exec("DELETE FROM sessions");
+  conn.exec("DELETE FROM settings");
+  conn.commit();
+}
+
+}  // namespace varnio
