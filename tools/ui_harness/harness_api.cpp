@@ -26,7 +26,7 @@ HarnessProgram::HarnessProgram(const BackendOptions& backend, FileDialogs* dialo
   // The backend wiring. The account and sync parts of the program are not
   // built yet; once BackendConfig, Auth and Sync exist they are created here
   // from `backend` (auth.json inside folder_) and put into the context, with
-  // `context.nudge` forwarding to the sync engine.
+  // `context.nudge` forwarding to the sync engine, and backend_wired_ set.
   if (backend.url) backend_note_ = "backend options accepted but no account or sync operations are built yet";
 
   api_ = std::make_unique<Api>(std::move(context));

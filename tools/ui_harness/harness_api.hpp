@@ -31,11 +31,15 @@ class HarnessProgram {
   const std::string& db_file() const { return db_file_; }
   // Why the backend options could not be used (empty when they were).
   const std::string& backend_note() const { return backend_note_; }
+  // True once the Api here talks to the backend given by BackendOptions;
+  // the account browser tests wait for it.
+  bool backend_wired() const { return backend_wired_; }
 
  private:
   std::filesystem::path folder_;
   std::string db_file_;
   std::string backend_note_;
+  bool backend_wired_ = false;
   std::unique_ptr<Api> api_;
 };
 

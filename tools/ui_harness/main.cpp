@@ -11,6 +11,7 @@
 //   GET  /ops             {"result": [operation names]}
 //   POST /test/dialog     body: the next file dialog's answer (null, a path or a list of paths)
 //   GET  /test/dialogs    {"result": [every dialog shown so far]}
+//   GET  /test/info       {"result": {"db_file": ..., "backend_wired": true|false}}
 #include <httplib.h>
 
 #include <csignal>
@@ -177,6 +178,11 @@ int main(int argc, char** argv) {
   server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req)) return refuse(res);
     send_json(res, Json{{"result", dialogs.shown()}});
+  });
+
+  server.Get("/test/info", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    send_json(res, Json{{"result", {{"db_file", program->db_file()}, {"backend_wired", program->backend_wired()}}}});
   });
 
   // Loopback only, whatever port was asked for.

@@ -1,0 +1,36 @@
+// Waiting checks on the page: each waits (Playwright polling, no sleeps)
+// until the condition holds and fails with what the page showed instead.
+'use strict';
+const TIMEOUT = 5000;
+
+async function text(page, selector, expected) {
+  try {
+    await page.waitForFunction(([s, t]) => {
+      const node = document.querySelector(s);
+      return node !== null && node.textContent.trim() === t;
+    }, [selector, expected], {timeout: TIMEOUT});
+  } catch (e) {
+    const actual = await page.evaluate((s) => document.querySelector(s)?.textContent.trim(), selector);
+    throw new Error(`${selector}: expected "${expected}", page shows "${actual}"`);
+  }
+}
+
+async function count(page, selector, expected) {
+  try {
+    await page.waitForFunction(([s, n]) => document.querySelectorAll(s).length === n, [selector, expected], {timeout: TIMEOUT});
+  } catch (e) {
+    const actual = await page.evaluate((s) => document.querySelectorAll(s).length, selector);
+    throw new Error(`${selector}: expected ${expected} elements, page has ${actual}`);
+  }
+}
+
+async function visible(page, selector, shown = true) {
+  await page.locator(selector).first().waitFor({state: shown ? 'visible' : 'hidden', timeout: TIMEOUT});
+}
+
+// The texts of the cells of column `index` (0-based) of the session list.
+function column(page, index) {
+  return page.$$eval('#session-body tr', (rows, i) => rows.map((r) => r.children[i].textContent.trim()), index);
+}
+
+module.exports = {text, count, visible, column, TIMEOUT};
