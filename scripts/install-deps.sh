@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # fuzzing (libFuzzer with sanitizers)
   clang libclang-rt-14-dev
+  # the desktop window, and its smoke test under a virtual X server
+  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth xdotool
 )
 
 missing=()
