@@ -1,0 +1,111 @@
+// Import and export through the harness's scripted file dialogs: the page
+// shows each outcome, and its CSV export reads back through the import.
+'use strict';
+const {describe, test, before, after, afterEach} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {open, missingOperations} = require('../support/harness');
+const expect = require('../support/expect');
+
+const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size'];
+const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
+const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
+
+describe('import and export', () => {
+  let s;
+  let folder;
+  let pending = null;
+  before(async () => {
+    s = await open();
+    pending = await missingOperations(s, ['import_data', 'export_csv']);
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnio-transfer-'));
+    await s.load();
+  });
+  after(async () => {
+    await s.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  });
+  afterEach(() => assert.deepEqual(s.problems, [], 'no console errors'));
+
+  test('a CSV file imports with a busy state and its outcome; a dismissed dialog says nothing', async (t) => {
+    if (pending) return t.skip(pending);
+    const {page} = s;
+    const file = path.join(folder, 'club.csv');
+    fs.writeFileSync(file, [
+      'Date,Type,Buy-in,Cash out,Location,Hours,Big blind,Field size',
+      '2024-04-01,Cash,200,450,Club 7,3,2,',
+      '2024-04-02,Tournament,55,0,Club 7,5,,90',
+      '2024-04-03,Cash,abc,100,Club 7,2,2,',
+    ].join('\n'));
+
+    await s.queueDialog(file);
+    await page.click('#import-btn');
+    await page.click('#import-csv');
+    await page.locator('.toast', {hasText: '2 imported, 1 skipped'}).waitFor();
+    await expect.count(page, '#session-body tr', 2);
+    await expect.text(page, '#total-profit', '+195');
+    const shown = await s.dialogsShown();
+    assert.deepEqual(shown.at(-1), {kind: 'open', filters: ['CSV file (*.csv)', 'All files (*.*)']});
+
+    // Dismissed: no message, nothing changes.
+    await page.$$eval('.toast', (toasts) => toasts.forEach((t) => t.remove()));
+    await s.queueDialog(null);
+    await page.click('#import-btn');
+    await page.click('#import-csv');
+    // The button comes back once the call has answered; the page words the
+    // answer in the same step, so any message would be there by then.
+    await page.waitForFunction(() => !document.querySelector('#import-btn').disabled);
+    assert.equal((await s.dialogsShown()).length, shown.length + 1);
+    assert.equal(await page.$$eval('.toast', (n) => n.length), 0);
+    await expect.count(page, '#session-body tr', 2);
+  });
+
+  test('export writes CSV that the import reads back, field for field', async (t) => {
+    if (pending) return t.skip(pending);
+    const {page} = s;
+    // Text that needs quoting, a fractional number, missing optional fields.
+    for (const fields of [
+      {type: 'Cash', date: '2024-5-7', location: 'Casino "Royal", Hall A', buy_in: 100.25, cash_out: 80.5, hours: 1.5, big_blind: 0.5},
+      {type: 'Cash', date: '2024-05-08', location: 'Line\nbreak', buy_in: 10, cash_out: 30},
+      {type: 'Tournament', date: '2024-05-09', location: '"quoted"', buy_in: 1e3, cash_out: 0, field_size: 250},
+      {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3},
+    ]) assert.equal((await s.call('add_session', fields)).ok, true);
+    await page.click('#type-filter [data-type="Cash"]');
+    await page.click('#type-filter [data-type="All"]');
+    await expect.count(page, '#session-body tr', 6);
+    const before = (await s.call('get_sessions', null)).map(fieldsOf);
+
+    const target = path.join(folder, 'backup');  // the program adds .csv
+    await s.queueDialog(target);
+    await page.click('#export-btn');
+    await page.locator('.toast', {hasText: `Exported 6 sessions to ${target}.csv`}).waitFor();
+    assert.deepEqual((await s.dialogsShown()).at(-1), {kind: 'save', name: 'varnio_sessions.csv', filters: ['CSV file (*.csv)', 'All files (*.*)']});
+    const bytes = fs.readFileSync(`${target}.csv`);
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    const text = bytes.subarray(3).toString('utf8');
+    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size');
+    assert.match(text, /"Casino ""Royal"", Hall A"/);
+    assert.match(text, /,100\.25,80\.5,/);
+
+    await s.queueDialog([`${target}.csv`]);
+    await page.click('#import-btn');
+    await page.click('#import-csv');
+    await page.locator('.toast', {hasText: '6 imported, 0 skipped'}).waitFor();
+    await expect.count(page, '#session-body tr', 12);
+    const after = (await s.call('get_sessions', null)).map(fieldsOf);
+    assert.deepEqual(after.sort(byKey), [...before, ...before].sort(byKey));
+  });
+
+  test('a failed import says why', async (t) => {
+    if (pending) return t.skip(pending);
+    const {page} = s;
+    const file = path.join(folder, 'notes.txt');
+    fs.writeFileSync(file, 'this is not a database');
+    await s.queueDialog(file);
+    await page.click('#import-btn');
+    await page.click('#import-db');
+    await page.locator('.toast.error', {hasText: "That file isn't a valid SQLite database."}).waitFor();
+  });
+});
