@@ -13,7 +13,12 @@ packages=(
   clang libclang-rt-14-dev
   # the desktop window, and its smoke test under a virtual X server
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth xdotool
+  # browser tests (tests/browser): Debian's Chromium driven by playwright-core
+  chromium
 )
+# Node.js and npm for the browser tests, unless the machine already has them
+# (a Node.js from elsewhere brings its own npm, which Debian's npm would fight).
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
