@@ -67,6 +67,7 @@ async function open(options = {}) {
     queueDialog: (answer) => request('POST', '/test/dialog', answer),
     dialogsShown: () => request('GET', '/test/dialogs'),
     operations: () => request('GET', '/ops'),
+    info: () => request('GET', '/test/info'),
     async load() {
       await page.goto(harness.pageUrl);
       await page.locator('#session-body').waitFor({state: 'attached'});
