@@ -18,7 +18,9 @@ const SCREENSHOT_DIR = path.join(BUILD_DIR, 'screenshots');
 
 function startHarness(extraArgs = []) {
   return new Promise((resolve, reject) => {
-    const child = spawn(HARNESS, ['--port', '0', ...extraArgs], {stdio: ['ignore', 'pipe', 'pipe']});
+    // VARNIO_UI_PAGE serves another copy of the page (to try a change).
+    const pageArgs = process.env.VARNIO_UI_PAGE ? ['--page', process.env.VARNIO_UI_PAGE] : [];
+    const child = spawn(HARNESS, ['--port', '0', ...pageArgs, ...extraArgs], {stdio: ['ignore', 'pipe', 'pipe']});
     let stderr = '';
     child.stderr.on('data', (chunk) => { stderr += chunk; });
     child.on('error', reject);
