@@ -7,11 +7,14 @@ namespace varnio {
 std::unique_ptr<App> make_app(FileDialogs* dialogs) {
   auto app = std::make_unique<App>();
   app->paths = Paths::for_this_process();
+  app->backend = BackendConfig::built_in();
+  app->auth = std::make_unique<Auth>(app->backend, app->paths.auth_file());
   init_db(app->paths.db_file);
 
   ApiContext context;
   context.db_file = app->paths.db_file;
   context.dialogs = dialogs;
+  context.auth = app->auth.get();
   app->api = std::make_unique<Api>(std::move(context));
   return app;
 }

@@ -4,13 +4,17 @@
 // varnio-call both start through here so that they behave alike.
 #include <memory>
 
+#include "account/auth.hpp"
 #include "api/api.hpp"
+#include "backend/backend_config.hpp"
 #include "store/paths.hpp"
 
 namespace varnio {
 
 struct App {
   Paths paths;
+  BackendConfig backend;  // the project this build was configured for
+  std::unique_ptr<Auth> auth;
   std::unique_ptr<Api> api;
 };
 

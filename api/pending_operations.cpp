@@ -2,6 +2,5 @@
 #include "api/operations.hpp"
 
 namespace varnio {
-void register_account_operations(Api&) {}
 void register_sync_operations(Api&) {}
 }  // namespace varnio

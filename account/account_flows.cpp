@@ -1,0 +1,99 @@
+// Sign-up, code verification, sign-in, resending the code and sign-out: one
+// Auth API request each, turned into the result object the page reads.
+#include <algorithm>
+#include <cctype>
+
+#include "account/auth.hpp"
+#include "account/session_values.hpp"
+#include "backend/service_requests.hpp"
+#include "store/values.hpp"
+
+namespace varnio {
+
+namespace {
+
+// E-mail addresses and codes go out trimmed; passwords exactly as given.
+// The page passes text; anything else is sent in its JSON text form.
+std::string input_text(const Json& value, bool trimmed) {
+  if (value.is_null()) return "";
+  std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+  return trimmed ? std::string(trim(text)) : text;
+}
+
+// {"ok": true} followed by the status members.
+Json ok_with_status(const Json& status) {
+  Json result = {{"ok", true}};
+  for (const auto& [key, value] : status.items()) result[key] = value;
+  return result;
+}
+
+Json failure(const std::exception& error) { return Json{{"ok", false}, {"error", error.what()}}; }
+
+bool mentions_confirm(const std::string& message) {
+  std::string lower = message;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("confirm") != std::string::npos;
+}
+
+}  // namespace
+
+Json Auth::sign_up(const Json& email, const Json& password) {
+  std::string address = input_text(email, true);
+  try {
+    Json answer = _auth_post(config_, "/signup", Json{{"email", address}, {"password", input_text(password, false)}});
+    // With e-mail confirmation on, the account waits for its code first.
+    if (answer.is_object() && is_given(answer, "access_token")) return ok_with_status(_store(answer));
+    return Json{{"ok", true}, {"needs_code", true}, {"email", address}};
+  } catch (const std::exception& error) {
+    return failure(error);
+  }
+}
+
+Json Auth::verify_code(const Json& email, const Json& code) {
+  try {
+    Json body = {{"type", "signup"}, {"email", input_text(email, true)}, {"token", input_text(code, true)}};
+    return ok_with_status(_store(_auth_post(config_, "/verify", body)));
+  } catch (const std::exception& error) {
+    return failure(error);
+  }
+}
+
+Json Auth::sign_in(const Json& email, const Json& password) {
+  std::string address = input_text(email, true);
+  try {
+    Json body = {{"email", address}, {"password", input_text(password, false)}};
+    return ok_with_status(_store(_auth_post(config_, "/token?grant_type=password", body)));
+  } catch (const std::exception& error) {
+    // An account whose address is not confirmed yet: the page offers code entry.
+    if (mentions_confirm(error.what()))
+      return Json{{"ok", false}, {"needs_code", true}, {"email", address}, {"error", error.what()}};
+    return failure(error);
+  }
+}
+
+Json Auth::resend_code(const Json& email) {
+  try {
+    _auth_post(config_, "/resend", Json{{"type", "signup"}, {"email", input_text(email, true)}});
+    return Json{{"ok", true}};
+  } catch (const std::exception& error) {
+    return failure(error);
+  }
+}
+
+Json Auth::sign_out() {
+  Session session = snapshot().session;
+  if (session) {
+    if (auto token = text_member(*session, "access_token")) {
+      // Tells the server to end the session; offline or refused, the local
+      // sign-out goes ahead all the same.
+      try {
+        _auth_post(config_, "/logout", Json::object(), *token);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  forget(std::nullopt);
+  return ok_with_status(status());
+}
+
+}  // namespace varnio

@@ -1,0 +1,112 @@
+#include "account/auth.hpp"
+
+#include "account/session_file.hpp"
+#include "account/session_values.hpp"
+#include "backend/service_requests.hpp"
+
+namespace varnio {
+
+Auth::Auth(BackendConfig config, std::filesystem::path auth_file)
+    : config_(std::move(config)), auth_file_(std::move(auth_file)) {
+  load();
+}
+
+Json Auth::load() {
+  std::optional<Json> stored = read_session_file(auth_file_);
+  {
+    std::lock_guard lock(state_mutex_);
+    session_ = stored ? std::make_shared<const Json>(std::move(*stored)) : nullptr;
+    ++generation_;
+  }
+  return status();
+}
+
+Auth::Snapshot Auth::snapshot() const {
+  std::lock_guard lock(state_mutex_);
+  return Snapshot{session_, generation_};
+}
+
+bool Auth::store_answer(const Json& answer, std::optional<uint64_t> expected_generation) {
+  std::lock_guard lock(state_mutex_);
+  if (expected_generation && *expected_generation != generation_) return false;
+  if (!answer.is_object() || !text_member(answer, "access_token")) return true;  // nothing to store
+  auto next = std::make_shared<const Json>(merge_token_answer(session_.get(), answer, epoch_ms_now()));
+  // Memory first: a failed write still leaves the new tokens in use.
+  session_ = next;
+  ++generation_;
+  write_session_file(auth_file_, *next);
+  return true;
+}
+
+void Auth::forget(std::optional<uint64_t> expected_generation) {
+  std::lock_guard lock(state_mutex_);
+  if (expected_generation && *expected_generation != generation_) return;
+  session_ = nullptr;
+  ++generation_;
+  remove_session_file(auth_file_);
+}
+
+Json Auth::_store(const Json& answer) {
+  store_answer(answer, std::nullopt);
+  return status();
+}
+
+Json Auth::status() const {
+  Session session = snapshot().session;
+  Json status = {{"signed_in", false}, {"email", nullptr}, {"user_id", nullptr}};
+  if (!session) return status;
+  status["signed_in"] = text_member(*session, "refresh_token").has_value();
+  if (auto user = session->find("user"); user != session->end() && user->is_object()) {
+    if (auto email = text_member(*user, "email")) status["email"] = *email;
+    if (auto id = text_member(*user, "id")) status["user_id"] = *id;
+  }
+  return status;
+}
+
+bool Auth::signed_in() const {
+  Session session = snapshot().session;
+  return session && text_member(*session, "refresh_token");
+}
+
+namespace {
+// The session's access token while it is unexpired.
+std::optional<std::string> valid_access_token(const Json& session) {
+  auto token = text_member(session, "access_token");
+  if (token && epoch_ms_now() < expires_at_ms(session)) return token;
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> Auth::access_token() {
+  Snapshot seen = snapshot();
+  if (!seen.session || !text_member(*seen.session, "refresh_token")) return std::nullopt;
+  if (auto token = valid_access_token(*seen.session)) return token;  // the common path: no lock
+
+  std::lock_guard refreshing(_refresh_lock);
+  seen = snapshot();
+  if (!seen.session || !text_member(*seen.session, "refresh_token")) return std::nullopt;
+  // Another caller may have refreshed while this one waited.
+  if (auto token = valid_access_token(*seen.session)) return token;
+  return refresh(seen);
+}
+
+std::optional<std::string> Auth::refresh(const Snapshot& seen) {
+  try {
+    Json body = {{"refresh_token", *text_member(*seen.session, "refresh_token")}};
+    Json answer = _auth_post(config_, "/token?grant_type=refresh_token", body);
+    // A sign-in or sign-out while the request travelled wins: the answer is
+    // dropped, and the caller tries again later with whatever is current.
+    if (!store_answer(answer, seen.generation)) return std::nullopt;
+    Session now = snapshot().session;
+    return now ? text_member(*now, "access_token") : std::nullopt;
+  } catch (const ServiceError& error) {
+    // The server no longer accepts this refresh token: signed out. Only the
+    // session that was refreshed is forgotten, never a newer one.
+    if (error.status() == 400 || error.status() == 401) forget(seen.generation);
+    return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // offline, unreadable answer, file not written: try again next time
+  }
+}
+
+}  // namespace varnio

@@ -1,0 +1,87 @@
+#pragma once
+// The sign-in session: the tokens the Auth API issued to the signed-in
+// account, kept in memory and mirrored in auth.json. Hands out a valid access
+// token, refreshing it when it has expired, and runs the account operations
+// of the page (sign-up, code verification, sign-in, resend, sign-out).
+//
+// The session is an immutable snapshot, replaced whole, never changed in
+// place: every reader takes one snapshot and works on it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "backend/backend_config.hpp"
+#include "store/json.hpp"
+
+namespace varnio {
+
+class Auth {
+ public:
+  // Loads the stored session from `auth_file` (missing or unusable: signed out).
+  Auth(BackendConfig config, std::filesystem::path auth_file);
+  Auth(const Auth&) = delete;
+  Auth& operator=(const Auth&) = delete;
+
+  // Reads auth.json again; returns the status.
+  Json load();
+  // Sets a token answer over the session and writes auth.json. An answer
+  // without access token changes nothing. Returns the status; throws when
+  // the answer's expires_in is unreadable (nothing changes) or the file cannot
+  // be written (the new session is already in memory).
+  Json _store(const Json& answer);
+  // {"signed_in": bool, "email": text|null, "user_id": text|null}
+  Json status() const;
+  // True when the session holds a refresh token (what a sync nudge tests).
+  bool signed_in() const;
+  // A valid access token, refreshed when expired; nullopt when none can be
+  // had now (signed out, refresh refused or failed). Never throws.
+  std::optional<std::string> access_token();
+
+  // Account operations: each returns a result object and never throws.
+  Json sign_up(const Json& email, const Json& password);
+  Json verify_code(const Json& email, const Json& code);
+  Json sign_in(const Json& email, const Json& password);
+  Json resend_code(const Json& email);
+  Json sign_out();
+
+  const BackendConfig& config() const { return config_; }
+  const std::filesystem::path& auth_file() const { return auth_file_; }
+
+ private:
+  using Session = std::shared_ptr<const Json>;  // null: nobody signed in
+  struct Snapshot {
+    Session session;
+    uint64_t generation;
+  };
+
+  Snapshot snapshot() const;
+  // Stores `answer` over the current session. With `expected_generation`,
+  // does nothing and returns false when the session was replaced since then.
+  bool store_answer(const Json& answer, std::optional<uint64_t> expected_generation);
+  // Drops the session and deletes auth.json (only if still `expected_generation`).
+  void forget(std::optional<uint64_t> expected_generation);
+  std::optional<std::string> refresh(const Snapshot& seen);
+
+  const BackendConfig config_;
+  const std::filesystem::path auth_file_;
+
+  // Guards session_ and generation_ and keeps auth.json in step with them:
+  // a write or deletion of the file happens under it. Held only briefly and
+  // never while taking another lock.
+  mutable std::mutex state_mutex_;
+  Session session_;
+  // Counts replacements of the session. A refresh remembers the generation it
+  // started from and is dropped when a sign-in or sign-out came in between,
+  // so it can neither revive a forgotten session nor mix two accounts.
+  uint64_t generation_ = 0;
+
+  // Serialises refreshes: callers who find the token expired together cause
+  // one refresh request. Nothing else is taken while it is held except the
+  // short state_mutex_.
+  std::mutex _refresh_lock;
+};
+
+}  // namespace varnio

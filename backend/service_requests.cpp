@@ -1,0 +1,179 @@
+#include "backend/service_requests.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+#include "store/values.hpp"
+
+namespace varnio {
+
+namespace {
+
+const char* const SCHEMA_NOT_EXPOSED =
+    "The 'varnio' schema is not exposed through the API (Supabase → Settings → API → Exposed schemas).";
+
+bool is_success(long status) { return status >= 200 && status < 300; }
+
+bool is_valid_utf8(const std::string& text) {
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t extra;
+    uint32_t code;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= n) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      code = (code << 6) | (cc & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) ||
+        (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+bool is_blank(const std::string& text) { return trim(text).empty(); }
+
+// The error body as a JSON object, or nullopt when it is not one.
+std::optional<Json> error_object(const std::string& body) {
+  if (!is_valid_utf8(body)) return std::nullopt;
+  try {
+    Json value = Json::parse(body);
+    if (value.is_object()) return value;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// The first given member among `keys`, in its text form.
+std::optional<std::string> first_message(const Json& object, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (!is_given(object, key)) continue;
+    const Json& value = object[key];
+    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return std::nullopt;
+}
+
+std::string request_failed(long status) { return "Request failed (" + std::to_string(status) + ")"; }
+
+ServiceError offline(const std::string& description) {
+  return ServiceError("Offline or unreachable: " + description);
+}
+
+// A 2xx body: valid UTF-8 and JSON, or an offline-style failure.
+Json parse_success_body(const std::string& body) {
+  if (!is_valid_utf8(body)) throw offline("the answer is not UTF-8 text");
+  try {
+    return Json::parse(body);
+  } catch (const std::exception&) {
+    throw offline("the answer is not JSON");
+  }
+}
+
+HttpResponse send(const BackendConfig& config, HttpRequest request) {
+  if (config.url.empty()) throw offline("no backend is configured in this build");
+  request.ca_file = config.ca_file;
+  try {
+    return http_exchange(request);
+  } catch (const TransportFailure& failure) {
+    throw offline(failure.what());
+  }
+}
+
+bool same_header_name(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+HeaderList auth_headers(const BackendConfig& config, const std::optional<std::string>& token) {
+  HeaderList headers{{"Content-Type", "application/json"}, {"apikey", config.anon_key}};
+  if (token && !token->empty()) headers.emplace_back("Authorization", "Bearer " + *token);
+  return headers;
+}
+
+HeaderList rest_headers(const BackendConfig& config, const std::string& token, const HeaderList& extra_headers) {
+  HeaderList headers{{"apikey", config.anon_key},
+                     {"Authorization", "Bearer " + token},
+                     {"Accept-Profile", DATA_SCHEMA},
+                     {"Content-Profile", DATA_SCHEMA},
+                     {"Content-Type", "application/json"}};
+  for (const auto& [name, value] : extra_headers) {
+    auto same = std::find_if(headers.begin(), headers.end(),
+                             [&](const auto& header) { return same_header_name(header.first, name); });
+    if (same != headers.end())
+      same->second = value;
+    else
+      headers.emplace_back(name, value);
+  }
+  return headers;
+}
+
+ServiceError auth_failure(long status, const std::string& body) {
+  std::optional<std::string> message;
+  if (auto object = error_object(body)) message = first_message(*object, {"msg", "error_description", "message", "error"});
+  return ServiceError(message ? *message : request_failed(status), static_cast<int>(status));
+}
+
+ServiceError rest_failure(long status, const std::string& body) {
+  std::optional<std::string> message;
+  bool schema_code = false;
+  if (auto object = error_object(body)) {
+    message = first_message(*object, {"message", "hint", "details"});
+    const Json& code = (*object)["code"];
+    schema_code = code.is_string() && code.get<std::string>() == "PGRST106";
+  }
+  // A missing table, schema or function all answer 404.
+  if (status == 404 || schema_code) message = SCHEMA_NOT_EXPOSED;
+  return ServiceError(message ? *message : request_failed(status), static_cast<int>(status));
+}
+
+Json _auth_post(const BackendConfig& config, const std::string& path, const Json& body,
+                const std::optional<std::string>& token) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = config.url + "/auth/v1" + path;
+  request.headers = auth_headers(config, token);
+  request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  request.timeout_s = config.auth_timeout_s;
+  HttpResponse response = send(config, std::move(request));
+  if (!is_success(response.status)) throw auth_failure(response.status, response.body);
+  if (response.body.empty()) return Json::object();
+  return parse_success_body(response.body);
+}
+
+Json _rest(const BackendConfig& config, const std::string& method, const std::string& path,
+           const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
+           std::optional<long> timeout_s) {
+  HttpRequest request;
+  request.method = method;
+  request.url = config.url + "/rest/v1" + path;
+  request.headers = rest_headers(config, token, extra_headers);
+  if (body) request.body = body->dump(-1, ' ', false, Json::error_handler_t::replace);
+  request.timeout_s = timeout_s ? *timeout_s : config.rest_timeout_s;
+  HttpResponse response = send(config, std::move(request));
+  if (!is_success(response.status)) throw rest_failure(response.status, response.body);
+  if (is_blank(response.body)) return nullptr;
+  return parse_success_body(response.body);
+}
+
+}  // namespace varnio

@@ -1,0 +1,179 @@
+// The fake backend's Auth API: sign-up with or without an e-mailed code,
+// code verification, password and refresh-token grants, resend and logout.
+// Error bodies have the shape the hosted Auth API uses ("code", "error_code", "msg").
+#include <random>
+
+#include "fake_state.hpp"
+#include "fake_time.hpp"
+#include "store/clock.hpp"
+
+namespace varnio::fake {
+
+namespace {
+
+void auth_error(httplib::Response& res, int status, const std::string& error_code, const std::string& message) {
+  send_json(res, status, Json{{"code", status}, {"error_code", error_code}, {"msg", message}});
+}
+
+std::string six_digits() {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  return std::to_string(std::uniform_int_distribution<int>(100000, 999999)(random));
+}
+
+Json user_object(const User& user) {
+  Json object = {{"id", user.id}, {"aud", "authenticated"}, {"role", "authenticated"}, {"email", user.email}};
+  if (user.confirmed) object["email_confirmed_at"] = format_instant_us(user.confirmed_us);
+  object["created_at"] = format_instant_us(user.created_us);
+  return object;
+}
+
+std::string text_of(const Json& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+}  // namespace
+
+const User* FakeBackend::State::user_by_id(const std::string& id) const {
+  for (const auto& [email, user] : users_by_email)
+    if (user.id == id) return &user;
+  return nullptr;
+}
+
+Json FakeBackend::State::token_answer(const User& user, const std::string& session_id) {
+  std::string access = "at-" + new_uuid();
+  std::string refresh = "rt-" + new_uuid();
+  int64_t now = now_us();
+  access_tokens[access] = AccessGrant{user.id, session_id, now + int64_t(token_lifetime_s) * 1'000'000, false};
+  refresh_tokens[refresh] = RefreshGrant{user.id, session_id, false};
+  return Json{{"access_token", access},
+              {"token_type", "bearer"},
+              {"expires_in", token_lifetime_s},
+              {"expires_at", now / 1'000'000 + token_lifetime_s},
+              {"refresh_token", refresh},
+              {"user", user_object(user)}};
+}
+
+void FakeBackend::State::mail_code(User& user) {
+  user.code = six_digits();
+  if (code_listener) code_listener(user.email, user.code);
+}
+
+std::string bearer_token(const httplib::Request& req) {
+  std::string header = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  return header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : "";
+}
+
+std::optional<std::string> FakeBackend::State::bearer_user(const httplib::Request& req, httplib::Response& res,
+                                                          bool data_api) {
+  std::string token = bearer_token(req);
+  auto grant = access_tokens.find(token);
+  std::string message;
+  if (token.empty())
+    message = "No bearer token";
+  else if (grant == access_tokens.end() || grant->second.revoked || !user_by_id(grant->second.user_id))
+    message = "JWSError JWSInvalidSignature";
+  else if (grant->second.expires_us <= now_us())
+    message = "JWT expired";
+  else
+    return grant->second.user_id;
+
+  if (data_api)
+    send_json(res, 401, Json{{"code", "PGRST301"}, {"details", nullptr}, {"hint", nullptr}, {"message", message}});
+  else
+    auth_error(res, 401, "bad_jwt", "invalid JWT: " + message);
+  return std::nullopt;
+}
+
+void handle_auth(FakeBackend::State& s, const httplib::Request& req, httplib::Response& res) {
+  std::lock_guard lock(s.mu);
+  std::string apikey = req.get_header_value("apikey");
+  if (apikey.empty()) return send_json(res, 401, Json{{"message", "No API key found in request"}});
+  if (apikey != FakeBackend::ANON_KEY) return send_json(res, 401, Json{{"message", "Invalid API key"}});
+  if (req.method != "POST") return auth_error(res, 405, "method_not_allowed", "Method not allowed");
+
+  Json body;
+  try {
+    body = Json::parse(req.body.empty() ? "{}" : req.body);
+  } catch (const std::exception&) {
+    return auth_error(res, 400, "bad_json", "Could not parse request body as JSON");
+  }
+  if (!body.is_object()) return auth_error(res, 400, "bad_json", "Request body must be a JSON object");
+  std::string email = text_of(body, "email");
+
+  if (req.path == "/auth/v1/signup") {
+    if (email.empty()) return auth_error(res, 422, "validation_failed", "To signup, please provide your email");
+    auto existing = s.users_by_email.find(email);
+    if (existing != s.users_by_email.end() && existing->second.confirmed)
+      return auth_error(res, 422, "user_already_exists", "User already registered");
+    User& user = s.users_by_email[email];
+    if (user.id.empty()) user.id = new_uuid(), user.created_us = now_us();
+    user.email = email;
+    user.password = text_of(body, "password");
+    if (!s.confirm_email) {
+      user.confirmed = true;
+      user.confirmed_us = now_us();
+      return send_json(res, 200, s.token_answer(user, new_uuid()));
+    }
+    s.mail_code(user);
+    // Awaiting confirmation: the user object alone, no tokens.
+    return send_json(res, 200, user_object(user));
+  }
+
+  if (req.path == "/auth/v1/verify") {
+    auto it = s.users_by_email.find(email);
+    std::string code = text_of(body, "token");
+    if (text_of(body, "type") != "signup" || it == s.users_by_email.end() || it->second.code.empty() ||
+        it->second.code != code)
+      return auth_error(res, 403, "otp_expired", "Token has expired or is invalid");
+    User& user = it->second;
+    user.code.clear();
+    user.confirmed = true;
+    user.confirmed_us = now_us();
+    return send_json(res, 200, s.token_answer(user, new_uuid()));
+  }
+
+  if (req.path == "/auth/v1/token") {
+    std::string grant = req.get_param_value("grant_type");
+    if (grant == "password") {
+      auto it = s.users_by_email.find(email);
+      if (it == s.users_by_email.end() || it->second.password != text_of(body, "password"))
+        return auth_error(res, 400, "invalid_credentials", "Invalid login credentials");
+      if (!it->second.confirmed) return auth_error(res, 400, "email_not_confirmed", "Email not confirmed");
+      return send_json(res, 200, s.token_answer(it->second, new_uuid()));
+    }
+    if (grant == "refresh_token") {
+      auto it = s.refresh_tokens.find(text_of(body, "refresh_token"));
+      const User* user = it == s.refresh_tokens.end() ? nullptr : s.user_by_id(it->second.user_id);
+      if (!user || it->second.revoked)
+        return auth_error(res, 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+      it->second.revoked = true;  // rotated: each refresh token works once
+      return send_json(res, 200, s.token_answer(*user, it->second.session_id));
+    }
+    return auth_error(res, 400, "validation_failed", "unsupported_grant_type");
+  }
+
+  if (req.path == "/auth/v1/resend") {
+    auto it = s.users_by_email.find(email);
+    if (text_of(body, "type") != "signup") return auth_error(res, 400, "validation_failed", "Unsupported type");
+    if (it != s.users_by_email.end() && !it->second.confirmed) s.mail_code(it->second);
+    return send_json(res, 200, Json::object());
+  }
+
+  if (req.path == "/auth/v1/logout") {
+    if (!s.bearer_user(req, res, false)) return;
+    // Ends the whole session: its refresh tokens and access tokens.
+    std::string session_id = s.access_tokens[bearer_token(req)].session_id;
+    for (auto& [t, grant] : s.refresh_tokens)
+      if (grant.session_id == session_id) grant.revoked = true;
+    for (auto& [t, grant] : s.access_tokens)
+      if (grant.session_id == session_id) grant.revoked = true;
+    res.status = 204;
+    return;
+  }
+
+  auth_error(res, 404, "not_found", "Not found");
+}
+
+}  // namespace varnio::fake

@@ -1,0 +1,111 @@
+#pragma once
+// An in-memory stand-in for the hosted backend: the Auth API and the data API
+// subset the program relies on, served on 127.0.0.1, with switches for faults
+// and a log of the requests it received. Tests run it in-process:
+//
+//   FakeBackend fb;
+//   fb.start();
+//   Auth auth(fb.config(), dir / "auth.json");
+//   auth.sign_up("a@b.c", "pw");            // needs_code
+//   auth.verify_code("a@b.c", *fb.last_code("a@b.c"));
+//
+// Fault paths are request paths without the query, e.g. "/auth/v1/token",
+// "/rest/v1/sessions", "/rest/v1/rpc/delete_my_data".
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/backend_config.hpp"
+#include "store/json.hpp"
+
+namespace varnio::fake {
+
+struct LoggedRequest {
+  std::string method;
+  std::string path;    // without the query
+  std::string target;  // path and query as sent
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  bool has_header(const std::string& name) const;  // name compared without case
+  std::string header(const std::string& name) const;  // "" when absent
+};
+
+class FakeBackend {
+ public:
+  static constexpr const char* ANON_KEY = "fake-anon-key";
+  static constexpr const char* PROJECT = "fakeproject";
+
+  FakeBackend();
+  ~FakeBackend();  // stops the server, releasing held requests
+  FakeBackend(const FakeBackend&) = delete;
+  FakeBackend& operator=(const FakeBackend&) = delete;
+
+  // Listens on 127.0.0.1:`port` (0: a free port) until stop(). Throws when
+  // the port cannot be bound or the certificate files cannot be used.
+  void start(int port = 0);
+  void start_tls(const std::string& cert_file, const std::string& key_file, int port = 0);
+  void stop();
+  int port() const;
+  std::string url() const;  // "http://127.0.0.1:<port>" or https
+  // Settings that point the program at this server (default time-outs).
+  BackendConfig config() const;
+
+  // --- accounts ---
+  // On (the default): sign-up answers without tokens and mails a code.
+  void set_confirm_email(bool on);
+  // expires_in of the tokens issued from now on (default 3600 seconds).
+  void set_token_lifetime(int seconds);
+  // Creates an account directly; returns its id.
+  std::string create_user(const std::string& email, const std::string& password, bool confirmed = true);
+  std::optional<std::string> last_code(const std::string& email) const;
+  std::optional<std::string> user_id(const std::string& email) const;
+  bool user_exists(const std::string& email) const;
+  // Every access token issued so far is refused from now on ("JWT expired").
+  void expire_tokens();
+  // Every refresh token issued so far is refused from now on.
+  void revoke_refresh_tokens();
+
+  // --- data ---
+  // Every stored row of every account, columns in table order, time stamps
+  // in the server's "+00:00" form.
+  std::vector<Json> rows() const;
+  // Stores a row as if some device had pushed it; needs `uuid` and `user_id`,
+  // `updated_at` in any ISO 8601 form (now when absent).
+  void put_row(const Json& row);
+
+  // --- faults ---
+  // The next `count` requests to `path` get this answer instead (any status,
+  // 2xx included, so it also serves canned answers).
+  void fail_next(const std::string& path, int status, const std::string& body, int count = 1,
+                 const std::string& content_type = "application/json");
+  // Every request to `path` waits this long before it is answered (0 clears).
+  void set_delay(const std::string& path, std::chrono::milliseconds delay);
+  // The next `count` requests to `path` get headers, then a closed connection.
+  void drop_next(const std::string& path, int count = 1);
+  // The next request to `path` waits until release_held(); wait_until_held()
+  // returns once it is waiting (false after `limit`).
+  void hold_next(const std::string& path);
+  bool wait_until_held(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void release_held();
+
+  // --- request log ---
+  std::vector<LoggedRequest> requests() const;
+  std::vector<LoggedRequest> requests_to(const std::string& path) const;
+  void clear_requests();
+
+  // Lines such as "code a@b.c 123456" are passed here when a code is mailed
+  // (the stand-alone server prints them).
+  void on_code_mailed(std::function<void(const std::string& email, const std::string& code)> listener);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace varnio::fake

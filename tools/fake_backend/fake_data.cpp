@@ -1,0 +1,338 @@
+// The fake backend's data API: the `sessions` table of the schema "varnio"
+// as PostgREST serves it, with row security (each account sees and writes
+// only its own rows), and the two deletion functions. Error bodies have the
+// PostgREST shape ("code", "details", "hint", "message").
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "fake_state.hpp"
+#include "fake_time.hpp"
+
+namespace varnio::fake {
+
+const Column SESSION_COLUMNS[12] = {
+    {"uuid", ColumnKind::Text},       {"user_id", ColumnKind::Uuid},    {"updated_at", ColumnKind::Time},
+    {"deleted", ColumnKind::Bool},    {"type", ColumnKind::Text},       {"buy_in", ColumnKind::Double},
+    {"cash_out", ColumnKind::Double}, {"location", ColumnKind::Text},   {"date", ColumnKind::Text},
+    {"hours", ColumnKind::Double},    {"big_blind", ColumnKind::Double}, {"field_size", ColumnKind::BigInt},
+};
+
+const Column* find_column(const std::string& name) {
+  for (const Column& column : SESSION_COLUMNS)
+    if (name == column.name) return &column;
+  return nullptr;
+}
+
+namespace {
+
+// A request the fake refuses, with the answer to give.
+struct Refusal {
+  int status;
+  std::string code;
+  std::string message;
+  Json details = nullptr;
+};
+
+void refuse(httplib::Response& res, const Refusal& r) {
+  send_json(res, r.status, Json{{"code", r.code}, {"details", r.details}, {"hint", nullptr}, {"message", r.message}});
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
+// A JSON value made to fit a column, as PostgreSQL would take it from JSON.
+Json coerce(const Column& column, const Json& value) {
+  auto bad = [&](const char* type) {
+    return Refusal{400, "22P02", std::string("invalid input syntax for type ") + type + ": \"" +
+                                     (value.is_string() ? value.get<std::string>() : value.dump()) + "\""};
+  };
+  if (value.is_null()) {
+    if (column.kind == ColumnKind::Bool || std::string(column.name) == "uuid")
+      throw Refusal{400, "23502",
+                    std::string("null value in column \"") + column.name +
+                        "\" of relation \"sessions\" violates not-null constraint"};
+    return nullptr;
+  }
+  switch (column.kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Uuid:
+      if (value.is_string()) return value;
+      if (value.is_number() || value.is_boolean()) return value.dump();
+      throw bad("text");
+    case ColumnKind::Bool:
+      if (value.is_boolean()) return value;
+      throw bad("boolean");
+    case ColumnKind::Double: {
+      if (value.is_number()) return value.get<double>();
+      if (value.is_string()) {
+        try {
+          size_t used = 0;
+          double number = std::stod(value.get<std::string>(), &used);
+          if (used == value.get<std::string>().size()) return number;
+        } catch (const std::exception&) {
+        }
+      }
+      throw bad("double precision");
+    }
+    case ColumnKind::BigInt:
+      if (value.is_number_integer()) return value;
+      if (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>())
+        return static_cast<int64_t>(value.get<double>());
+      throw bad("bigint");
+    case ColumnKind::Time:
+      break;
+  }
+  throw bad("timestamp with time zone");
+}
+
+int64_t parse_time_or_refuse(const Json& value) {
+  std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+  auto parsed = value.is_string() ? parse_instant_us(text) : std::nullopt;
+  if (!parsed)
+    throw Refusal{400, "22007", "invalid input syntax for type timestamp with time zone: \"" + text + "\""};
+  return *parsed;
+}
+
+// A row as the API shows it: the chosen columns, in the chosen order.
+Json show(const StoredRow& row, const std::vector<const Column*>& columns) {
+  Json out = Json::object();
+  for (const Column* column : columns)
+    out[column->name] = std::string(column->name) == "updated_at" ? Json(format_instant_us(row.updated_us))
+                                                                  : row.values[column->name];
+  return out;
+}
+
+// Compares a stored value with filter text; <0, 0, >0.
+int compare(const StoredRow& row, const Column& column, const std::string& text) {
+  if (column.kind == ColumnKind::Time) {
+    int64_t bound = parse_time_or_refuse(Json(text));
+    return row.updated_us < bound ? -1 : row.updated_us > bound ? 1 : 0;
+  }
+  const Json& value = row.values[column.name];
+  if (column.kind == ColumnKind::Double || column.kind == ColumnKind::BigInt) {
+    double bound = coerce(SESSION_COLUMNS[5], Json(text)).get<double>();
+    double mine = value.is_number() ? value.get<double>() : NAN;
+    return mine < bound ? -1 : mine > bound ? 1 : 0;
+  }
+  std::string mine = value.is_string() ? value.get<std::string>() : value.dump();
+  return mine.compare(text);
+}
+
+bool passes(const StoredRow& row, const Column& column, const std::string& filter) {
+  auto dot = filter.find('.');
+  if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse filter (" + filter + ")\""};
+  std::string op = filter.substr(0, dot), operand = filter.substr(dot + 1);
+  if (row.values[column.name].is_null() && column.kind != ColumnKind::Time) return false;  // SQL: NULL never matches
+  int c = compare(row, column, operand);
+  if (op == "eq") return c == 0;
+  if (op == "neq") return c != 0;
+  if (op == "gt") return c > 0;
+  if (op == "gte") return c >= 0;
+  if (op == "lt") return c < 0;
+  if (op == "lte") return c <= 0;
+  throw Refusal{400, "PGRST100", "\"failed to parse filter (" + filter + ")\""};
+}
+
+int64_t read_count(const std::string& text, const char* what) {
+  try {
+    size_t used = 0;
+    long long value = std::stoll(text, &used);
+    if (used == text.size() && value >= 0) return value;
+  } catch (const std::exception&) {
+  }
+  throw Refusal{400, "PGRST100", std::string("\"failed to parse ") + what + " (" + text + ")\""};
+}
+
+const Column& column_or_refuse(const std::string& name) {
+  const Column* column = find_column(name);
+  if (!column) throw Refusal{400, "42703", "column sessions." + name + " does not exist"};
+  return *column;
+}
+
+Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
+  std::vector<const Column*> columns;
+  std::vector<std::pair<const Column*, bool>> order;  // column, ascending
+  int64_t limit = -1, offset = 0;
+  std::vector<std::pair<const Column*, std::string>> filters;
+
+  for (const auto& [key, value] : req.params) {
+    if (key == "select") {
+      for (const std::string& name : split(value, ',')) {
+        if (name == "*")
+          for (const Column& column : SESSION_COLUMNS) columns.push_back(&column);
+        else
+          columns.push_back(&column_or_refuse(name));
+      }
+    } else if (key == "order") {
+      for (const std::string& term : split(value, ',')) {
+        auto parts = split(term, '.');
+        if (parts.empty() || parts.size() > 3) throw Refusal{400, "PGRST100", "\"failed to parse order (" + value + ")\""};
+        bool ascending = parts.size() < 2 || parts[1] == "asc";
+        if (parts.size() >= 2 && parts[1] != "asc" && parts[1] != "desc")
+          throw Refusal{400, "PGRST100", "\"failed to parse order (" + value + ")\""};
+        order.emplace_back(&column_or_refuse(parts[0]), ascending);
+      }
+    } else if (key == "limit") {
+      limit = read_count(value, "limit");
+    } else if (key == "offset") {
+      offset = read_count(value, "offset");
+    } else {
+      filters.emplace_back(&column_or_refuse(key), value);
+    }
+  }
+  if (columns.empty())
+    for (const Column& column : SESSION_COLUMNS) columns.push_back(&column);
+
+  std::vector<const StoredRow*> chosen;
+  for (const auto& [uuid, row] : s.rows) {
+    if (row.values["user_id"] != user_id) continue;  // row security
+    bool keep = true;
+    for (const auto& [column, filter] : filters) keep = keep && passes(row, *column, filter);
+    if (keep) chosen.push_back(&row);
+  }
+  // Without an order the table's own order (here: by uuid) stands, as any order may.
+  std::stable_sort(chosen.begin(), chosen.end(), [&](const StoredRow* a, const StoredRow* b) {
+    for (const auto& [column, ascending] : order) {
+      int c;
+      if (column->kind == ColumnKind::Time)
+        c = a->updated_us < b->updated_us ? -1 : a->updated_us > b->updated_us ? 1 : 0;
+      else
+        c = a->values[column->name] < b->values[column->name] ? -1 : b->values[column->name] < a->values[column->name] ? 1 : 0;
+      if (c != 0) return ascending ? c < 0 : c > 0;
+    }
+    return false;
+  });
+
+  Json out = Json::array();
+  for (size_t i = static_cast<size_t>(offset); i < chosen.size(); ++i) {
+    if (limit >= 0 && static_cast<int64_t>(out.size()) >= limit) break;
+    out.push_back(show(*chosen[i], columns));
+  }
+  return out;
+}
+
+// Inserts each row, or with merge-duplicates updates the row of the same
+// uuid with the members sent. The whole batch succeeds or nothing changes.
+Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
+  Json body;
+  try {
+    body = Json::parse(req.body);
+  } catch (const std::exception&) {
+    throw Refusal{400, "PGRST102", "Empty or invalid json"};
+  }
+  if (body.is_object()) body = Json::array({body});
+  if (!body.is_array()) throw Refusal{400, "PGRST102", "Empty or invalid json"};
+  std::string prefer = req.get_header_value("Prefer");
+  bool merge = prefer.find("resolution=merge-duplicates") != std::string::npos;
+
+  std::map<std::string, StoredRow> staged;
+  std::vector<std::string> order;
+  for (const Json& item : body) {
+    if (!item.is_object()) throw Refusal{400, "PGRST102", "All object keys must match"};
+    for (const auto& [key, value] : item.items())
+      if (!find_column(key))
+        throw Refusal{400, "PGRST204", "Could not find the '" + key + "' column of 'sessions' in the schema cache"};
+    if (!item.contains("uuid")) coerce(SESSION_COLUMNS[0], nullptr);  // refuses: uuid is the key
+    std::string uuid = coerce(SESSION_COLUMNS[0], item["uuid"]).get<std::string>();
+
+    auto existing = staged.count(uuid) ? staged.find(uuid) : s.rows.find(uuid);
+    bool exists = staged.count(uuid) || existing != s.rows.end();
+    if (exists && !merge)
+      throw Refusal{409, "23505", "duplicate key value violates unique constraint \"sessions_pkey\"",
+                    "Key (uuid)=(" + uuid + ") already exists."};
+    if (exists && existing->second.values["user_id"] != user_id)
+      throw Refusal{403, "42501", "new row violates row-level security policy (USING expression) for table \"sessions\""};
+
+    StoredRow row;
+    if (exists) {
+      row = existing->second;
+    } else {
+      row.values = Json::object();
+      for (const Column& column : SESSION_COLUMNS) row.values[column.name] = nullptr;
+      row.values["user_id"] = user_id;  // default auth.uid()
+      row.values["deleted"] = false;
+      row.updated_us = now_us();  // default now()
+    }
+    for (const auto& [key, value] : item.items()) {
+      const Column& column = *find_column(key);
+      if (column.kind == ColumnKind::Time)
+        row.updated_us = parse_time_or_refuse(value);
+      else
+        row.values[key] = coerce(column, value);
+    }
+    if (row.values["user_id"] != user_id)
+      throw Refusal{403, "42501", "new row violates row-level security policy for table \"sessions\""};
+    if (!staged.count(uuid)) order.push_back(uuid);
+    staged[uuid] = std::move(row);
+  }
+
+  Json shown = Json::array();
+  std::vector<const Column*> all;
+  for (const Column& column : SESSION_COLUMNS) all.push_back(&column);
+  for (const std::string& uuid : order) {
+    s.rows[uuid] = staged[uuid];
+    shown.push_back(show(staged[uuid], all));
+  }
+  return shown;
+}
+
+void check_profiles(const httplib::Request& req) {
+  // Both profile headers must name the schema; PostgREST's default would be "public".
+  for (const char* header : {"Accept-Profile", "Content-Profile"})
+    if (req.get_header_value(header) != "varnio")
+      throw Refusal{406, "PGRST106", "The schema must be one of the following: public, graphql_public"};
+}
+
+}  // namespace
+
+void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Response& res) {
+  std::lock_guard lock(s.mu);
+  std::string apikey = req.get_header_value("apikey");
+  if (apikey.empty())
+    return send_json(res, 401, Json{{"message", "No API key found in request"},
+                                    {"hint", "No `apikey` request header or url param was found."}});
+  if (apikey != FakeBackend::ANON_KEY) return send_json(res, 401, Json{{"message", "Invalid API key"}});
+  try {
+    check_profiles(req);
+    auto user_id = s.bearer_user(req, res, true);
+    if (!user_id) return;
+
+    if (req.path == "/rest/v1/sessions") {
+      if (req.method == "GET") return send_json(res, 200, select_rows(s, req, *user_id));
+      if (req.method == "POST") {
+        Json shown = upsert_rows(s, req, *user_id);
+        if (req.get_header_value("Prefer").find("return=representation") != std::string::npos)
+          return send_json(res, 201, shown);
+        res.status = 201;
+        return;
+      }
+      // No DELETE (or anything else) is granted on the table.
+      throw Refusal{403, "42501", "permission denied for table sessions"};
+    }
+    if (req.path == "/rest/v1/rpc/delete_my_data" || req.path == "/rest/v1/rpc/delete_my_account") {
+      if (req.method != "POST") throw Refusal{405, "PGRST101", "Only POST is allowed for this function"};
+      for (auto it = s.rows.begin(); it != s.rows.end();)
+        it = it->second.values["user_id"] == *user_id ? s.rows.erase(it) : std::next(it);
+      if (req.path == "/rest/v1/rpc/delete_my_account") {
+        for (auto it = s.users_by_email.begin(); it != s.users_by_email.end();)
+          it = it->second.id == *user_id ? s.users_by_email.erase(it) : std::next(it);
+      }
+      res.status = 204;
+      return;
+    }
+    if (req.path.rfind("/rest/v1/rpc/", 0) == 0)
+      throw Refusal{404, "PGRST202",
+                    "Could not find the function varnio." + req.path.substr(13) + " without parameters in the schema cache"};
+    throw Refusal{404, "PGRST205", "Could not find the table 'varnio." + req.path.substr(9) + "' in the schema cache"};
+  } catch (const Refusal& refusal) {
+    refuse(res, refusal);
+  }
+}
+
+}  // namespace varnio::fake

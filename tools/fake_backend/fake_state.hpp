@@ -1,0 +1,104 @@
+#pragma once
+// Inside of the fake backend, shared by its server, Auth API and data API parts.
+#include <httplib.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "fake_backend.hpp"
+
+namespace varnio::fake {
+
+struct User {
+  std::string id;
+  std::string email;
+  std::string password;
+  bool confirmed = false;
+  std::string code;  // the last code mailed, "" once used
+  int64_t created_us = 0;
+  int64_t confirmed_us = 0;
+};
+
+struct AccessGrant {
+  std::string user_id;
+  std::string session_id;
+  int64_t expires_us = 0;
+  bool revoked = false;
+};
+
+struct RefreshGrant {
+  std::string user_id;
+  std::string session_id;
+  bool revoked = false;
+};
+
+struct StoredRow {
+  Json values;  // every column in table order; updated_at kept separately
+  int64_t updated_us = 0;
+};
+
+struct Fault {
+  int status = 0;
+  std::string body;
+  std::string content_type;
+  int remaining = 0;
+};
+
+// The table's columns, in order, and their kinds.
+enum class ColumnKind { Text, Uuid, Time, Bool, Double, BigInt };
+struct Column {
+  const char* name;
+  ColumnKind kind;
+};
+extern const Column SESSION_COLUMNS[12];
+const Column* find_column(const std::string& name);
+
+struct FakeBackend::State {
+  mutable std::mutex mu;  // guards everything below
+  std::condition_variable changed;
+
+  // accounts
+  bool confirm_email = true;
+  int token_lifetime_s = 3600;
+  std::map<std::string, User> users_by_email;
+  std::map<std::string, AccessGrant> access_tokens;
+  std::map<std::string, RefreshGrant> refresh_tokens;
+  std::function<void(const std::string&, const std::string&)> code_listener;
+
+  // data
+  std::map<std::string, StoredRow> rows;  // by uuid
+
+  // faults and log
+  std::map<std::string, std::vector<Fault>> faults;
+  std::map<std::string, std::chrono::milliseconds> delays;
+  std::map<std::string, int> drops;
+  std::map<std::string, int> holds_requested;
+  int held_now = 0;
+  uint64_t release_count = 0;
+  bool stopping = false;
+  std::vector<LoggedRequest> log;
+
+  // server
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+  bool tls = false;
+
+  const User* user_by_id(const std::string& id) const;
+  // The caller's account id from "Authorization: Bearer <access token>",
+  // or an error answer written into `res`. Call with `mu` held.
+  std::optional<std::string> bearer_user(const httplib::Request& req, httplib::Response& res, bool data_api);
+  Json token_answer(const User& user, const std::string& session_id);  // issues a new pair
+  void mail_code(User& user);
+};
+
+std::string bearer_token(const httplib::Request& req);  // "" when absent
+void send_json(httplib::Response& res, int status, const Json& body);
+// Auth API and data API, called with the request already logged and past
+// the fault switches. They take `state.mu` themselves.
+void handle_auth(FakeBackend::State& state, const httplib::Request& req, httplib::Response& res);
+void handle_data(FakeBackend::State& state, const httplib::Request& req, httplib::Response& res);
+
+}  // namespace varnio::fake
