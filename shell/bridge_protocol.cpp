@@ -1,0 +1,74 @@
+#include "shell/bridge_protocol.hpp"
+
+#include <algorithm>
+
+namespace varnio::shell {
+
+std::string bridge_script(const std::vector<std::string>& operation_names) {
+  Json names = Json::array();
+  for (const std::string& name : operation_names)
+    if (!name.empty() && name.front() != '_') names.push_back(name);
+
+  // The handler and JSON are captured now, so a page script that later
+  // replaces window.webkit or JSON cannot redirect the bridge.
+  return R"JS((function () {
+  "use strict";
+  var handler = window.webkit.messageHandlers.)JS" +
+         std::string(BRIDGE_HANDLER_NAME) + R"JS(;
+  var post = handler.postMessage.bind(handler);
+  var stringify = JSON.stringify, parse = JSON.parse;
+  var names = )JS" +
+         names.dump() + R"JS(;
+  var api = {};
+  names.forEach(function (name) {
+    api[name] = function () {
+      var args = Array.prototype.map.call(arguments, function (a) { return a === undefined ? null : a; });
+      var message;
+      try {
+        message = stringify({ op: name, args: args });
+      } catch (e) {
+        return Promise.reject(new Error("Arguments of " + name + " cannot be sent: " + e.message));
+      }
+      return post(message).then(function (text) {
+        var answer = parse(text);
+        if (Object.prototype.hasOwnProperty.call(answer, "error")) throw new Error(answer.error);
+        return answer.value;
+      });
+    };
+  });
+  Object.defineProperty(window, "varnio", { value: Object.freeze(api), enumerable: true });
+})();
+)JS";
+}
+
+namespace {
+
+std::string error_envelope(const std::string& message) { return to_bridge_text(Json{{"error", message}}); }
+
+}  // namespace
+
+std::string answer_bridge_message(const Api& api, const std::string& message_text) {
+  std::string op;
+  Json args;
+  try {
+    Json message = Json::parse(message_text);
+    op = message.at("op").get<std::string>();
+    args = message.value("args", Json::array());
+  } catch (const std::exception&) {
+    return error_envelope("Malformed bridge message.");
+  }
+
+  std::vector<std::string> names = api.operation_names();
+  if (op.empty() || op.front() == '_' || std::find(names.begin(), names.end(), op) == names.end())
+    return error_envelope(UnknownOperation(op).what());
+
+  try {
+    return to_bridge_text(Json{{"value", api.call(op, args)}});
+  } catch (const std::exception& e) {
+    return error_envelope(e.what());
+  } catch (...) {
+    return error_envelope("The operation " + op + " failed.");
+  }
+}
+
+}  // namespace varnio::shell

@@ -1,0 +1,53 @@
+#include "shell/page_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+using varnio::shell::file_url;
+using varnio::shell::PageCopy;
+
+namespace {
+void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+TEST(PageFile, PageLivesNextToTheProgram) {
+  EXPECT_EQ(varnio::shell::page_path("/opt/varnio"), fs::path("/opt/varnio/varnio_ui.html"));
+}
+
+TEST(PageFile, CopyIsAnHtmlFileInTheTempFolderAndGoesAway) {
+  varnio::testing::TempDir dir;
+  write(dir / "varnio_ui.html", "<p>caf\xC3\xA9</p>");
+  fs::path copy_path;
+  {
+    PageCopy copy(dir / "varnio_ui.html");
+    copy_path = copy.path();
+    EXPECT_EQ(copy_path.extension(), ".html");
+    EXPECT_EQ(copy_path.parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(read(copy_path), "<p>caf\xC3\xA9</p>");
+  }
+  EXPECT_FALSE(fs::exists(copy_path));
+}
+
+TEST(PageFile, PageThatIsNotUtf8IsRefused) {
+  varnio::testing::TempDir dir;
+  write(dir / "varnio_ui.html", "<p>caf\xE9</p>");
+  EXPECT_THROW(PageCopy(dir / "varnio_ui.html"), std::runtime_error);
+}
+
+TEST(PageFile, UnreadablePageIsRefused) {
+  varnio::testing::TempDir dir;
+  EXPECT_THROW(PageCopy(dir / "missing.html"), std::runtime_error);
+}
+
+TEST(PageFile, UrlKeepsPlainPathsAndEncodesTheRest) {
+  EXPECT_EQ(file_url("/tmp/varnio_ui-ab12.html"), "file:///tmp/varnio_ui-ab12.html");
+  EXPECT_EQ(file_url("/tmp/a b#c%d?.html"), "file:///tmp/a%20b%23c%25d%3F.html");
+}
