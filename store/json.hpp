@@ -5,4 +5,12 @@
 
 namespace varnio {
 using Json = nlohmann::ordered_json;
+
+// An empty object with room for `members` members, so that building large
+// result lists does not regrow every object member by member.
+inline Json object_with_room(size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
 }

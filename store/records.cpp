@@ -71,8 +71,9 @@ Json record_object(const Statement& row) {
   static const char* const names[] = {"id",    "type",      "buy_in",     "cash_out", "location",
                                       "date",  "hours",     "big_blind",  "field_size", "uuid",
                                       "updated_at", "deleted", "synced_at"};
-  Json record = Json::object();
-  for (int col = 0; col < 13; ++col) record[names[col]] = row.json(col);
+  Json record = object_with_room(13);
+  auto& members = record.get_ref<Json::object_t&>();
+  for (int col = 0; col < 13; ++col) members.emplace_back(names[col], row.json(col));
   return record;
 }
 

@@ -66,6 +66,8 @@ Json get_stats(const std::string& db_file, const Json& filter_arg) {
 
   Json cumulative = Json::array();
   Json chart_meta = Json::array();
+  cumulative.get_ref<Json::array_t&>().reserve(static_cast<size_t>(total_sessions));
+  chart_meta.get_ref<Json::array_t&>().reserve(static_cast<size_t>(total_sessions));
   {
     Statement points = conn.prepare("SELECT cash_out-buy_in, date, location, cash_out, buy_in FROM sessions WHERE " +
                                     filter.where + " ORDER BY date ASC, id ASC");
@@ -75,11 +77,14 @@ Json get_stats(const std::string& db_file, const Json& filter_arg) {
       double profit = points.real(0);
       running += profit;
       cumulative.push_back(round_to(running, 2));
-      chart_meta.push_back(Json{{"profit", round_to(profit, 2)},
-                                {"date", points.json(1)},
-                                {"location", points.is_null(2) ? Json("") : points.json(2)},
-                                {"cash_out", round_to(points.real(3), 2)},
-                                {"buy_in", round_to(points.real(4), 2)}});
+      Json point = object_with_room(5);
+      auto& members = point.get_ref<Json::object_t&>();
+      members.emplace_back("profit", round_to(profit, 2));
+      members.emplace_back("date", points.json(1));
+      members.emplace_back("location", points.is_null(2) ? Json("") : points.json(2));
+      members.emplace_back("cash_out", round_to(points.real(3), 2));
+      members.emplace_back("buy_in", round_to(points.real(4), 2));
+      chart_meta.push_back(std::move(point));
     }
   }
 
