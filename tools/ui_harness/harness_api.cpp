@@ -23,17 +23,26 @@ HarnessProgram::HarnessProgram(const BackendOptions& backend, FileDialogs* dialo
   context.db_file = db_file_;
   context.dialogs = dialogs;
 
-  // The backend wiring. The account and sync parts of the program are not
-  // built yet; once BackendConfig, Auth and Sync exist they are created here
-  // from `backend` (auth.json inside folder_) and put into the context, with
-  // `context.nudge` forwarding to the sync engine, and backend_wired_ set.
-  if (backend.url) backend_note_ = "backend options accepted but no account or sync operations are built yet";
+  // The backend wiring: the build's own project unless the options name
+  // another (the fake backend in tests). The sign-in session lives in the
+  // temp folder. The sync engine is not built yet; once it is, it is created
+  // here too, with `context.nudge` forwarding to it.
+  backend_ = BackendConfig::built_in();
+  if (backend.url) {
+    backend_.url = *backend.url;
+    if (backend.anon_key) backend_.anon_key = *backend.anon_key;
+    if (backend.project) backend_.project = *backend.project;
+    backend_wired_ = true;
+  }
+  auth_ = std::make_unique<Auth>(backend_, folder_ / "auth.json");
+  context.auth = auth_.get();
 
   api_ = std::make_unique<Api>(std::move(context));
 }
 
 HarnessProgram::~HarnessProgram() {
   api_.reset();
+  auth_.reset();
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "account/auth.hpp"
 #include "api/api.hpp"
+#include "backend/backend_config.hpp"
 
 namespace varnio::harness {
 
@@ -40,6 +42,8 @@ class HarnessProgram {
   std::string db_file_;
   std::string backend_note_;
   bool backend_wired_ = false;
+  BackendConfig backend_;
+  std::unique_ptr<Auth> auth_;
   std::unique_ptr<Api> api_;
 };
 
