@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +18,29 @@ void init_curl_once() {
 size_t append_body(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
   return size * count;
+}
+
+// Aborts the exchange when no byte has moved in either direction for the
+// time-out. (libcurl's own low-speed check averages over a sliding window, so
+// the bytes of the request body would stretch the first wait by seconds.)
+struct IdleWatch {
+  std::chrono::steady_clock::duration limit;
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t last_bytes = 0;
+  bool expired = false;
+};
+
+int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* watch = static_cast<IdleWatch*>(data);
+  auto now = std::chrono::steady_clock::now();
+  if (dlnow + ulnow != watch->last_bytes) {
+    watch->last_bytes = dlnow + ulnow;
+    watch->last_activity = now;
+  } else if (now - watch->last_activity >= watch->limit) {
+    watch->expired = true;
+    return 1;  // abort
+  }
+  return 0;
 }
 
 struct CurlDeleter {
@@ -54,10 +78,15 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
 
   // The time-out bounds connecting and every stretch without data, not the
-  // whole exchange: a slow but steady answer is never cut off.
+  // whole exchange: a slow but steady answer is never cut off. The low-speed
+  // setting is a coarse backstop; the idle watch is the precise one.
+  IdleWatch idle{std::chrono::seconds(request.timeout_s)};
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.timeout_s);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.timeout_s);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_idle);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &idle);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -78,6 +107,8 @@ HttpResponse http_exchange(const HttpRequest& request) {
   }
 
   CURLcode code = curl_easy_perform(h);
+  if (idle.expired)
+    throw TransportFailure("no answer within " + std::to_string(request.timeout_s) + " seconds");
   if (code != CURLE_OK) throw TransportFailure(error_text[0] ? error_text : curl_easy_strerror(code));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

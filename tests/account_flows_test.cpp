@@ -1,0 +1,169 @@
+// Sign-up, code verification, sign-in, resend and sign-out through the bridge
+// operations, against the fake backend: result objects member for member,
+// what is sent, and which operations nudge a sync.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "account/auth.hpp"
+#include "api/api.hpp"
+#include "fake_backend.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace varnio {
+namespace {
+
+using fake::FakeBackend;
+using testing::TempDir;
+
+const Json SIGNED_OUT = {{"signed_in", false}, {"email", nullptr}, {"user_id", nullptr}};
+// {"ok": true} and the signed-out status members, in order.
+const Json OK_SIGNED_OUT = {{"ok", true}, {"signed_in", false}, {"email", nullptr}, {"user_id", nullptr}};
+
+class AccountFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fb.start();
+    BackendConfig config = fb.config();
+    config.auth_timeout_s = 1;
+    auth = std::make_unique<Auth>(config, dir / "auth.json");
+    ApiContext context;
+    context.db_file = (dir / "varnio.db").string();
+    context.auth = auth.get();
+    context.nudge = [this](const std::string& reason) { nudges.push_back(reason); };
+    api = std::make_unique<Api>(std::move(context));
+  }
+  Json call(const std::string& op, Json args = Json::array()) { return api->call(op, args); }
+  Json signed_in_as(const std::string& email) {
+    return Json{{"ok", true}, {"signed_in", true}, {"email", email}, {"user_id", *fb.user_id(email)}};
+  }
+
+  FakeBackend fb;
+  TempDir dir;
+  std::unique_ptr<Auth> auth;
+  std::unique_ptr<Api> api;
+  std::vector<std::string> nudges;
+};
+
+
+TEST_F(AccountFlows, SignUpWithCodeThenVerify) {
+  Json result = call("auth_sign_up", {"  a@b.c \n", " pw "});
+  EXPECT_EQ(result.dump(), (Json{{"ok", true}, {"needs_code", true}, {"email", "a@b.c"}}).dump());
+  EXPECT_EQ(Json::parse(fb.requests_to("/auth/v1/signup")[0].body),
+            (Json{{"email", "a@b.c"}, {"password", " pw "}}));
+  EXPECT_EQ(call("auth_status"), SIGNED_OUT);
+  EXPECT_FALSE(std::filesystem::exists(dir / "auth.json"));
+
+  Json wrong = call("auth_verify_code", {"a@b.c", "000000"});
+  EXPECT_EQ(wrong.dump(), (Json{{"ok", false}, {"error", "Token has expired or is invalid"}}).dump());
+  EXPECT_TRUE(nudges.empty());
+
+  std::string code = *fb.last_code("a@b.c");
+  Json verified = call("auth_verify_code", {" a@b.c ", " " + code + " "});
+  EXPECT_EQ(verified.dump(), signed_in_as("a@b.c").dump());
+  EXPECT_EQ(Json::parse(fb.requests_to("/auth/v1/verify").back().body),
+            (Json{{"type", "signup"}, {"email", "a@b.c"}, {"token", code}}));
+  EXPECT_EQ(nudges, std::vector<std::string>{"verify"});
+  EXPECT_EQ(call("auth_status")["signed_in"], true);
+}
+
+TEST_F(AccountFlows, SignUpThatSignsInAtOnceDoesNotNudge) {
+  fb.set_confirm_email(false);
+  Json result = call("auth_sign_up", {"a@b.c", "pw"});
+  EXPECT_EQ(result.dump(), signed_in_as("a@b.c").dump());
+  EXPECT_TRUE(nudges.empty());
+}
+
+TEST_F(AccountFlows, AnswersWithoutAccessTokenStoreNothing) {
+  fb.fail_next("/auth/v1/verify", 200, R"({"user":{"id":"u","email":"a@b.c"}})");
+  EXPECT_EQ(call("auth_verify_code", {"a@b.c", "1"}).dump(), OK_SIGNED_OUT.dump());
+  fb.fail_next("/auth/v1/token", 200, "{}");
+  EXPECT_EQ(call("auth_sign_in", {"a@b.c", "pw"}).dump(), OK_SIGNED_OUT.dump());
+  EXPECT_FALSE(std::filesystem::exists(dir / "auth.json"));
+}
+
+TEST_F(AccountFlows, SignInAndItsRefusals) {
+  fb.create_user("new@b.c", "pw", /*confirmed=*/false);
+  Json unconfirmed = call("auth_sign_in", {" new@b.c ", "pw"});
+  EXPECT_EQ(unconfirmed.dump(),
+            (Json{{"ok", false}, {"needs_code", true}, {"email", "new@b.c"}, {"error", "Email not confirmed"}}).dump());
+
+  fb.fail_next("/auth/v1/token", 400, R"({"msg":"PLEASE CONFIRM YOUR ADDRESS"})");
+  EXPECT_EQ(call("auth_sign_in", {"new@b.c", "pw"})["needs_code"], true);
+
+  fb.create_user("a@b.c", "right");
+  Json wrong = call("auth_sign_in", {"a@b.c", "wrong"});
+  EXPECT_EQ(wrong.dump(), (Json{{"ok", false}, {"error", "Invalid login credentials"}}).dump());
+  EXPECT_TRUE(nudges.empty());
+
+  fb.stop();
+  Json offline = call("auth_sign_in", {"a@b.c", "right"});
+  EXPECT_EQ(offline["ok"], false);
+  EXPECT_EQ(offline["error"].get<std::string>().rfind("Offline or unreachable: ", 0), 0u);
+  EXPECT_FALSE(offline.contains("needs_code"));
+  EXPECT_TRUE(nudges.empty());
+}
+
+TEST_F(AccountFlows, SignInSucceedsAndNudges) {
+  fb.create_user("a@b.c", " spaced ");
+  EXPECT_EQ(call("auth_sign_in", {"a@b.c", "spaced"})["ok"], false);  // the password is sent as given
+  Json result = call("auth_sign_in", {"a@b.c", " spaced "});
+  EXPECT_EQ(result.dump(), signed_in_as("a@b.c").dump());
+  EXPECT_EQ(nudges, std::vector<std::string>{"sign-in"});
+}
+
+TEST_F(AccountFlows, ResendCode) {
+  call("auth_sign_up", {"a@b.c", "pw"});
+  std::string first = *fb.last_code("a@b.c");
+  EXPECT_EQ(call("auth_resend_code", {" a@b.c "}).dump(), "{\"ok\":true}");
+  EXPECT_EQ(Json::parse(fb.requests_to("/auth/v1/resend")[0].body), (Json{{"type", "signup"}, {"email", "a@b.c"}}));
+  EXPECT_TRUE(fb.last_code("a@b.c"));
+  (void)first;
+
+  fb.fail_next("/auth/v1/resend", 429, R"({"msg":"For security purposes, you can only request this after 60 seconds."})");
+  EXPECT_EQ(call("auth_resend_code", {"a@b.c"}).dump(),
+            (Json{{"ok", false}, {"error", "For security purposes, you can only request this after 60 seconds."}}).dump());
+}
+
+TEST_F(AccountFlows, SignOut) {
+  const Json& signed_out_result = OK_SIGNED_OUT;
+  // Without a session: no request.
+  EXPECT_EQ(call("auth_sign_out").dump(), signed_out_result.dump());
+  EXPECT_TRUE(fb.requests_to("/auth/v1/logout").empty());
+
+  fb.create_user("a@b.c", "pw");
+  call("auth_sign_in", {"a@b.c", "pw"});
+  std::string token = *auth->access_token();
+  EXPECT_EQ(call("auth_sign_out").dump(), signed_out_result.dump());
+  auto logout = fb.requests_to("/auth/v1/logout");
+  ASSERT_EQ(logout.size(), 1u);
+  EXPECT_EQ(logout[0].header("Authorization"), "Bearer " + token);
+  EXPECT_EQ(logout[0].body, "{}");
+  EXPECT_FALSE(std::filesystem::exists(dir / "auth.json"));
+
+  // Offline: still signed out.
+  call("auth_sign_in", {"a@b.c", "pw"});
+  fb.stop();
+  EXPECT_EQ(call("auth_sign_out").dump(), signed_out_result.dump());
+  EXPECT_EQ(call("auth_status"), SIGNED_OUT);
+  EXPECT_FALSE(std::filesystem::exists(dir / "auth.json"));
+}
+
+TEST_F(AccountFlows, UnwritableSessionFileFailsTheSignInButKeepsTheTokens) {
+  fb.create_user("a@b.c", "pw");
+  auto blocked = dir / "blocked";
+  std::filesystem::create_directories(blocked);
+  std::ofstream(blocked / "data");  // a file where the data folder should be
+  BackendConfig config = fb.config();
+  Auth stuck(config, blocked / "data" / "auth.json");
+
+  Json result = stuck.sign_in("a@b.c", "pw");
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_NE(result["error"].get<std::string>().find("Could not save the sign-in session"), std::string::npos);
+  EXPECT_EQ(stuck.status()["signed_in"], true);
+  EXPECT_TRUE(stuck.access_token());
+}
+
+}  // namespace
+}  // namespace varnio
