@@ -49,8 +49,23 @@ static void serve(FakeBackend::State& s, const httplib::Request& req, httplib::R
       entry.headers.emplace_back(key, value);
   s.log.push_back(std::move(entry));
 
-  if (auto hold = s.holds_requested.find(req.path); hold != s.holds_requested.end() && hold->second > 0) {
-    --hold->second;
+  std::optional<LaterFault> later;
+  for (auto it = s.later_faults.begin(); it != s.later_faults.end();) {
+    if (it->method != req.method || it->path != req.path) {
+      ++it;
+    } else if (it->skip > 0) {
+      --(it++)->skip;
+    } else if (!later) {
+      later = *it;
+      it = s.later_faults.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  bool hold_later = later && later->kind == LaterFault::Kind::Hold;
+  if (auto hold = s.holds_requested.find(req.path);
+      hold_later || (hold != s.holds_requested.end() && hold->second > 0)) {
+    if (!hold_later) --hold->second;
     ++s.held_now;
     uint64_t seen = s.release_count;
     s.changed.notify_all();
@@ -61,8 +76,18 @@ static void serve(FakeBackend::State& s, const httplib::Request& req, httplib::R
     auto until = std::chrono::steady_clock::now() + delay->second;
     s.changed.wait_until(lock, until, [&] { return s.stopping; });
   }
-  if (auto drop = s.drops.find(req.path); drop != s.drops.end() && drop->second > 0) {
-    --drop->second;
+  if (later && later->kind == LaterFault::Kind::Stall) {
+    auto until = std::chrono::steady_clock::now() + later->stall;
+    s.changed.wait_until(lock, until, [&] { return s.stopping; });
+  }
+  if (later && later->kind == LaterFault::Kind::Answer) {
+    res.status = later->status;
+    res.set_content(later->body, later->content_type.c_str());
+    return;
+  }
+  bool drop_later = later && later->kind == LaterFault::Kind::Drop;
+  if (auto drop = s.drops.find(req.path); drop_later || (drop != s.drops.end() && drop->second > 0)) {
+    if (!drop_later) --drop->second;
     // The status line and headers go out, then the connection closes.
     res.status = 200;
     res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
@@ -245,6 +270,48 @@ void FakeBackend::set_delay(const std::string& path, std::chrono::milliseconds d
 void FakeBackend::drop_next(const std::string& path, int count) {
   std::lock_guard lock(state_->mu);
   state_->drops[path] += count;
+}
+
+static LaterFault later_fault(const std::string& method, const std::string& path, int skip, LaterFault::Kind kind) {
+  LaterFault fault;
+  fault.method = method;
+  fault.path = path;
+  fault.skip = skip;
+  fault.kind = kind;
+  return fault;
+}
+
+void FakeBackend::fail_after(const std::string& method, const std::string& path, int skip, int status,
+                            const std::string& body, const std::string& content_type) {
+  std::lock_guard lock(state_->mu);
+  LaterFault fault = later_fault(method, path, skip, LaterFault::Kind::Answer);
+  fault.status = status;
+  fault.body = body;
+  fault.content_type = content_type;
+  state_->later_faults.push_back(fault);
+}
+
+void FakeBackend::drop_after(const std::string& method, const std::string& path, int skip) {
+  std::lock_guard lock(state_->mu);
+  state_->later_faults.push_back(later_fault(method, path, skip, LaterFault::Kind::Drop));
+}
+
+void FakeBackend::stall_after(const std::string& method, const std::string& path, int skip,
+                             std::chrono::milliseconds delay) {
+  std::lock_guard lock(state_->mu);
+  LaterFault fault = later_fault(method, path, skip, LaterFault::Kind::Stall);
+  fault.stall = delay;
+  state_->later_faults.push_back(fault);
+}
+
+void FakeBackend::hold_after(const std::string& method, const std::string& path, int skip) {
+  std::lock_guard lock(state_->mu);
+  state_->later_faults.push_back(later_fault(method, path, skip, LaterFault::Kind::Hold));
+}
+
+void FakeBackend::set_shuffle_ties(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->shuffle_ties = on;
 }
 
 void FakeBackend::hold_next(const std::string& path) {

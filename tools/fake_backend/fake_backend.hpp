@@ -87,6 +87,19 @@ class FakeBackend {
   void set_delay(const std::string& path, std::chrono::milliseconds delay);
   // The next `count` requests to `path` get headers, then a closed connection.
   void drop_next(const std::string& path, int count = 1);
+  // Like fail_next, drop_next and set_delay, but only for one `method` on
+  // `path`, and only after `skip` such requests were served normally: e.g.
+  // the second of three pushes fails, or the connection drops on the second
+  // page of a pull. One request each; a stalled request is then served.
+  void fail_after(const std::string& method, const std::string& path, int skip, int status, const std::string& body,
+                  const std::string& content_type = "application/json");
+  void drop_after(const std::string& method, const std::string& path, int skip);
+  void stall_after(const std::string& method, const std::string& path, int skip, std::chrono::milliseconds delay);
+  // Like hold_next, for one `method` request to `path` after `skip` others.
+  void hold_after(const std::string& method, const std::string& path, int skip);
+  // On: rows that the requested order leaves tied come in a random order that
+  // changes from request to request, as a real database may give them.
+  void set_shuffle_ties(bool on);
   // The next request to `path` waits until release_held(); wait_until_held()
   // returns once it is waiting (false after `limit`).
   void hold_next(const std::string& path);

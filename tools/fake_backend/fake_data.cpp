@@ -4,6 +4,7 @@
 // PostgREST shape ("code", "details", "hint", "message").
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "fake_state.hpp"
@@ -197,6 +198,10 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     if (keep) chosen.push_back(&row);
   }
   // Without an order the table's own order (here: by uuid) stands, as any order may.
+  if (s.shuffle_ties) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::shuffle(chosen.begin(), chosen.end(), random);
+  }
   std::stable_sort(chosen.begin(), chosen.end(), [&](const StoredRow* a, const StoredRow* b) {
     for (const auto& [column, ascending] : order) {
       int c;

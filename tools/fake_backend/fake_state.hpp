@@ -46,6 +46,18 @@ struct Fault {
   int remaining = 0;
 };
 
+// A fault for one request of one method, after `skip` others passed.
+struct LaterFault {
+  std::string method;
+  std::string path;
+  int skip = 0;
+  enum class Kind { Answer, Drop, Stall, Hold } kind = Kind::Answer;
+  int status = 0;
+  std::string body;
+  std::string content_type;
+  std::chrono::milliseconds stall{0};
+};
+
 // The table's columns, in order, and their kinds.
 enum class ColumnKind { Text, Uuid, Time, Bool, Double, BigInt };
 struct Column {
@@ -74,6 +86,8 @@ struct FakeBackend::State {
   std::map<std::string, std::vector<Fault>> faults;
   std::map<std::string, std::chrono::milliseconds> delays;
   std::map<std::string, int> drops;
+  std::vector<LaterFault> later_faults;
+  bool shuffle_ties = false;
   std::map<std::string, int> holds_requested;
   int held_now = 0;
   uint64_t release_count = 0;
