@@ -8,13 +8,17 @@ std::unique_ptr<App> make_app(FileDialogs* dialogs) {
   auto app = std::make_unique<App>();
   app->paths = Paths::for_this_process();
   app->backend = BackendConfig::built_in();
-  app->auth = std::make_unique<Auth>(app->backend, app->paths.auth_file());
+  app->auth = std::make_shared<Auth>(app->backend, app->paths.auth_file());
+  app->sync = Sync::create(app->auth, app->paths.db_file);
   init_db(app->paths.db_file);
 
   ApiContext context;
   context.db_file = app->paths.db_file;
   context.dialogs = dialogs;
   context.auth = app->auth.get();
+  context.sync = app->sync.get();
+  // The hook holds its own reference, so it never outlives the engine.
+  context.nudge = [sync = app->sync](const std::string& reason) { sync->nudge(reason); };
   app->api = std::make_unique<Api>(std::move(context));
   return app;
 }

@@ -8,13 +8,17 @@
 #include "api/api.hpp"
 #include "backend/backend_config.hpp"
 #include "store/paths.hpp"
+#include "sync/sync.hpp"
 
 namespace varnio {
 
 struct App {
   Paths paths;
   BackendConfig backend;  // the project this build was configured for
-  std::unique_ptr<Auth> auth;
+  // Shared: a background sync cycle keeps both alive while it runs, so the
+  // program can end (and destroy the App) with a cycle in flight.
+  std::shared_ptr<Auth> auth;
+  std::shared_ptr<Sync> sync;
   std::unique_ptr<Api> api;
 };
 

@@ -1,0 +1,89 @@
+// Bridge operations of the sync engine (status, sync now) and the ones that
+// erase data: server data, the account, and the device's local log.
+#include <mutex>
+#include <stdexcept>
+
+#include "account/auth.hpp"
+#include "account/deletion.hpp"
+#include "api/api.hpp"
+#include "api/operations.hpp"
+#include "store/db.hpp"
+#include "store/schema.hpp"
+#include "store/wipe.hpp"
+#include "sync/sync.hpp"
+
+namespace varnio {
+
+namespace {
+
+Auth& auth_of(const ApiContext& ctx) {
+  if (!ctx.auth) throw std::runtime_error("Accounts are not available in this program.");
+  return *ctx.auth;
+}
+
+Sync& sync_of(const ApiContext& ctx) {
+  if (!ctx.sync) throw std::runtime_error("Sync is not available in this program.");
+  return *ctx.sync;
+}
+
+// Keeps sync cycles out while held: a cycle that ran between a server
+// deletion and the local wipe (or between a wipe and its commit) would upload
+// the erased records again or keep the old bookkeeping.
+std::unique_lock<std::mutex> hold_cycles(const ApiContext& ctx) {
+  return ctx.sync ? std::unique_lock<std::mutex>(ctx.sync->_lock) : std::unique_lock<std::mutex>();
+}
+
+Json wipe_result(const ApiContext& ctx) {
+  return as_result([&] {
+    wipe_local(ctx.db_file);
+    return ok_result();
+  });
+}
+
+// A server deletion, then the local wipe when the local data is the user's.
+Json delete_then_wipe(const ApiContext& ctx, Json (*delete_on_server)(Auth&)) {
+  Auth& auth = auth_of(ctx);
+  auto cycles_out = hold_cycles(ctx);
+  // Decided before the request: the deletion signs out, and then there is
+  // no signed-in id to compare. A database error here fails the call itself.
+  bool owns = _owns_local_data(ctx);
+  Json result = delete_on_server(auth);
+  if (!result.value("ok", false)) return result;
+  if (!owns) return Json{{"ok", true}, {"kept_local", true}};
+  return wipe_result(ctx);
+}
+
+}  // namespace
+
+bool _owns_local_data(const ApiContext& ctx) {
+  std::string owner;
+  {
+    Connection conn = get_conn(ctx.db_file);
+    owner = _state(conn, "sync_user_id").value_or("");
+  }
+  Json user = auth_of(ctx).status()["user_id"];
+  std::string signed_in_id = user.is_string() ? user.get<std::string>() : "";
+  return owner.empty() || signed_in_id.empty() || owner == signed_in_id;
+}
+
+void register_sync_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  using Kind = Api::Kind;
+
+  api.add("sync_status", Kind::Read, 0, [&ctx](const Json&) { return sync_of(ctx).status(); });
+  api.add("sync_now", Kind::Write, 0, [&ctx](const Json&) { return sync_of(ctx).run(); });
+
+  // Read kind: only a failure to read the owner reaches the caller as a
+  // failed call; every other outcome is a result object.
+  api.add("auth_delete_data", Kind::Read, 0, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
+  api.add("auth_delete_account", Kind::Read, 0,
+          [&ctx](const Json&) { return delete_then_wipe(ctx, delete_account); });
+
+  api.add("reset_device", Kind::Write, 0, [&ctx](const Json&) {
+    if (!auth_of(ctx).signed_in()) return error_result("Sign in first.");
+    auto cycles_out = hold_cycles(ctx);
+    return wipe_result(ctx);
+  });
+}
+
+}  // namespace varnio

@@ -1,0 +1,141 @@
+// The pull: every server record changed since the watermark (minus the lag),
+// page by page, each applied by last-write-wins.
+#include <algorithm>
+#include <string>
+
+#include "backend/service_requests.hpp"
+#include "store/clock.hpp"
+#include "store/schema.hpp"
+#include "sync/sync.hpp"
+#include "sync/timestamps.hpp"
+
+namespace varnio {
+
+namespace {
+
+// The columns that the local table declares NOT NULL, among SYNC_COLUMNS.
+bool required_column(const std::string& name) {
+  return name == "type" || name == "buy_in" || name == "cash_out" || name == "date";
+}
+
+bool given_uuid(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
+
+// True when the local table can hold the record's values: no null where a
+// column is NOT NULL, no list or object anywhere. A record that fails this
+// is skipped instead of failing this and every later cycle.
+bool storable(const Json& record) {
+  for (const char* column : SYNC_COLUMNS) {
+    auto it = record.find(column);
+    bool missing = it == record.end() || it->is_null();
+    if (missing && required_column(column)) return false;
+    if (!missing && (it->is_array() || it->is_object())) return false;
+  }
+  return true;
+}
+
+std::string select_list() {
+  std::string list = "uuid,updated_at,deleted";
+  for (const char* column : SYNC_COLUMNS) list += std::string(",") + column;
+  return list;
+}
+
+// "type=?,buy_in=?,..." and "type,buy_in,..." from SYNC_COLUMNS.
+std::string column_list(const char* suffix) {
+  std::string list;
+  for (const char* column : SYNC_COLUMNS) list += (list.empty() ? "" : ",") + std::string(column) + suffix;
+  return list;
+}
+
+// The three statements of an apply, prepared once per pull.
+struct ApplyStatements {
+  Statement find;
+  Statement insert;
+  Statement update;
+
+  explicit ApplyStatements(Connection& conn)
+      : find(conn.prepare("SELECT updated_at, synced_at FROM sessions WHERE uuid=? LIMIT 1")),
+        insert(conn.prepare("INSERT INTO sessions(" + column_list("") +
+                            ",uuid,updated_at,deleted,synced_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)")),
+        update(conn.prepare("UPDATE sessions SET " + column_list("=?") +
+                            ",updated_at=?,deleted=?,synced_at=? WHERE uuid=?")) {}
+};
+
+// Applies `record`; counts a conflict into `conflicts`. True when written.
+bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
+  auto member = [&](const char* name) -> Json {
+    auto it = record.find(name);
+    return it == record.end() ? Json(nullptr) : *it;
+  };
+  Json uuid = member("uuid");
+  if (!given_uuid(uuid)) return false;
+  if (!storable(record)) return false;
+
+  int64_t remote = _ts(member("updated_at"));
+  std::string stamp = remote != 0 ? _iso(remote) : now_iso();
+  Json deleted_member = member("deleted");
+  int64_t deleted = deleted_member.is_boolean() && deleted_member.get<bool>() ? 1 : 0;
+
+  s.find.reset();
+  s.find.bind(1, uuid.get_ref<const std::string&>());
+  bool exists = s.find.step();
+  Statement* write = &s.insert;
+  if (exists) {
+    std::optional<std::string> local_updated = s.find.opt_text(0);
+    std::optional<std::string> local_synced = s.find.opt_text(1);
+    if (remote <= _ts(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
+    if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
+    write = &s.update;
+  }
+  s.find.reset();  // release the read before writing
+
+  Statement& w = *write;
+  w.reset();
+  int index = 1;
+  for (const char* column : SYNC_COLUMNS) w.bind_json(index++, member(column));
+  const std::string& id = uuid.get_ref<const std::string&>();
+  if (exists) {  // ... updated_at=?, deleted=?, synced_at=? WHERE uuid=?
+    w.bind(index, stamp).bind(index + 1, deleted).bind(index + 2, stamp).bind(index + 3, id);
+  } else {  // ... uuid, updated_at, deleted, synced_at
+    w.bind(index, id).bind(index + 1, stamp).bind(index + 2, deleted).bind(index + 3, stamp);
+  }
+  w.run();
+  return true;
+}
+
+}  // namespace
+
+bool Sync::_apply(Connection& conn, const Json& record) {
+  ApplyStatements statements(conn);
+  return apply_record(statements, record, _conflicts);
+}
+
+Sync::PullResult Sync::_pull(Connection& conn, const std::string& token) {
+  std::string watermark = _state(conn, "sync_pulled_at").value_or("");
+  std::string since = "1970-01-01T00:00:00.000Z";
+  if (!watermark.empty()) since = _iso(std::max<int64_t>(0, _ts(Json(watermark)) - PULL_LAG_MS));
+  int64_t highest = _ts(Json(watermark));
+
+  // Ordered by uuid after the time stamp: records of one burst share a
+  // millisecond, and offset paging over a non-unique order could skip some
+  // of them and repeat others between pages.
+  const std::string prefix = "/sessions?select=" + select_list() + "&updated_at=gt." + since +
+                             "&order=updated_at.asc,uuid.asc&limit=" + std::to_string(PAGE) + "&offset=";
+  ApplyStatements statements(conn);
+  PullResult result;
+  for (int64_t offset = 0;; offset += PAGE) {
+    Json page = _rest(auth_->config(), "GET", prefix + std::to_string(offset), token);
+    if (page.is_null()) page = Json::array();
+    if (!page.is_array()) throw ServiceError("Offline or unreachable: the answer is not a list of records");
+    for (const Json& record : page) {
+      ++result.seen;
+      if (!record.is_object()) continue;
+      highest = std::max(highest, _ts(record.contains("updated_at") ? record["updated_at"] : Json(nullptr)));
+      if (apply_record(statements, record, _conflicts)) result.written.insert(record["uuid"].get<std::string>());
+    }
+    if (page.size() < static_cast<size_t>(PAGE)) break;
+  }
+  if (highest != 0) result.watermark = _iso(highest);
+  return result;
+}
+
+}  // namespace varnio

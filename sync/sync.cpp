@@ -1,0 +1,144 @@
+#include "sync/sync.hpp"
+
+#include <pthread.h>
+
+#include <system_error>
+#include <thread>
+
+#include "store/clock.hpp"
+#include "store/schema.hpp"
+
+namespace varnio {
+
+namespace {
+
+constexpr const char* NO_USER_ID = "Signed in but no user id; sign out and back in.";
+constexpr const char* OTHER_OWNER =
+    "This app's data is already linked to a different account. Sign back in with that account, or "
+    "reinstall to start fresh.";
+
+// The sync status members, appended to `result` in their order.
+Json with_status(Json result, const Json& status) {
+  for (const auto& [key, value] : status.items()) result[key] = value;
+  return result;
+}
+
+Json error_result(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+
+bool is_given_text(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
+
+}  // namespace
+
+Sync::Sync(std::shared_ptr<Auth> auth, std::string db_file) : auth_(std::move(auth)), db_file_(std::move(db_file)) {}
+
+std::shared_ptr<Sync> Sync::create(std::shared_ptr<Auth> auth, std::string db_file) {
+  return std::shared_ptr<Sync>(new Sync(std::move(auth), std::move(db_file)));
+}
+
+void Sync::nudge(const std::string& reason) {
+  try {
+    if (!auth_->signed_in()) return;
+    std::shared_ptr<Sync> self = shared_from_this();  // keeps the engine alive in the thread
+    {
+      std::lock_guard lock(nudges_mutex_);
+      ++nudges_running_;
+    }
+    std::string name = ("sync-" + reason).substr(0, 15);  // Linux limit: 15 characters
+    try {
+      std::thread([self, name] {
+        pthread_setname_np(pthread_self(), name.c_str());
+        self->run();  // the result of a background cycle is dropped
+        std::lock_guard lock(self->nudges_mutex_);
+        --self->nudges_running_;
+        self->nudges_done_.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      // A thread that cannot be started is dropped; the caller is unaffected.
+      std::lock_guard lock(nudges_mutex_);
+      --nudges_running_;
+      nudges_done_.notify_all();
+    }
+  } catch (const std::exception&) {
+    // Never raise towards the operation that nudged.
+  }
+}
+
+bool Sync::wait_for_nudges(std::chrono::milliseconds limit) {
+  std::unique_lock lock(nudges_mutex_);
+  return nudges_done_.wait_for(lock, limit, [&] { return nudges_running_ == 0; });
+}
+
+Json Sync::run() {
+  std::lock_guard lock(_lock);
+  try {
+    return _run();
+  } catch (const std::exception& e) {
+    return error_result(e.what());
+  }
+}
+
+void Sync::_reset_if_project_changed() {
+  const std::string& project = auth_->config().project;
+  Connection conn = get_conn(db_file_);
+  std::string stored = _state(conn, "sync_project").value_or("");
+  if (stored == project) return;
+  if (!stored.empty()) {
+    // Another project's bookkeeping: forget it and mark the whole log for upload.
+    conn.exec(
+        "DELETE FROM settings WHERE key IN ('sync_user_id','sync_pulled_at','sync_pushed_at','sync_last_ok')");
+    conn.exec("UPDATE sessions SET synced_at=NULL");
+  }
+  _set_state(conn, "sync_project", project);
+  conn.commit();
+}
+
+Json Sync::_run() {
+  _reset_if_project_changed();
+
+  std::optional<std::string> token = auth_->access_token();
+  if (!token) return with_status(Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}}, status());
+
+  Json account = auth_->status()["user_id"];
+  if (!is_given_text(account)) return error_result(NO_USER_ID);
+  const std::string user_id = account.get<std::string>();
+
+  _conflicts = 0;
+  PullResult pulled;
+  int64_t pushed = 0;
+  try {
+    // One transaction from the first write (an applied record, the push's
+    // marking or the bookkeeping) to the commit; the destructor rolls back.
+    Connection conn = get_conn(db_file_);
+    std::string owner = _state(conn, "sync_user_id").value_or("");
+    if (!owner.empty() && owner != user_id) return error_result(OTHER_OWNER);
+
+    pulled = _pull(conn, *token);
+    pushed = _push(conn, *token, user_id);
+    if (pulled.watermark) _set_state(conn, "sync_pulled_at", *pulled.watermark);
+    _set_state(conn, "sync_user_id", user_id);
+    _set_state(conn, "sync_last_ok", now_iso());
+    conn.commit();
+  } catch (const std::exception& e) {
+    return error_result(e.what());
+  }
+  return with_status(Json{{"ok", true},
+                          {"pulled", pulled.seen},
+                          {"applied", static_cast<int64_t>(pulled.written.size())},
+                          {"pushed", pushed},
+                          {"conflicts", _conflicts}},
+                     status());
+}
+
+Json Sync::status() {
+  Json account = auth_->status();
+  Connection conn = get_conn(db_file_);
+  std::optional<std::string> last = _state(conn, "sync_last_ok");
+  Statement count = conn.prepare(std::string("SELECT COUNT(*) FROM sessions WHERE ") + DIRTY);
+  count.step();
+  return Json{{"signed_in", account["signed_in"]},
+              {"email", account["email"]},
+              {"last_sync", last ? Json(*last) : Json(nullptr)},
+              {"pending", count.int64(0)}};
+}
+
+}  // namespace varnio
