@@ -38,11 +38,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 cc -o "$work/send_close" shell/tests/send_close.c -lX11
 
-# Milliseconds from the traced execve to the first line matching $2 in $1.
+# Milliseconds from the traced execve to the first openat of the text $2 in $1.
 elapsed_ms() {
   awk -v pattern="$2" '
     /execve\(/ && !start { start = $2 }
-    $0 ~ pattern { printf "%.0f\n", ($2 - start) * 1000; exit }' "$1"
+    /openat\(/ && index($0, pattern) { printf "%.0f\n", ($2 - start) * 1000; exit }' "$1"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 close_title() {  # closes the window titled $1 once it is there
