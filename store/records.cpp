@@ -98,44 +98,37 @@ Json get_session(const std::string& db_file, const Json& id) {
   return record_object(query);
 }
 
-void add_session(const std::string& db_file, const Json& fields) {
-  RecordValues v = record_values(fields);
-  Connection conn = get_conn(db_file);
-  conn.prepare(
-          "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted)"
-          " VALUES(?,?,?,?,?,?,?,?,?,?,0)")
-      .bind(1, v.type)
+void bind_record_values(Statement& statement, const RecordValues& v) {
+  statement.bind(1, v.type)
       .bind(2, v.buy_in)
       .bind(3, v.cash_out)
       .bind(4, v.location)
       .bind(5, v.date)
       .bind(6, v.hours)
       .bind(7, v.big_blind)
-      .bind(8, v.field_size)
-      .bind(9, new_uuid())
-      .bind(10, now_iso())
-      .run();
+      .bind(8, v.field_size);
+}
+
+void add_session(const std::string& db_file, const Json& fields) {
+  RecordValues values = record_values(fields);
+  Connection conn = get_conn(db_file);
+  Statement insert = conn.prepare(
+      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted)"
+      " VALUES(?,?,?,?,?,?,?,?,?,?,0)");
+  bind_record_values(insert, values);
+  insert.bind(9, new_uuid()).bind(10, now_iso()).run();
   conn.commit();
 }
 
 void update_session(const std::string& db_file, const Json& id, const Json& fields) {
-  RecordValues v = record_values(fields);
+  RecordValues values = record_values(fields);
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
-  conn.prepare(
-          "UPDATE sessions SET type=?,buy_in=?,cash_out=?,location=?,date=?,hours=?,big_blind=?,field_size=?,"
-          "updated_at=? WHERE id=?")
-      .bind(1, v.type)
-      .bind(2, v.buy_in)
-      .bind(3, v.cash_out)
-      .bind(4, v.location)
-      .bind(5, v.date)
-      .bind(6, v.hours)
-      .bind(7, v.big_blind)
-      .bind(8, v.field_size)
-      .bind(9, now_iso())
-      .bind(10, record_id)
-      .run();
+  Statement update = conn.prepare(
+      "UPDATE sessions SET type=?,buy_in=?,cash_out=?,location=?,date=?,hours=?,big_blind=?,field_size=?,"
+      "updated_at=? WHERE id=?");
+  bind_record_values(update, values);
+  update.bind(9, now_iso()).bind(10, record_id).run();
   conn.commit();
 }
 

@@ -37,6 +37,8 @@ struct RecordValues {
   std::optional<int64_t> field_size;
 };
 RecordValues record_values(const Json& fields);
+// Binds the eight values to parameters 1 to 8, in SYNC_COLUMNS order.
+void bind_record_values(Statement& statement, const RecordValues& values);
 
 int64_t read_record_id(const Json& id);
 
