@@ -1,0 +1,170 @@
+// Safety copies: naming, a faithful copy, pruning across reasons, and the read
+// lock that keeps other connections from committing mid-copy.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "store/safety_copy.hpp"
+#include "store/schema.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace varnio {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::names_starting_with;
+using testing::TempDir;
+
+std::string make_db(const TempDir& dir, int rows = 3) {
+  std::string db = (dir / "varnio.db").string();
+  init_db(db);
+  Connection conn(db);
+  for (int i = 0; i < rows; ++i)
+    conn.exec("INSERT INTO sessions(type,buy_in,cash_out,date) VALUES('Cash',1,2,'2024-01-01')");
+  conn.commit();
+  return db;
+}
+
+int64_t row_count(const std::string& db) {
+  return testing::query_value(db, "SELECT count(*) FROM sessions").get<int64_t>();
+}
+
+TEST(SafetyCopy, WithoutADatabaseFileMakesNothing) {
+  TempDir dir;
+  testing::write_bytes(dir / "varnio.db.safety-wipe-20200101-000000", "old");
+  for (int i = 0; i < 7; ++i) testing::write_bytes(dir / ("varnio.db.safety-x" + std::to_string(i)), "");
+  EXPECT_EQ(_safety_copy((dir / "varnio.db").string(), "wipe"), std::nullopt);
+  EXPECT_EQ(names_starting_with(dir.path(), "varnio.db").size(), 8u);  // nothing created, nothing pruned
+}
+
+TEST(SafetyCopy, CopiesBytesPermissionsAndTimesUnderAStampedName) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  ASSERT_EQ(::chmod(db.c_str(), 0640), 0);
+  const struct timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, db.c_str(), times, 0), 0);
+
+  auto copy = _safety_copy(db, "wipe");
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(std::regex_match(*copy, std::regex(std::regex_replace(db, std::regex("[.]"), "\\.") +
+                                                  "\\.safety-wipe-[0-9]{8}-[0-9]{6}")))
+      << *copy;
+  struct stat st {};
+  ASSERT_EQ(::stat(copy->c_str(), &st), 0);
+  EXPECT_EQ(testing::read_bytes(*copy), testing::read_bytes(db));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_atim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+}
+
+TEST(SafetyCopy, PrunesToSixAcrossReasonsOldestStampFirst) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  // Six older copies: one without a stamp, and two of different reasons that share a stamp.
+  for (const char* name : {"varnio.db.safety-notes", "varnio.db.safety-wipe-20200101-000000",
+                           "varnio.db.safety-import-20200101-000000", "varnio.db.safety-wipe-20200102-000000",
+                           "varnio.db.safety-import-20200103-000000", "varnio.db.safety-wipe-20200104-000000"})
+    testing::write_bytes(dir / name, "");
+  // Names of other files are never touched.
+  testing::write_bytes(dir / "other.db.safety-wipe-20000101-000000", "");
+  testing::write_bytes(dir / "varnio.db.safetyX", "");
+
+  auto first = _safety_copy(db, "import");
+  ASSERT_TRUE(first);
+  auto copies = names_starting_with(dir.path(), "varnio.db.safety-");
+  EXPECT_EQ(copies.size(), 6u);
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-notes"), 0);  // stampless goes first
+
+  auto second = _safety_copy(db, "wipe");
+  ASSERT_TRUE(second);
+  copies = names_starting_with(dir.path(), "varnio.db.safety-");
+  EXPECT_EQ(copies.size(), 6u);
+  // Same stamp: the name that sorts first ("import" before "wipe") is the older.
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-import-20200101-000000"), 0);
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-wipe-20200101-000000"), 1);
+
+  ASSERT_TRUE(_safety_copy(db, "manual"));  // a third reason, so that this second's name is new
+  copies = names_starting_with(dir.path(), "varnio.db.safety-");
+  EXPECT_EQ(copies.size(), 6u);
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-wipe-20200101-000000"), 0);
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), fs::path(*second).filename().string()), 1);
+  EXPECT_TRUE(fs::exists(dir / "other.db.safety-wipe-20000101-000000"));
+  EXPECT_TRUE(fs::exists(dir / "varnio.db.safetyX"));
+}
+
+TEST(SafetyCopy, CopiesTheCommittedStateWhileAnotherConnectionWrites) {
+  TempDir dir;
+  std::string db = make_db(dir, 3);
+  Connection writer(db);
+  writer.exec("INSERT INTO sessions(type,buy_in,cash_out,date) VALUES('Cash',1,2,'2024-01-02')");  // uncommitted
+
+  auto copy = _safety_copy(db, "import");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(row_count(*copy), 3);
+  writer.commit();  // the copy's read lock is gone again
+  EXPECT_EQ(row_count(db), 4);
+}
+
+TEST(SafetyCopy, NoCopyWhenTheReadLockCannotBeHad) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  Connection holder(db);
+  holder.exec("BEGIN EXCLUSIVE");
+  EXPECT_EQ(safety_copy_with_lock_wait(db, "wipe", SAFETY_COPIES_KEPT, 100), std::nullopt);
+  EXPECT_TRUE(names_starting_with(dir.path(), "varnio.db.safety-").empty());
+}
+
+// Closing a second descriptor of the database file would drop every POSIX lock
+// this process holds on it. Another program must still find the write lock of
+// our writer in place after a copy.
+TEST(SafetyCopy, LeavesTheLocksOfOtherConnectionsInPlace) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  Connection writer(db);
+  writer.exec("BEGIN IMMEDIATE");
+  ASSERT_TRUE(_safety_copy(db, "import"));
+
+  std::string command = "sqlite3 '" + db + "' 'BEGIN IMMEDIATE;' 2>&1";
+  FILE* shell = ::popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::string output;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, shell)) output += buf;
+  ::pclose(shell);
+  EXPECT_NE(output.find("locked"), std::string::npos) << output;
+}
+
+TEST(SafetyCopy, EveryCopyIsAConsistentDatabaseWhileCommitsLand) {
+  TempDir dir;
+  std::string db = make_db(dir, 0);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    std::string blob(200000, 'x');
+    while (!stop) {
+      Connection conn(db);
+      conn.prepare("INSERT INTO sessions(type,buy_in,cash_out,date,location) VALUES('Cash',1,2,'2024-01-01',?)")
+          .bind(1, blob)
+          .run();
+      conn.exec("DELETE FROM sessions WHERE id % 3 = 0");
+      conn.commit();
+    }
+  });
+  for (int i = 0; i < 15; ++i) {
+    auto copy = _safety_copy(db, "import");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(testing::query_value(*copy, "PRAGMA integrity_check"), "ok");
+  }
+  stop = true;
+  writer.join();
+}
+
+}  // namespace
+}  // namespace varnio

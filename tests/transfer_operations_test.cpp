@@ -1,0 +1,203 @@
+// import_data and export_csv through a scripted stand-in for the native dialogs.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "api/file_dialogs.hpp"
+#include "store/csv_export.hpp"
+#include "store/schema.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace varnio {
+namespace {
+
+using testing::names_starting_with;
+using testing::TempDir;
+
+// Answers each dialog with the next scripted answer; a string starting with
+// "throw:" makes the dialog fail with the rest as its message.
+class ScriptedDialogs : public FileDialogs {
+ public:
+  std::deque<Json> answers;
+  std::vector<std::string> last_filters;
+  std::string last_file_name;
+  int shown = 0;
+
+  Json open_file(const std::vector<std::string>& filters) override {
+    last_filters = filters;
+    return next();
+  }
+  Json save_file(const std::string& file_name, const std::vector<std::string>& filters) override {
+    last_file_name = file_name;
+    last_filters = filters;
+    return next();
+  }
+
+ private:
+  Json next() {
+    ++shown;
+    Json answer = answers.front();
+    answers.pop_front();
+    if (answer.is_string() && answer.get<std::string>().rfind("throw:", 0) == 0)
+      throw std::runtime_error(answer.get<std::string>().substr(6));
+    return answer;
+  }
+};
+
+struct Device {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  int nudges = 0;
+  std::unique_ptr<Api> api;
+
+  explicit Device(bool with_dialogs = true) {
+    ApiContext context;
+    context.db_file = (dir / "varnio.db").string();
+    init_db(context.db_file);
+    context.nudge = [this](const std::string&) { ++nudges; };
+    if (with_dialogs) context.dialogs = &dialogs;
+    api = std::make_unique<Api>(std::move(context));
+  }
+  Json call(const std::string& op, Json args = Json::array()) { return api->call(op, args); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+const Json CANCELLED = Json{{"ok", false}, {"cancelled", true}};
+
+TEST(ImportData, AsksForOneFileWithTheFiltersOfItsKind) {
+  Device device;
+  testing::write_bytes(device.path("s.csv"), "date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n");
+  device.dialogs.answers = {Json::array({device.path("s.csv"), device.path("ignored.csv")})};
+  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}}));
+  EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
+  EXPECT_EQ(device.nudges, 1);
+
+  // Any other kind (here: none given) is a database import.
+  device.dialogs.answers = {device.path("varnio.db.safety-import-missing")};
+  EXPECT_EQ(device.call("import_data"), (Json{{"ok", false}, {"error", "That file isn't a valid SQLite database."}}));
+  EXPECT_EQ(device.dialogs.last_filters,
+            (std::vector<std::string>{"SQLite database (*.db;*.sqlite;*.sqlite3)", "All files (*.*)"}));
+}
+
+TEST(ImportData, ADismissedOrFailingDialogReadsAndCopiesNothing) {
+  Device device;
+  device.dialogs.answers = {nullptr, "", Json::array(), "throw:The dialog could not be shown."};
+  EXPECT_EQ(device.call("import_data", {"csv"}), CANCELLED);
+  EXPECT_EQ(device.call("import_data", {"db"}), CANCELLED);
+  EXPECT_EQ(device.call("import_data", {"csv"}), CANCELLED);
+  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", false}, {"error", "The dialog could not be shown."}}));
+  EXPECT_TRUE(names_starting_with(device.dir.path(), "varnio.db.safety-").empty());
+  EXPECT_EQ(device.nudges, 0);
+}
+
+TEST(ExportCsv, WritesTheMarkAndTheTextByteForByte) {
+  Device device;
+  const std::string text = "date,type,location\n2024-01-01,Cash,Café\r\n2024-01-02,Cash,\"a\nb\"\n";
+  device.dialogs.answers = {device.path("out.csv")};
+  EXPECT_EQ(device.call("export_csv", {text}), (Json{{"ok", true}, {"path", device.path("out.csv")}}));
+  EXPECT_EQ(device.dialogs.last_file_name, "varnio_sessions.csv");
+  EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
+  EXPECT_EQ(testing::read_bytes(device.path("out.csv")), "\xEF\xBB\xBF" + text);
+
+  // Empty text: the mark alone; an existing file is emptied first.
+  device.dialogs.answers = {Json::array({device.path("out.csv")})};
+  EXPECT_EQ(device.call("export_csv", {"", "mine.csv"})["ok"], true);
+  EXPECT_EQ(device.dialogs.last_file_name, "mine.csv");
+  EXPECT_EQ(testing::read_bytes(device.path("out.csv")), "\xEF\xBB\xBF");
+  EXPECT_EQ(device.nudges, 0);
+}
+
+TEST(ExportCsv, AppendsCsvOnlyToANameWithoutExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/sessions", "/d/sessions.csv"},   {"/d/.hidden", "/d/.hidden.csv"},
+      {"/d/sessions.txt", "/d/sessions.txt"}, {"/d/sessions.", "/d/sessions."},
+      {"/d.x/sessions", "/d.x/sessions.csv"}, {"/d/..", "/d/...csv"},
+      {"/d/a.b.c", "/d/a.b.c"},
+  };
+  for (const auto& [chosen, expected] : cases) EXPECT_EQ(with_csv_extension(chosen), expected) << chosen;
+
+  Device device;
+  device.dialogs.answers = {device.path("report")};
+  EXPECT_EQ(device.call("export_csv", {"x"}), (Json{{"ok", true}, {"path", device.path("report.csv")}}));
+  EXPECT_EQ(testing::read_bytes(device.path("report.csv")), "\xEF\xBB\xBFx");
+}
+
+TEST(ExportCsv, CancelsOrFailsWithoutWriting) {
+  Device device;
+  std::filesystem::create_directory(device.dir / "taken.csv");
+  device.dialogs.answers = {nullptr, device.path("taken.csv"), device.path("no/such/folder/x.csv")};
+  EXPECT_EQ(device.call("export_csv", {"x"}), CANCELLED);
+  Json result = device.call("export_csv", {"x"});
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_NE(result["error"].get<std::string>().find("Is a directory"), std::string::npos) << result;
+  result = device.call("export_csv", {"x"});
+  EXPECT_NE(result["error"].get<std::string>().find("No such file or directory"), std::string::npos) << result;
+}
+
+TEST(TransferOperations, WithoutAWindowTheDialogOperationsSaySo) {
+  Device device(false);
+  for (const char* op : {"import_data", "export_csv"}) {
+    Json result = device.call(op, {"csv"});
+    EXPECT_EQ(result["ok"], false) << op;
+    EXPECT_NE(result["error"].get<std::string>().find("window"), std::string::npos) << result;
+  }
+  EXPECT_TRUE(names_starting_with(device.dir.path(), "varnio.db.safety-").empty());
+}
+
+}  // namespace
+}  // namespace varnio
+
+namespace varnio {
+namespace {
+
+// Builds CSV text from records the way the page does: a header the import
+// maps, quoted text, numbers as decimal text with a point.
+std::string page_csv(const Json& records) {
+  auto quote = [](const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  };
+  auto cell = [&](const Json& v) { return v.is_null() ? std::string() : v.is_string() ? quote(v) : v.dump(); };
+  std::string text = "Date,Type,Buy-in,Cash-out,Location,Hours,Big blind,Field size\r\n";
+  for (const Json& r : records)
+    text += cell(r["date"]) + "," + cell(r["type"]) + "," + cell(r["buy_in"]) + "," + cell(r["cash_out"]) + "," +
+            cell(r["location"]) + "," + cell(r["hours"]) + "," + cell(r["big_blind"]) + "," +
+            cell(r["field_size"]) + "\r\n";
+  return text;
+}
+
+Json eight_fields(const Json& records) {
+  Json out = Json::array();
+  for (const Json& r : records) {
+    Json fields = Json::object();
+    for (const char* name : {"type", "buy_in", "cash_out", "location", "date", "hours", "big_blind", "field_size"})
+      fields[name] = r[name];
+    out.push_back(fields);
+  }
+  return out;
+}
+
+TEST(ExportCsv, AnExportImportsBackTheSameRecords) {
+  Device from;
+  const Json sessions[] = {
+      {{"type", "Cash"}, {"buy_in", 100.5}, {"cash_out", 250}, {"date", "2024-05-01"},
+       {"location", "Casino, \"Vegas\"\nstrip"}, {"hours", 3.25}, {"big_blind", 2}},
+      {{"type", "Tournament"}, {"buy_in", 55}, {"cash_out", 0}, {"date", "2024-3-7"}, {"field_size", 180}},
+      {{"type", "Cash"}, {"buy_in", 1e-7}, {"cash_out", -3}, {"date", "2024-02-29"}, {"location", "Café ☕"}},
+  };
+  for (const Json& s : sessions) ASSERT_EQ(from.call("add_session", Json::array({s})), ok_result());
+  Json records = from.call("get_sessions", Json::array({nullptr}));
+
+  from.dialogs.answers = {from.path("export")};
+  ASSERT_EQ(from.call("export_csv", {page_csv(records), nullptr})["path"], from.path("export.csv"));
+
+  Device to;
+  to.dialogs.answers = {from.path("export.csv")};
+  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}}));
+  EXPECT_EQ(eight_fields(to.call("get_sessions", Json::array({nullptr}))), eight_fields(records));
+}
+
+}  // namespace
+}  // namespace varnio
