@@ -1,0 +1,449 @@
+// The sync engine against the fake backend: time stamp conversions,
+// convergence of two devices, last-write-wins, faults, project change, the
+// owner guard, and the device reset and deletions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <set>
+
+#include "fake_backend.hpp"
+#include "store/clock.hpp"
+#include "store/db.hpp"
+#include "sync/timestamps.hpp"
+#include "tests/support/sync_devices.hpp"
+
+namespace varnio {
+namespace {
+
+using fake::FakeBackend;
+using testing::quick_config;
+using testing::SyncDevice;
+
+constexpr const char* SESSIONS = "/rest/v1/sessions";
+constexpr const char* OTHER_OWNER =
+    "This app's data is already linked to a different account. Sign back in with that account, or "
+    "reinstall to start fresh.";
+
+TEST(SyncTimestamps, ReadsTheLocalAndServerFormsAndGivesZeroForTheRest) {
+  struct Case {
+    Json value;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"2025-03-14T09:30:00.250Z", 1741944600250},
+      {"2025-03-14T09:30:00.250123+00:00", 1741944600250},
+      {"2025-03-14T10:30:00.250+01:00", 1741944600250},
+      {" 2025-03-14 09:30:00,25+0000 ", 1741944600250},
+      {"2025-03-14T09:30Z", 1741944600000},
+      {"2025-03-14", 1741910400000},
+      {"2024-02-29T00:00:00Z", 1709164800000},
+      {"1970-01-01T00:00:00.000Z", 0},
+      {"1969-12-31T23:59:59.9985Z", -1},  // below a millisecond: cut toward zero
+      {"2025-13-01", 0},
+      {"2025-02-29", 0},
+      {"2025-03-14T25:00:00Z", 0},
+      {"2025-03-14T09:30:00Zjunk", 0},
+      {"yesterday", 0},
+      {"", 0},
+      {nullptr, 0},
+      {false, 0},
+      {0, 0},
+      {12345, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_ts(c.value), c.expected) << c.value.dump();
+
+  EXPECT_EQ(_iso(0), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(_iso(1741944600250), "2025-03-14T09:30:00.250Z");
+  for (int64_t ms : {int64_t{0}, int64_t{1}, int64_t{951782400999}, int64_t{1741944600250}, int64_t{253402300799999}})
+    EXPECT_EQ(_ts(_iso(ms)), ms);
+}
+
+class SyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fb.start();
+    fb.create_user("a@b.c", "pw");
+    fb.create_user("other@b.c", "pw");
+  }
+  std::unique_ptr<SyncDevice> device(const std::string& email = "a@b.c") {
+    auto d = std::make_unique<SyncDevice>(quick_config(fb));
+    if (!email.empty()) d->sign_in(email);
+    return d;
+  }
+  // A server record as some other device of `email` would have pushed it.
+  void put(const std::string& email, const std::string& uuid, const std::string& updated_at, Json fields = {}) {
+    Json row = {{"uuid", uuid},        {"user_id", *fb.user_id(email)}, {"updated_at", updated_at},
+                {"deleted", false},    {"type", "Cash"},                {"buy_in", 10.0},
+                {"cash_out", 20.0},    {"location", "Club"},            {"date", "2024-01-01"}};
+    for (const auto& [key, value] : fields.items()) row[key] = value;
+    fb.put_row(row);
+  }
+  // The server's rows of one account, by uuid, in the shape of SyncDevice::records().
+  std::map<std::string, Json> server_records(const std::string& email = "a@b.c") {
+    std::map<std::string, Json> out;
+    for (const Json& row : fb.rows()) {
+      if (row["user_id"] != *fb.user_id(email)) continue;
+      Json record = Json::object();
+      for (const char* column : SYNC_COLUMNS) record[column] = row[column];
+      record["updated_at"] = _iso(_ts(row["updated_at"]));
+      record["deleted"] = row["deleted"].get<bool>() ? 1 : 0;
+      out[row["uuid"].get<std::string>()] = record;
+    }
+    return out;
+  }
+
+  FakeBackend fb;
+};
+
+TEST_F(SyncTest, TwoDevicesConvergeWithAddsEditsAndDeletes) {
+  auto a = device(), b = device();
+  int64_t a1 = a->add("Cash", 100, 250), a2 = a->add("Tournament", 50, 0);
+  b->add("Cash", 20, 10);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  Json first_b = b->sync->run();
+  ASSERT_TRUE(first_b["ok"]) << first_b.dump();
+  EXPECT_EQ(first_b["pulled"], 2);
+  EXPECT_EQ(first_b["applied"], 2);
+  EXPECT_EQ(first_b["pushed"], 1);
+
+  // Interleaved changes: an edit and a deletion on A, an edit of A's record on B.
+  EXPECT_TRUE(a->call("update_session", {a1, {{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 300}, {"date", "2024-05-01"}}})["ok"]);
+  EXPECT_TRUE(a->call("delete_session", {a2})["ok"]);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  int64_t b_copy_of_a1 = 0;
+  for (const Json& r : b->call("get_sessions", {nullptr}))
+    if (r["cash_out"] == 250.0) b_copy_of_a1 = r["id"].get<int64_t>();
+  ASSERT_NE(b_copy_of_a1, 0);
+  // B edits its copy of A's record after A's edit: B's later version wins everywhere.
+  EXPECT_TRUE(b->call("update_session", {b_copy_of_a1, {{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 400}, {"date", "2024-05-02"}}})["ok"]);
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  b->add("Tournament", 30, 90);
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+
+  EXPECT_EQ(a->records().size(), 4u);
+  EXPECT_EQ(a->records(), b->records());
+  std::map<std::string, Json> local = a->records();
+  for (auto& [uuid, record] : local) record.erase("synced_at");
+  EXPECT_EQ(server_records(), local);
+  EXPECT_EQ(a->pending(), 0);
+  EXPECT_EQ(b->pending(), 0);
+  EXPECT_EQ(a->call("get_sessions", {nullptr}).size(), 3u);  // the tombstone stays hidden
+  int with_400 = 0;
+  for (const auto& [uuid, record] : local) with_400 += record["cash_out"] == 400.0;
+  EXPECT_EQ(with_400, 1);
+  EXPECT_EQ(a->setting("sync_user_id"), *fb.user_id("a@b.c"));
+}
+
+TEST_F(SyncTest, LastWriteWinsAndConflicts) {
+  auto d = device();
+  // Four local records, synced, each then changed on this device and on the server.
+  for (int i = 0; i < 4; ++i) d->add("Cash", 10, 20);
+  ASSERT_TRUE(d->sync->run()["ok"]);
+  std::vector<std::string> uuids;
+  for (const auto& [uuid, record] : d->records()) uuids.push_back(uuid);
+  const std::string T1 = "2030-01-01T00:00:00.000Z", T2 = "2030-01-01T00:00:01.000Z";
+  auto set_local = [&](const std::string& uuid, const std::string& sql) {
+    d->exec("UPDATE sessions SET " + sql + " WHERE uuid='" + uuid + "'");
+  };
+  // 0: dirty local edit at T1, later server edit at T2: the server wins, one conflict.
+  set_local(uuids[0], "cash_out=111, updated_at='" + T1 + "'");
+  put("a@b.c", uuids[0], "2030-01-01T01:00:01+01:00", {{"cash_out", 222.0}});
+  // 1: equal stamps, different values: the local record stays and is pushed.
+  set_local(uuids[1], "cash_out=333, updated_at='" + T2 + "'");
+  put("a@b.c", uuids[1], T2, {{"cash_out", 444.0}});
+  // 2: a later server tombstone deletes the clean local record.
+  put("a@b.c", uuids[2], T2, {{"deleted", true}, {"cash_out", 555.0}});
+  // 3: a later live version revives a local tombstone (clean, synced at T1).
+  set_local(uuids[3], "deleted=1, updated_at='" + T1 + "', synced_at='" + T1 + "'");
+  put("a@b.c", uuids[3], T2, {{"deleted", false}, {"cash_out", 666.0}});
+
+  Json result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["conflicts"], 1);
+  EXPECT_EQ(result["applied"], 3);
+  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["pending"], 0);
+
+  auto local = d->records();
+  EXPECT_EQ(local[uuids[0]]["cash_out"], 222.0);
+  EXPECT_EQ(local[uuids[0]]["updated_at"], T2);  // the server's instant, in the local form
+  EXPECT_EQ(local[uuids[1]]["cash_out"], 333.0);
+  EXPECT_EQ(server_records()[uuids[1]]["cash_out"], 333.0);
+  EXPECT_EQ(local[uuids[2]]["deleted"], 1);
+  EXPECT_EQ(local[uuids[2]]["cash_out"], 555.0);
+  EXPECT_EQ(local[uuids[3]]["deleted"], 0);
+  EXPECT_EQ(local[uuids[3]]["cash_out"], 666.0);
+}
+
+// Records of one burst share a millisecond; paging over the time stamp alone
+// can skip or repeat them when the database breaks ties differently per page.
+TEST_F(SyncTest, PagingOverRecordsWithOneTimeStampMissesNone) {
+  for (int i = 0; i < 1100; ++i) put("a@b.c", new_uuid(), "2030-01-01T00:00:00.000Z");
+  fb.set_shuffle_ties(true);
+  auto d = device();
+  Json result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["pulled"], 1100);
+  EXPECT_EQ(result["applied"], 1100);
+  EXPECT_EQ(d->records().size(), 1100u);
+  auto pulls = fb.requests_to(SESSIONS);
+  ASSERT_EQ(pulls.size(), 3u);
+  EXPECT_NE(pulls[2].target.find("&offset=1000"), std::string::npos);
+  EXPECT_EQ(d->setting("sync_pulled_at"), "2030-01-01T00:00:00.000Z");
+}
+
+// A server record the local table cannot hold would otherwise fail every cycle.
+TEST_F(SyncTest, ServerRecordTheTableCannotHoldIsSkippedAndThePushGoesOn) {
+  put("a@b.c", "bad-type", "2030-01-01T00:00:00Z", {{"type", nullptr}});
+  put("a@b.c", "bad-date", "2030-01-01T00:00:01Z", {{"date", nullptr}});
+  put("a@b.c", "good", "2030-01-01T00:00:02Z");
+  auto d = device();
+  d->add("Cash", 1, 2);
+  Json result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["pulled"], 3);
+  EXPECT_EQ(result["applied"], 1);
+  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(d->records().count("bad-type"), 0u);
+  EXPECT_EQ(d->setting("sync_pulled_at"), "2030-01-01T00:00:02.000Z");
+  EXPECT_TRUE(d->sync->run()["ok"]);
+}
+
+TEST_F(SyncTest, SecondOfThreePushBatchesFailsThenTheNextCycleConverges) {
+  auto d = device();
+  d->add("Cash", 1, 2);
+  ASSERT_TRUE(d->sync->run()["ok"]);
+  const auto before = d->records();
+  const auto watermark = d->setting("sync_pulled_at"), last_ok = d->setting("sync_last_ok");
+  put("a@b.c", "from-elsewhere", "2031-01-01T00:00:00Z");  // the pull writes it
+  {
+    Connection conn(d->db_file);
+    Statement insert = conn.prepare(
+        "INSERT INTO sessions(type,buy_in,cash_out,date,uuid,updated_at) VALUES('Cash',1,2,'2024-01-01',?,?)");
+    for (int i = 0; i < 450; ++i) {
+      insert.reset();
+      insert.bind(1, new_uuid()).bind(2, "2030-01-01T00:00:00.000Z").run();
+    }
+    conn.commit();
+  }
+  fb.clear_requests();
+  fb.fail_after("POST", SESSIONS, 1, 500, R"({"message":"batch refused"})");
+
+  Json failed = d->sync->run();
+  EXPECT_EQ(failed, (Json{{"ok", false}, {"error", "batch refused"}}));
+  auto posts = fb.requests_to(SESSIONS);
+  ASSERT_EQ(posts.size(), 3u);  // one pull, two batches; the third was not sent
+  EXPECT_EQ(posts[1].header("Prefer"), "resolution=merge-duplicates,return=minimal");
+  EXPECT_EQ(Json::parse(posts[1].body).size(), 200u);
+  EXPECT_EQ(server_records().size(), 1u + 1u + 200u);  // the first batch stays on the server
+  EXPECT_EQ(d->pending(), 450);
+  EXPECT_EQ(d->records().count("from-elsewhere"), 0u);  // the pull's write was rolled back
+  EXPECT_EQ(d->setting("sync_pulled_at"), watermark);
+  EXPECT_EQ(d->setting("sync_last_ok"), last_ok);
+  EXPECT_EQ(d->setting("sync_user_id"), *fb.user_id("a@b.c"));
+  EXPECT_EQ(d->records().at(before.begin()->first), before.begin()->second);
+
+  fb.clear_requests();
+  Json again = d->sync->run();
+  ASSERT_TRUE(again["ok"]) << again.dump();
+  EXPECT_EQ(again["pushed"], 450);
+  std::vector<size_t> sizes;
+  for (const auto& r : fb.requests_to(SESSIONS))
+    if (r.method == "POST") sizes.push_back(Json::parse(r.body).size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50}));
+  EXPECT_EQ(d->pending(), 0);
+  EXPECT_EQ(server_records().size(), 452u);
+  EXPECT_EQ(d->records().size(), 452u);
+  EXPECT_EQ(d->setting("sync_pulled_at"), "2031-01-01T00:00:00.000Z");
+}
+
+TEST_F(SyncTest, FailedRequestsLeaveTheLocalDataAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeBackend&)> arrange;
+    std::string error_prefix;
+  };
+  const std::vector<Case> cases = {
+      {"connection dropped on the second page", [](FakeBackend& fb) { fb.drop_after("GET", SESSIONS, 1); },
+       "Offline or unreachable: "},
+      {"time-out on the second page",
+       [](FakeBackend& fb) { fb.stall_after("GET", SESSIONS, 1, std::chrono::milliseconds(3500)); },
+       "Offline or unreachable: "},
+      {"HTML 502 from a proxy",
+       [](FakeBackend& fb) { fb.fail_next(SESSIONS, 502, "<html><body>Bad Gateway</body></html>", 1, "text/html"); },
+       "Request failed (502)"},
+      {"access token refused mid-session",
+       [](FakeBackend& fb) { fb.expire_tokens(); }, "JWT expired"},
+  };
+  for (int i = 0; i < 600; ++i) put("a@b.c", new_uuid(), "2030-01-01T00:00:00Z");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = device();
+    d->add("Cash", 1, 2);
+    c.arrange(fb);
+    Json result = d->sync->run();
+    EXPECT_FALSE(result["ok"]);
+    EXPECT_EQ(result["error"].get<std::string>().rfind(c.error_prefix, 0), 0u) << result.dump();
+    EXPECT_EQ(d->records().size(), 1u);  // the first page's records were rolled back
+    EXPECT_EQ(d->pending(), 1);
+    EXPECT_FALSE(d->setting("sync_last_ok"));
+    EXPECT_FALSE(d->setting("sync_user_id"));
+  }
+}
+
+TEST_F(SyncTest, RefusedRefreshSkipsTheCycleAsNotSignedIn) {
+  fb.set_token_lifetime(30);  // counted as expired at once: the cycle must refresh
+  auto d = device();
+  d->add("Cash", 1, 2);
+  fb.fail_next("/auth/v1/token", 401, R"({"msg":"Invalid Refresh Token: Refresh Token Not Found"})");
+  Json result = d->sync->run();
+  EXPECT_EQ(result, (Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}, {"signed_in", false},
+                          {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}}));
+  EXPECT_TRUE(fb.requests_to(SESSIONS).empty());
+}
+
+TEST_F(SyncTest, SignedOutNudgeStartsNothingAndSyncNowSkips) {
+  auto d = device("");
+  d->add("Cash", 1, 2);
+  d->sync->nudge("write");
+  EXPECT_TRUE(d->sync->wait_for_nudges(std::chrono::seconds(1)));
+  Json result = d->call("sync_now");
+  EXPECT_EQ(result.dump(), (Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}, {"signed_in", false},
+                                 {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}})
+                               .dump());
+  EXPECT_EQ(d->setting("sync_project"), FakeBackend::PROJECT);  // the project check still ran
+  EXPECT_TRUE(fb.requests().empty());
+  EXPECT_EQ(d->call("sync_status"), (Json{{"signed_in", false}, {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}}));
+}
+
+TEST_F(SyncTest, ProjectChangeForgetsTheBookkeepingAndUploadsEverything) {
+  auto d = device();
+  d->add("Cash", 1, 2);
+  d->add("Cash", 3, 4);
+  ASSERT_TRUE(d->sync->run()["ok"]);
+  // As if the log had last synced with another project, owned by someone else there.
+  d->exec("UPDATE settings SET value='oldproject' WHERE key='sync_project'");
+  d->exec("UPDATE settings SET value='old-owner' WHERE key='sync_user_id'");
+  d->exec("INSERT INTO settings(key,value) VALUES('sync_pushed_at','x')");
+  Json result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["pushed"], 2);
+  EXPECT_EQ(d->setting("sync_project"), FakeBackend::PROJECT);
+  EXPECT_EQ(d->setting("sync_user_id"), *fb.user_id("a@b.c"));
+  EXPECT_FALSE(d->setting("sync_pushed_at"));
+}
+
+TEST_F(SyncTest, OwnerGuardRefusesAnotherAccountUntilTheDeviceIsReset) {
+  put("other@b.c", "others-record", "2030-01-01T00:00:00Z");
+  auto d = device();
+  d->add("Cash", 1, 2);
+  ASSERT_TRUE(d->sync->run()["ok"]);
+  d->auth->sign_out();
+  d->sign_in("other@b.c");
+  d->add("Cash", 5, 6);
+  const auto last_ok = d->setting("sync_last_ok");
+  fb.clear_requests();
+
+  EXPECT_EQ(d->sync->run(), (Json{{"ok", false}, {"error", OTHER_OWNER}}));
+  EXPECT_TRUE(fb.requests_to(SESSIONS).empty());
+  EXPECT_EQ(d->pending(), 1);
+  EXPECT_EQ(d->setting("sync_last_ok"), last_ok);
+
+  Json reset = d->call("reset_device");
+  EXPECT_EQ(reset, (Json{{"ok", true}}));
+  EXPECT_TRUE(d->auth->signed_in());
+  Json result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(d->records().size(), 1u);
+  EXPECT_EQ(d->records().count("others-record"), 1u);
+  EXPECT_EQ(d->setting("sync_user_id"), *fb.user_id("other@b.c"));
+}
+
+// Every row of the outcome table of the two bridge deletions.
+TEST_F(SyncTest, DeletionOutcomes) {
+  const std::string data_signin = "You need to be signed in (and online) to delete your data.";
+  const std::string account_signin = "You need to be signed in (and online) to delete your account.";
+  const std::string data_na =
+      "Data deletion isn't available yet on the server. Nothing was deleted — please try again after the next update.";
+
+  {  // signed out
+    auto d = device("");
+    EXPECT_EQ(d->call("auth_delete_data"), (Json{{"ok", false}, {"error", data_signin}}));
+    EXPECT_EQ(d->call("auth_delete_account"), (Json{{"ok", false}, {"error", account_signin}}));
+    EXPECT_EQ(d->call("reset_device"), (Json{{"ok", false}, {"error", "Sign in first."}}));
+  }
+  struct Failure {
+    int status;
+    const char* body;
+    std::string error;
+  };
+  for (const Failure& f : {Failure{404, R"({"code":"PGRST202","message":"Could not find the function"})", data_na},
+                           Failure{400, R"({"message":"bad"})", data_na},
+                           Failure{500, R"({"message":"database exploded"})", "database exploded"}}) {
+    SCOPED_TRACE(f.status);
+    auto d = device();
+    d->add("Cash", 1, 2);
+    ASSERT_TRUE(d->sync->run()["ok"]);
+    fb.fail_next("/rest/v1/rpc/delete_my_data", f.status, f.body);
+    EXPECT_EQ(d->call("auth_delete_data"), (Json{{"ok", false}, {"error", f.error}}));
+    EXPECT_TRUE(d->auth->signed_in());
+    EXPECT_EQ(d->records().size(), 1u);
+    EXPECT_EQ(server_records().size(), 1u);
+    ASSERT_EQ(d->call("auth_delete_data"), (Json{{"ok", true}}));  // the next case starts from an empty server
+  }
+  {  // success, local data the user's: server and local data erased, signed out
+    auto d = device();
+    d->add("Cash", 1, 2);
+    ASSERT_TRUE(d->sync->run()["ok"]);
+    EXPECT_EQ(d->call("auth_delete_data"), (Json{{"ok", true}}));
+    EXPECT_TRUE(server_records().empty());
+    EXPECT_TRUE(d->records().empty());
+    EXPECT_FALSE(d->setting("sync_user_id"));
+    EXPECT_FALSE(d->auth->signed_in());
+    EXPECT_FALSE(std::filesystem::exists(d->dir / "auth.json"));
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(d->dir.path()))
+      copies += entry.path().filename().string().find("wipe") != std::string::npos;
+    EXPECT_EQ(copies, 1);
+  }
+  {  // success, local data another account's: kept; the account itself deleted
+    auto d = device("other@b.c");
+    d->add("Cash", 7, 8);
+    d->exec("INSERT INTO settings(key,value) VALUES('sync_user_id','someone-else')");
+    EXPECT_EQ(d->call("auth_delete_account"), (Json{{"ok", true}, {"kept_local", true}}));
+    EXPECT_EQ(d->records().size(), 1u);
+    EXPECT_EQ(d->setting("sync_user_id"), "someone-else");
+    EXPECT_FALSE(d->auth->signed_in());
+    EXPECT_FALSE(fb.user_exists("other@b.c"));
+  }
+  {  // the owner cannot be read: the call itself fails, before any request
+    auto d = device();
+    d->exec("DROP TABLE settings");
+    fb.clear_requests();
+    EXPECT_THROW(d->call("auth_delete_data"), std::exception);
+    EXPECT_TRUE(fb.requests_to("/rest/v1/rpc/delete_my_data").empty());
+  }
+}
+
+// A deletion waits for a running cycle, so the cycle cannot upload the
+// erased records again after the server's erasure.
+TEST_F(SyncTest, DeletionWaitsForTheRunningCycle) {
+  auto d = device();
+  d->add("Cash", 1, 2);
+  fb.hold_after("POST", SESSIONS, 0);
+  auto cycle = std::async(std::launch::async, [&] { return d->sync->run(); });
+  ASSERT_TRUE(fb.wait_until_held());
+  auto deletion = std::async(std::launch::async, [&] { return d->call("auth_delete_data"); });
+  EXPECT_EQ(deletion.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_TRUE(fb.requests_to("/rest/v1/rpc/delete_my_data").empty());
+  fb.release_held();
+  EXPECT_TRUE(cycle.get()["ok"]);
+  EXPECT_EQ(deletion.get(), (Json{{"ok", true}}));
+  EXPECT_TRUE(server_records().empty());
+  EXPECT_TRUE(d->records().empty());
+}
+
+}  // namespace
+}  // namespace varnio
