@@ -171,7 +171,7 @@ TEST(Records, UpdateAndDeleteActByIdOnTombstonesToo) {
   EXPECT_EQ(device.call("delete_session", Json::array({"7.0"})), error_result("Session id must be a whole number."));
   EXPECT_THROW(device.call("get_session", Json::array({"7.0"})), std::exception);
   EXPECT_TRUE(device.call("get_session", Json::array({"  1 "})).is_null());
-  EXPECT_EQ(device.nudges, 6);
+  EXPECT_EQ(device.nudges, 7) << "every successful write nudges, also for unknown ids";
 }
 
 TEST(Records, LockedDatabaseFailsWithTheEngineMessageAndWritesNothing) {
