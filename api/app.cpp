@@ -5,9 +5,13 @@
 namespace varnio {
 
 std::unique_ptr<App> make_app(FileDialogs* dialogs) {
+  return assemble_app(Paths::for_this_process(), BackendConfig::built_in(), dialogs);
+}
+
+std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs) {
   auto app = std::make_unique<App>();
-  app->paths = Paths::for_this_process();
-  app->backend = BackendConfig::built_in();
+  app->paths = std::move(paths);
+  app->backend = std::move(backend);
   app->auth = std::make_shared<Auth>(app->backend, app->paths.auth_file());
   app->sync = Sync::create(app->auth, app->paths.db_file);
   init_db(app->paths.db_file);

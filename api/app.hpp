@@ -22,7 +22,12 @@ struct App {
   std::unique_ptr<Api> api;
 };
 
+// The program of this process: its own paths and the backend it was built for.
 // Throws when the data folder cannot be created or the schema cannot be prepared.
 std::unique_ptr<App> make_app(FileDialogs* dialogs);
+
+// The same assembly over given paths and backend (the UI harness uses a
+// throw-away folder and, in tests, the fake backend).
+std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs);
 
 }  // namespace varnio

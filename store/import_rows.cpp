@@ -125,17 +125,8 @@ ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>&
                             " is too large: a whole number must lie between -9223372036854775808 and "
                             "9223372036854775807.");
     insert.reset();
-    insert.bind(1, record->type)
-        .bind(2, record->buy_in)
-        .bind(3, record->cash_out)
-        .bind(4, record->location)
-        .bind(5, record->date)
-        .bind(6, record->hours)
-        .bind(7, record->big_blind)
-        .bind(8, record->field_size)
-        .bind(9, new_uuid())
-        .bind(10, now_iso())
-        .run();
+    bind_record_values(insert, *record);
+    insert.bind(9, new_uuid()).bind(10, now_iso()).run();
     ++counts.imported;
   }
   conn.commit();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/json.hpp"
+#include "store/records.hpp"
 
 namespace varnio {
 
@@ -37,15 +38,7 @@ struct RawRow {
 
 // A record ready to store. `field_size_too_large` marks a field size whose
 // integer lies outside the signed 64-bit range: it cannot be stored.
-struct ImportRecord {
-  std::string type;
-  double buy_in = 0;
-  double cash_out = 0;
-  std::string location;
-  std::string date;
-  std::optional<double> hours;
-  std::optional<double> big_blind;
-  std::optional<int64_t> field_size;
+struct ImportRecord : RecordValues {
   bool field_size_too_large = false;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "store/schema.hpp"
 
 namespace varnio::harness {
 
@@ -16,33 +15,24 @@ std::filesystem::path make_temp_folder() {
 }  // namespace
 
 HarnessProgram::HarnessProgram(const BackendOptions& backend, FileDialogs* dialogs) : folder_(make_temp_folder()) {
-  db_file_ = (folder_ / "varnio.db").string();
-  init_db(db_file_);
-
-  ApiContext context;
-  context.db_file = db_file_;
-  context.dialogs = dialogs;
-
-  // The backend wiring: the build's own project unless the options name
-  // another (the fake backend in tests). The sign-in session lives in the
-  // temp folder. The sync engine is not built yet; once it is, it is created
-  // here too, with `context.nudge` forwarding to it.
-  backend_ = BackendConfig::built_in();
+  // The build's own project unless the options name another (the fake
+  // backend in tests). Database and sign-in session live in the temp folder.
+  BackendConfig config = BackendConfig::built_in();
   if (backend.url) {
-    backend_.url = *backend.url;
-    if (backend.anon_key) backend_.anon_key = *backend.anon_key;
-    if (backend.project) backend_.project = *backend.project;
+    config.url = *backend.url;
+    if (backend.anon_key) config.anon_key = *backend.anon_key;
+    if (backend.project) config.project = *backend.project;
     backend_wired_ = true;
   }
-  auth_ = std::make_unique<Auth>(backend_, folder_ / "auth.json");
-  context.auth = auth_.get();
-
-  api_ = std::make_unique<Api>(std::move(context));
+  Paths paths;
+  paths.base_dir = folder_;
+  paths.data_dir = folder_;
+  paths.db_file = (folder_ / "varnio.db").string();
+  app_ = assemble_app(std::move(paths), std::move(config), dialogs);
 }
 
 HarnessProgram::~HarnessProgram() {
-  api_.reset();
-  auth_.reset();
+  app_.reset();
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }

@@ -8,9 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "account/auth.hpp"
-#include "api/api.hpp"
-#include "backend/backend_config.hpp"
+#include "api/app.hpp"
 
 namespace varnio::harness {
 
@@ -28,9 +26,9 @@ class HarnessProgram {
   HarnessProgram(const HarnessProgram&) = delete;
   HarnessProgram& operator=(const HarnessProgram&) = delete;
 
-  Api& api() { return *api_; }
+  Api& api() { return *app_->api; }
   const std::filesystem::path& folder() const { return folder_; }
-  const std::string& db_file() const { return db_file_; }
+  const std::string& db_file() const { return app_->paths.db_file; }
   // Why the backend options could not be used (empty when they were).
   const std::string& backend_note() const { return backend_note_; }
   // True once the Api here talks to the backend given by BackendOptions;
@@ -39,12 +37,9 @@ class HarnessProgram {
 
  private:
   std::filesystem::path folder_;
-  std::string db_file_;
   std::string backend_note_;
   bool backend_wired_ = false;
-  BackendConfig backend_;
-  std::unique_ptr<Auth> auth_;
-  std::unique_ptr<Api> api_;
+  std::unique_ptr<App> app_;
 };
 
 }  // namespace varnio::harness
