@@ -44,6 +44,16 @@ class Session : public ::testing::Test {
   }
   size_t refreshes() { return fb.requests_to("/auth/v1/token").size(); }
 
+  // Starts a refresh of an expired token on its own thread and returns once
+  // the fake backend holds its request; `late` receives what it hands out.
+  std::thread start_held_refresh(Auth& auth, std::optional<std::string>& late) {
+    auth._store(Json{{"access_token", "old"}, {"expires_in", 60}});
+    fb.hold_next("/auth/v1/token");
+    std::thread refresher([&auth, &late] { late = auth.access_token(); });
+    EXPECT_TRUE(fb.wait_until_held());
+    return refresher;
+  }
+
   FakeBackend fb;
   BackendConfig config;
   std::string user_id;
@@ -220,12 +230,8 @@ TEST_F(Session, ConcurrentCallersShareOneRefresh) {
 
 TEST_F(Session, RefreshOvertakenBySignOutStaysForgotten) {
   auto auth = signed_in_auth();
-  auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
-  fb.hold_next("/auth/v1/token");
-
   std::optional<std::string> late;
-  std::thread refresher([&] { late = auth->access_token(); });
-  ASSERT_TRUE(fb.wait_until_held());
+  std::thread refresher = start_held_refresh(*auth, late);
   EXPECT_EQ(auth->sign_out()["signed_in"], false);
   fb.release_held();
   refresher.join();
@@ -238,12 +244,8 @@ TEST_F(Session, RefreshOvertakenBySignOutStaysForgotten) {
 TEST_F(Session, RefreshOvertakenBySignInKeepsTheNewAccount) {
   fb.create_user("other@b.c", "pw2");
   auto auth = signed_in_auth();
-  auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
-  fb.hold_next("/auth/v1/token");  // the refresh; the sign-in below uses the same path after it
-
   std::optional<std::string> late;
-  std::thread refresher([&] { late = auth->access_token(); });
-  ASSERT_TRUE(fb.wait_until_held());
+  std::thread refresher = start_held_refresh(*auth, late);
   Json signed_in = auth->sign_in("other@b.c", "pw2");
   ASSERT_EQ(signed_in["ok"], true);
   std::string other_token = read_json(auth_file)["access_token"];
@@ -261,12 +263,8 @@ TEST_F(Session, RefreshOvertakenBySignInKeepsTheNewAccount) {
 TEST_F(Session, RefusalOfAnOvertakenRefreshDoesNotSignOutTheNewAccount) {
   fb.create_user("other@b.c", "pw2");
   auto auth = signed_in_auth();
-  auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
-  fb.hold_next("/auth/v1/token");
-
   std::optional<std::string> late;
-  std::thread refresher([&] { late = auth->access_token(); });
-  ASSERT_TRUE(fb.wait_until_held());
+  std::thread refresher = start_held_refresh(*auth, late);
   ASSERT_EQ(auth->sign_in("other@b.c", "pw2")["ok"], true);
   fb.revoke_refresh_tokens();  // the held refresh is now refused with 400
   fb.release_held();
