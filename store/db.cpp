@@ -6,6 +6,11 @@
 
 namespace varnio {
 
+namespace {
+// 256 MiB of the file mapped at most: a log of a million sessions fits.
+constexpr const char* MAP_THE_FILE = "PRAGMA mmap_size=268435456";
+}  // namespace
+
 bool is_write_statement(std::string_view sql) {
   size_t i = 0;
   while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
@@ -28,6 +33,11 @@ Connection::Connection(const std::string& path, int busy_timeout_ms, bool read_o
   }
   sqlite3_extended_result_codes(db_, 0);
   sqlite3_busy_timeout(db_, busy_timeout_ms);
+  // The program's own log is read through a memory map: the walks in date
+  // order look rows up all over the file, and through the map a look-up is
+  // a memory read instead of a system call. Files opened read-only or by URI
+  // (another program's database being imported) are read the ordinary way.
+  if (!read_only && !uri) sqlite3_exec(db_, MAP_THE_FILE, nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection() {

@@ -1,5 +1,9 @@
 #include "store/stats.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "base/values.hpp"
 
 namespace varnio {
@@ -11,12 +15,11 @@ Json rounded_or_null(const Statement& row, int col, int decimals) {
   return round_to(row.real(col), decimals);
 }
 
-// The session with the highest (MAX) or lowest (MIN) profit. The statement
-// keeps the planner's choice of index: when several sessions tie, the one
-// handed out is the first the plan meets, as it always was.
+// The session with the highest (MAX) or lowest (MIN) profit; when several
+// tie, the first the walk meets. NOT INDEXED for the same reason as the totals.
 Json extreme_session(Connection& conn, const FilterSql& filter, const char* function) {
   Statement query = conn.prepare(std::string("SELECT ") + function +
-                                 "(cash_out-buy_in), date, location FROM sessions WHERE " + filter.where);
+                                 "(cash_out-buy_in), date, location FROM sessions NOT INDEXED WHERE " + filter.where);
   filter.bind_to(query);
   query.step();
   if (query.is_null(0)) return nullptr;
@@ -115,25 +118,40 @@ ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter) {
 }
 
 Json stats_locations(Connection& conn) {
-  Json location_stats = Json::array();
-  {
-    Statement by_location = conn.prepare(
-        "SELECT location, COUNT(*), SUM(cash_out-buy_in), SUM(CASE WHEN cash_out>buy_in THEN 1 ELSE 0 END) "
-        "FROM sessions WHERE deleted=0 AND location IS NOT NULL AND location<>'' "
-        "GROUP BY location ORDER BY SUM(cash_out-buy_in) DESC");
-    while (by_location.step())
-      location_stats.push_back(Json{{"name", by_location.json(0)},
-                                    {"count", by_location.int64(1)},
-                                    {"profit", round_to(by_location.real(2), 2)},
-                                    {"wins", by_location.int64(3)}});
+  // One walk over the table, grouped here: GROUP BY would sort every row by
+  // location first, which costs several times the walk itself.
+  struct LocationFigures {
+    int64_t count = 0;
+    double profit = 0;
+    int64_t wins = 0;
+  };
+  std::unordered_map<std::string, LocationFigures> by_name;
+  Statement rows = conn.prepare(
+      "SELECT location, cash_out-buy_in, cash_out>buy_in FROM sessions NOT INDEXED "
+      "WHERE deleted=0 AND location IS NOT NULL AND location<>''");
+  while (rows.step()) {
+    LocationFigures& figures = by_name[rows.text(0)];
+    figures.count += 1;
+    figures.profit += rows.real(1);
+    figures.wins += rows.int64(2);
   }
+
+  std::vector<const std::pair<const std::string, LocationFigures>*> entries;
+  entries.reserve(by_name.size());
+  for (const auto& entry : by_name) entries.push_back(&entry);
+  // The location list: byte order, as SQLite's BINARY collation sorts text.
+  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
   Json locations = Json::array();
-  {
-    Statement names = conn.prepare(
-        "SELECT DISTINCT location FROM sessions WHERE deleted=0 AND location IS NOT NULL AND location<>'' "
-        "ORDER BY location");
-    while (names.step()) locations.push_back(names.json(0));
-  }
+  for (auto* entry : entries) locations.push_back(entry->first);
+  // The figures: highest unrounded profit first.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](auto* a, auto* b) { return a->second.profit > b->second.profit; });
+  Json location_stats = Json::array();
+  for (auto* entry : entries)
+    location_stats.push_back(Json{{"name", entry->first},
+                                  {"count", entry->second.count},
+                                  {"profit", round_to(entry->second.profit, 2)},
+                                  {"wins", entry->second.wins}});
   return Json{{"location_stats", std::move(location_stats)}, {"locations", std::move(locations)}};
 }
 

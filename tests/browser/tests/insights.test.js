@@ -148,6 +148,13 @@ describe('Insights screenshots for review', () => {
         const spills = await page.$$eval('#insights .ins-box, #insights .ins-scroll', (boxes) =>
           boxes.filter((b) => b.scrollWidth > b.clientWidth + 1).map((b) => b.closest('.ins-box').querySelector('h3').textContent));
         assert.deepEqual(spills, []);
+        // A table that scrolls shows whole rows: none is cut at the box's lower edge.
+        const cutRows = await page.$$eval('#insights .ins-scroll', (boxes) => boxes.filter((b) => {
+          const bottom = b.getBoundingClientRect().top + b.clientHeight;
+          const rows = [...b.querySelectorAll('tbody tr')].map((r) => r.getBoundingClientRect());
+          return rows.some((r) => r.top < bottom - 1 && r.bottom > bottom + 1);
+        }).map((b) => b.closest('.ins-box').querySelector('h3').textContent));
+        assert.deepEqual(cutRows, []);
         // No figure is cut short with "…" (names in the tables may be).
         const cut = await page.$$eval('#insights dd, #insights .big, #insights .sub', (nodes) =>
           nodes.filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.id + ': ' + n.textContent));
