@@ -92,6 +92,7 @@ describe('the live session timer', () => {
     assert.equal(await page.inputValue('#f-type'), 'Cash');
     if (await page.$('#f-start-time')) assert.equal(await page.inputValue('#f-start-time'), timer.start_time);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'f-cash-out');
+    await s.screenshot('live-timer-stop-dialog.png');
     await page.keyboard.press('Escape');
     await expect.visible(page, '#session-dialog', false);
     await s.advanceClock(9 * MINUTE + 30 * 1000);
@@ -125,6 +126,7 @@ describe('the live session timer', () => {
     await s.call('start_live_session', {type: 'Tournament', location: 'Online', buy_in: 55});
     await startTimer(page, {type: 'Cash'});
     await expect.text(page, '#live-error', 'A live session is already running; stop or discard it before starting another.');
+    await s.screenshot('live-timer-start-refused.png');
     await page.keyboard.press('Escape');
     await expect.visible(page, '#live-bar');
     await s.advanceClock(5 * MINUTE);
@@ -157,6 +159,9 @@ describe('the live session timer', () => {
       await page.click('#live-pause');
       await s.advanceClock(12 * MINUTE);
       await expect.text(page, '#live-state', 'Break 0:12:00');
+      // A narrow window gives the break's length up to the buttons; it stays on hover.
+      await expect.visible(page, '#live-state', viewport.width > 1180);
+      assert.match(await page.getAttribute('#live-bar', 'title'), /^Cash · Casino de Montréal, salle de poker · started \d\d:\d\d · Break 0:12:00$/);
       assert.deepEqual(await headerFits(page), []);
       // Scrolled to the end of the page, the timer is still in the window.
       await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
