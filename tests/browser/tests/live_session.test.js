@@ -60,6 +60,7 @@ describe('the live session timer', () => {
     await expect.visible(page, '#live-start', false);
     await expect.text(page, '#live-elapsed', '0:00:00');
     assert.equal(await page.inputValue('#live-buy-in'), '200');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'live-pause');
 
     await s.advanceClock(40 * MINUTE);
     await expect.text(page, '#live-elapsed', '0:40:00');
