@@ -98,6 +98,11 @@ describe('the live session timer', () => {
     await expect.visible(page, '#session-dialog', false);
     await s.advanceClock(9 * MINUTE + 30 * 1000);
     await expect.text(page, '#live-elapsed', '1:40:00');
+    // The page opened again (the window reopened) finds the timer where it was.
+    await s.load();
+    await expect.visible(page, '#live-bar');
+    await expect.text(page, '#live-elapsed', '1:40:00');
+    assert.equal(await page.inputValue('#live-buy-in'), '250');
 
     // Stopped again and saved: one record with the hours played, and no timer.
     await page.click('#live-stop');
