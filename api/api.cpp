@@ -11,6 +11,7 @@ std::string to_bridge_text(const Json& value) { return value.dump(-1, ' ', false
 Api::Api(ApiContext context) : context_(std::move(context)) {
   register_record_operations(*this);
   register_settings_operations(*this);
+  register_live_session_operations(*this);
   register_transfer_operations(*this);
   register_account_operations(*this);
   register_sync_operations(*this);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "base/json.hpp"
 #include "base/result.hpp"
 
@@ -28,7 +29,10 @@ struct ApiContext {
   Sync* sync = nullptr;
   // Native file dialogs; null when there is no window (varnio-call).
   FileDialogs* dialogs = nullptr;
+  // The program's clock (App::clock); null reads the system clock.
+  Clock* clock = nullptr;
 
+  int64_t now_ms() const { return clock ? clock->now_ms() : system_now_ms(); }
   void nudge_sync(const std::string& reason) const {
     if (nudge) nudge(reason);
   }

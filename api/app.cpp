@@ -35,6 +35,7 @@ std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialog
   context.dialogs = dialogs;
   context.auth = app->auth.get();
   context.sync = app->sync.get();
+  context.clock = &app->clock;
   if (nudge) {
     context.nudge = std::move(nudge);
   } else {

@@ -18,6 +18,8 @@ namespace varnio {
 struct App {
   Paths paths;
   BackendConfig backend;  // the project this build was configured for
+  // What the live session timer reads; tests and the UI harness set it.
+  Clock clock;
   // Shared: a background sync cycle keeps both alive while it runs, so the
   // program can end (and destroy the App) with a cycle in flight.
   std::shared_ptr<Auth> auth;

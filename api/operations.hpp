@@ -5,6 +5,7 @@ class Api;
 struct ApiContext;
 void register_record_operations(Api& api);
 void register_settings_operations(Api& api);
+void register_live_session_operations(Api& api);
 void register_transfer_operations(Api& api);
 void register_account_operations(Api& api);
 void register_sync_operations(Api& api);

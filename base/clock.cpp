@@ -11,10 +11,12 @@
 
 namespace varnio {
 
-std::string now_iso() {
+int64_t system_now_ms() {
   using namespace std::chrono;
-  auto now = system_clock::now();
-  auto ms_total = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string iso_of_ms(int64_t ms_total) {
   std::time_t secs = static_cast<std::time_t>(ms_total / 1000);
   int ms = static_cast<int>(ms_total % 1000);
   if (ms < 0) {
@@ -28,6 +30,35 @@ std::string now_iso() {
                 tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
   return buf;
 }
+
+std::string now_iso() { return iso_of_ms(system_now_ms()); }
+
+LocalStamp local_stamp(int64_t ms) {
+  // Whole seconds toward the past, so that an instant just before a minute
+  // never reads as the next one.
+  std::time_t secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char date[48], time[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(time, sizeof time, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return {date, time};
+}
+
+int64_t Clock::now_ms() const {
+  int64_t set_at = set_at_.load();
+  return set_at == FOLLOWS_SYSTEM ? system_now_ms() : set_at;
+}
+
+void Clock::set_ms(int64_t ms) { set_at_.store(ms); }
+
+void Clock::advance_ms(int64_t ms) {
+  int64_t seen = set_at_.load();
+  while (!set_at_.compare_exchange_weak(seen, (seen == FOLLOWS_SYSTEM ? system_now_ms() : seen) + ms)) {
+  }
+}
+
+void Clock::follow_system() { set_at_.store(FOLLOWS_SYSTEM); }
 
 std::string local_date_today() {
   std::time_t now = std::time(nullptr);

@@ -27,6 +27,8 @@ class HarnessProgram {
   HarnessProgram& operator=(const HarnessProgram&) = delete;
 
   Api& api() { return *app_->api; }
+  // The program's clock, which tests set through /test/clock.
+  Clock& clock() { return app_->clock; }
   const std::filesystem::path& folder() const { return folder_; }
   const std::string& db_file() const { return app_->paths.db_file; }
   // Why the backend options could not be used (empty when they were).

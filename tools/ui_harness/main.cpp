@@ -13,6 +13,8 @@
 //   POST /test/dialog     body: the next file dialog's answer (null, a path or a list of paths)
 //   GET  /test/dialogs    {"value": [every dialog shown so far]}
 //   GET  /test/info       {"value": {"db_file": ..., "backend_wired": true|false}}
+//   POST /test/clock      body: {"set_ms": N} (the program's clock stands at N ms after the
+//                         epoch) or {"advance_ms": N} (moves it on); answers {"value": now in ms}
 #include <httplib.h>
 
 #include <csignal>
@@ -176,6 +178,19 @@ int main(int argc, char** argv) {
   server.Get("/test/info", [&](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req)) return refuse(res);
     send_json(res, Json{{"value", {{"db_file", program->db_file()}, {"backend_wired", program->backend_wired()}}}});
+  });
+
+  server.Post("/test/clock", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    varnio::Clock& clock = program->clock();
+    try {
+      Json body = Json::parse(req.body);
+      if (body.contains("set_ms")) clock.set_ms(body.at("set_ms").get<int64_t>());
+      if (body.contains("advance_ms")) clock.advance_ms(body.at("advance_ms").get<int64_t>());
+      send_json(res, Json{{"value", clock.now_ms()}});
+    } catch (const std::exception&) {
+      send_json(res, Json{{"error", "The clock needs {\"set_ms\": N} or {\"advance_ms\": N}."}}, 400);
+    }
   });
 
   // Loopback only, whatever port was asked for.

@@ -72,6 +72,9 @@ async function open(options = {}) {
     queueDialog: (answer) => request('POST', '/test/dialog', answer),
     dialogsShown: () => request('GET', '/test/dialogs'),
     info: () => request('GET', '/test/info'),
+    // The program's clock: set it (it then stands still) or move it on, in ms.
+    setClock: (ms) => request('POST', '/test/clock', {set_ms: ms}),
+    advanceClock: (ms) => request('POST', '/test/clock', {advance_ms: ms}),
     async load() {
       await page.goto(harness.pageUrl);
       await page.locator('#session-body').waitFor({state: 'attached'});

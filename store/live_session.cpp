@@ -1,0 +1,220 @@
+#include "store/live_session.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/clock.hpp"
+#include "base/errors.hpp"
+#include "base/values.hpp"
+#include "store/db.hpp"
+#include "store/records.hpp"
+#include "store/schema.hpp"
+
+namespace varnio {
+
+namespace {
+
+constexpr int64_t MS_PER_HOUR = 3600 * 1000;
+
+const char* const NONE_RUNNING = "No live session is running.";
+
+// The timer as stored. Instants are epoch milliseconds of the program's clock.
+struct LiveSession {
+  std::string type;
+  std::string location;
+  std::optional<double> buy_in;
+  std::string date;        // local date of the start
+  std::string start_time;  // local "HH:MM" of the start
+  int64_t started_at = 0;
+  int64_t break_ms = 0;    // finished breaks
+  std::optional<int64_t> break_started_at;
+
+  // Playing time up to `now`: a break under way counts from its start. A
+  // clock set back before the start reads as no time rather than less.
+  int64_t playing_ms(int64_t now) const {
+    int64_t end = break_started_at ? *break_started_at : now;
+    return std::max<int64_t>(0, end - started_at - break_ms);
+  }
+  int64_t current_break_ms(int64_t now) const {
+    return break_started_at ? std::max<int64_t>(0, now - *break_started_at) : 0;
+  }
+  int64_t all_break_ms(int64_t now) const { return break_ms + current_break_ms(now); }
+};
+
+Json stored_form(const LiveSession& s) {
+  return Json{{"type", s.type},
+              {"location", s.location},
+              {"buy_in", s.buy_in ? Json(*s.buy_in) : Json(nullptr)},
+              {"date", s.date},
+              {"start_time", s.start_time},
+              {"started_at_ms", s.started_at},
+              {"break_ms", s.break_ms},
+              {"break_started_at_ms", s.break_started_at ? Json(*s.break_started_at) : Json(nullptr)}};
+}
+
+LiveSession from_stored(const std::string& text) {
+  try {
+    Json j = Json::parse(text);
+    LiveSession s;
+    s.type = j.at("type").get<std::string>();
+    s.location = j.at("location").get<std::string>();
+    if (!j.at("buy_in").is_null()) s.buy_in = j.at("buy_in").get<double>();
+    s.date = j.at("date").get<std::string>();
+    s.start_time = j.at("start_time").get<std::string>();
+    s.started_at = j.at("started_at_ms").get<int64_t>();
+    s.break_ms = j.at("break_ms").get<int64_t>();
+    if (!j.at("break_started_at_ms").is_null()) s.break_started_at = j.at("break_started_at_ms").get<int64_t>();
+    return s;
+  } catch (const Json::exception&) {
+    throw ValidationError("The stored live session cannot be read; discard it to start a new one.");
+  }
+}
+
+Json page_form(const LiveSession& s, int64_t now) {
+  return Json{{"type", s.type},
+              {"location", s.location},
+              {"buy_in", s.buy_in ? Json(*s.buy_in) : Json(nullptr)},
+              {"date", s.date},
+              {"start_time", s.start_time},
+              {"started_at", iso_of_ms(s.started_at)},
+              {"on_break", s.break_started_at.has_value()},
+              {"break_started_at", s.break_started_at ? Json(iso_of_ms(*s.break_started_at)) : Json(nullptr)},
+              {"playing_seconds", s.playing_ms(now) / 1000},
+              {"break_seconds", s.all_break_ms(now) / 1000},
+              {"current_break_seconds", s.current_break_ms(now) / 1000}};
+}
+
+std::optional<LiveSession> read_timer(Connection& conn) {
+  std::optional<std::string> text = _state(conn, LIVE_SESSION_KEY);
+  if (!text) return std::nullopt;
+  return from_stored(*text);
+}
+
+// Takes the write lock before the first read, so that the check and the
+// change of one operation see the same row.
+void lock_for_change(Connection& conn) { conn.exec("BEGIN IMMEDIATE"); }
+
+LiveSession require_timer(Connection& conn) {
+  std::optional<LiveSession> timer = read_timer(conn);
+  if (!timer) throw ValidationError(NONE_RUNNING);
+  return *timer;
+}
+
+Json write_timer(Connection& conn, const LiveSession& s, int64_t now) {
+  _set_state(conn, LIVE_SESSION_KEY, stored_form(s).dump());
+  conn.commit();
+  return page_form(s, now);
+}
+
+// The members of a start or update, read before anything is written.
+void read_fields(const Json& fields, LiveSession& s, bool starting) {
+  if (!fields.is_object()) throw ValidationError("Expected a live session object.");
+  if (auto it = fields.find("type"); it != fields.end() || starting) {
+    if (it == fields.end() || !is_given(*it)) throw ValidationError("Type required.");
+    if (!it->is_string()) throw ValidationError("Type must be text.");
+    std::string type(trim(it->get_ref<const std::string&>()));
+    if (type.empty()) throw ValidationError("Type required.");
+    s.type = type;
+  }
+  if (auto it = fields.find("location"); it != fields.end()) {
+    if (it->is_null()) {
+      s.location.clear();
+    } else if (it->is_string()) {
+      s.location = std::string(trim(it->get_ref<const std::string&>()));
+    } else {
+      throw ValidationError("Location must be text.");
+    }
+  }
+  if (auto it = fields.find("buy_in"); it != fields.end()) {
+    bool cleared = it->is_null() || (it->is_string() && trim(it->get_ref<const std::string&>()).empty());
+    if (cleared) {
+      s.buy_in.reset();
+    } else {
+      s.buy_in = read_number(*it, "Buy-in");
+    }
+  }
+}
+
+}  // namespace
+
+Json get_live_session(const std::string& db_file, int64_t now_ms) {
+  Connection conn = get_conn(db_file);
+  std::optional<LiveSession> timer = read_timer(conn);
+  if (!timer) return nullptr;
+  return page_form(*timer, now_ms);
+}
+
+Json start_live_session(const std::string& db_file, const Json& fields, int64_t now_ms) {
+  LiveSession s;
+  read_fields(fields, s, true);
+  LocalStamp start = local_stamp(now_ms);
+  s.date = start.date;
+  s.start_time = start.time;
+  s.started_at = now_ms;
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  if (_state(conn, LIVE_SESSION_KEY))
+    throw ValidationError("A live session is already running; stop or discard it before starting another.");
+  return write_timer(conn, s, now_ms);
+}
+
+Json update_live_session(const std::string& db_file, const Json& fields, int64_t now_ms) {
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  LiveSession s = require_timer(conn);
+  read_fields(fields, s, false);
+  return write_timer(conn, s, now_ms);
+}
+
+Json pause_live_session(const std::string& db_file, int64_t now_ms) {
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  LiveSession s = require_timer(conn);
+  if (s.break_started_at) throw ValidationError("The live session is already on a break.");
+  s.break_started_at = now_ms;
+  return write_timer(conn, s, now_ms);
+}
+
+Json resume_live_session(const std::string& db_file, int64_t now_ms) {
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  LiveSession s = require_timer(conn);
+  if (!s.break_started_at) throw ValidationError("The live session is not on a break.");
+  s.break_ms = s.all_break_ms(now_ms);
+  s.break_started_at.reset();
+  return write_timer(conn, s, now_ms);
+}
+
+Json stop_live_session(const std::string& db_file, int64_t now_ms) {
+  Connection conn = get_conn(db_file);
+  std::optional<LiveSession> timer = read_timer(conn);
+  if (!timer) throw ValidationError(NONE_RUNNING);
+  double hours = round_to(static_cast<double>(timer->playing_ms(now_ms)) / MS_PER_HOUR, 2);
+  return Json{{"date", timer->date},
+              {"start_time", timer->start_time},
+              {"hours", hours},
+              {"type", timer->type},
+              {"location", timer->location},
+              {"buy_in", timer->buy_in ? Json(*timer->buy_in) : Json(nullptr)}};
+}
+
+void save_live_session(const std::string& db_file, const Json& fields) {
+  RecordValues values = record_values(fields);
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  if (!_state(conn, LIVE_SESSION_KEY)) throw ValidationError(NONE_RUNNING);
+  Statement insert = prepare_new_record_insert(conn);
+  insert_new_record(insert, values);
+  conn.prepare("DELETE FROM settings WHERE key=?").bind(1, LIVE_SESSION_KEY).run();
+  conn.commit();
+}
+
+void discard_live_session(const std::string& db_file) {
+  Connection conn = get_conn(db_file);
+  lock_for_change(conn);
+  if (!_state(conn, LIVE_SESSION_KEY)) throw ValidationError(NONE_RUNNING);
+  conn.prepare("DELETE FROM settings WHERE key=?").bind(1, LIVE_SESSION_KEY).run();
+  conn.commit();
+}
+
+}  // namespace varnio
