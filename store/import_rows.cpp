@@ -102,6 +102,17 @@ std::optional<ImportRecord> _normalize_row(const RawRow& row) {
     if (!optional_number(value_of(row, FIELD_HOURS), record.hours)) return std::nullopt;
     if (!optional_number(value_of(row, FIELD_BIG_BLIND), record.big_blind)) return std::nullopt;
     if (!field_size_of(value_of(row, FIELD_FIELD_SIZE), record)) return std::nullopt;
+    // The details follow the rules of the page's writes; one that breaks
+    // them makes the row invalid, as an unreadable amount does.
+    static const Json absent;
+    auto detail = [&](ImportField field) -> const Json& {
+      const Json* v = value_of(row, field);
+      return v ? *v : absent;
+    };
+    record.game = read_game(detail(FIELD_GAME));
+    record.start_time = read_start_time_value(detail(FIELD_START_TIME));
+    record.expenses = read_expenses(detail(FIELD_EXPENSES));
+    record.notes = read_notes(detail(FIELD_NOTES));
     return record;
   } catch (const std::exception&) {
     return std::nullopt;  // a failed check, or anything unexpected: the row is invalid
