@@ -195,6 +195,10 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
 
   const auto& header = records.front();
   const auto& names = header_names();
+  // A column headed "Type" is the type wherever it stands, so that a "Game"
+  // column before it is taken for the game.
+  for (size_t column = 0; column < header.size() && !plan.fields[PLAN_TYPE].given(); ++column)
+    if (norm(header[column]) == "type") plan.fields[PLAN_TYPE].column = column;
   for (size_t column = 0; column < header.size(); ++column) {
     const std::string key = norm(header[column]);
     for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {

@@ -22,7 +22,7 @@ std::string quoted_cell(std::string_view text) {
 namespace {
 // Minutes after midnight as "HH:MM".
 std::string clock_time(int minutes) {
-  char text[8];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60 % 24, minutes % 60);
   return text;
 }
