@@ -1,5 +1,7 @@
 #include "store/records.hpp"
 
+#include <iterator>
+
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"

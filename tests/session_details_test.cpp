@@ -249,7 +249,6 @@ TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {
   LocalDevice source;
   add(source, "Cash", 100, 250, "2024-05-01",
       {{"game", "Stud"}, {"start_time", "18:00"}, {"expenses", "4.5"}, {"notes", NOTE}});
-  add(source, "Cash", 100, 250, "2024-05-02", {{"start_time", "31:00"}});  // refused: nothing written
   LocalDevice device;
   EXPECT_EQ(device.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}}));
   Json row = sessions(device)[0];

@@ -156,7 +156,7 @@ TEST_F(SyncTest, RecordDetailsTravelAndAnOlderVersionsPushLeavesThemOnTheServer)
   Json older = {{"type", "Cash"},     {"buy_in", 100},         {"cash_out", 300}, {"location", ""},
                 {"date", "2024-05-01"}, {"hours", 4.0},         {"big_blind", nullptr}, {"field_size", nullptr},
                 {"uuid", uuid},         {"user_id", *fb.user_id("a@b.c")},
-                {"updated_at", _iso(_ts(Json(now_iso())) + 1000)}, {"deleted", false}};
+                {"updated_at", now_iso()}, {"deleted", false}};
   _rest(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *a->auth->access_token(), Json::array({older}),
         {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   Json server = server_records()[uuid];

@@ -119,6 +119,8 @@ describe('session details: screenshots for review', () => {
         await s.screenshot(`varnio-details-${width}x${height}.png`);
         await s.page.selectOption('#game-filter', 'PLO');
         await expect.count(s.page, '#session-body tr', 7);
+        await s.page.locator('#list-viewport').scrollIntoViewIfNeeded();
+        await s.screenshot(`varnio-details-${width}x${height}-list.png`);
         await s.page.click('#session-body tr .edit');
         await expect.visible(s.page, '#session-dialog');
         await s.screenshot(`varnio-details-${width}x${height}-edit.png`);
