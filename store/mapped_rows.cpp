@@ -1,7 +1,6 @@
 #include "store/mapped_rows.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "base/values.hpp"
@@ -18,15 +17,6 @@ std::string quoted_cell(std::string_view text) {
   }
   return "'" + std::string(text.substr(0, cut)) + (cut < text.size() ? "…'" : "'");
 }
-
-namespace {
-// Minutes after midnight as "HH:MM".
-std::string clock_time(int minutes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60 % 24, minutes % 60);
-  return text;
-}
-}  // namespace
 
 RowMapper::RowMapper(const ImportPlan& plan) : plan_(plan) {
   for (const FieldSource& source : plan.fields)

@@ -25,6 +25,12 @@ size_t character_count(std::string_view text) {
   return count;
 }
 
+std::string clock_time(int minutes) {
+  int hour = minutes / 60 % 24, minute = minutes % 60;
+  return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
+          static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+}
+
 std::optional<std::string> read_start_time(std::string_view text) {
   std::string_view s = trim(text);
   size_t colon = s.find(':');
@@ -35,9 +41,7 @@ std::optional<std::string> read_start_time(std::string_view text) {
   for (size_t i = 0; i < colon; ++i) hour = hour * 10 + (s[i] - '0');
   int minute = (s[colon + 1] - '0') * 10 + (s[colon + 2] - '0');
   if (hour > 23 || minute > 59) return std::nullopt;
-  char out[6] = {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
-                 static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10), '\0'};
-  return std::string(out);
+  return clock_time(hour * 60 + minute);
 }
 
 std::optional<std::string> read_game(const Json& value) {

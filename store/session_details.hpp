@@ -29,6 +29,9 @@ size_t character_count(std::string_view text);
 // "HH:MM"; nothing for anything else.
 std::optional<std::string> read_start_time(std::string_view text);
 
+// Minutes after midnight (0 to 1439) as "HH:MM".
+std::string clock_time(int minutes);
+
 // Each reader takes a member's value and answers the stored form. For the
 // texts, null, "" and text of white space only are "not given"; expenses are
 // given as hours are (is_given). A given value must follow the field's rule

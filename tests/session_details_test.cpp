@@ -233,16 +233,18 @@ TEST(SessionDetails, TodaysImportSkipsRowsWhoseDetailsBreakTheRules) {
                        "date,type,buy_in,cash_out,Game,Start Time,Expenses,Notes\n"
                        "2024-01-01,Cash,1,2,NLH,7:05,3,fine\n"
                        "2024-01-02,Cash,1,2,,25:00,,bad time\n"
+                       "2024-01-06,Cash,1,2,,2024-01-06 7:30 PM,,another program's time\n"
                        "2024-01-03,Cash,1,2,,,-1,negative\n"
                        "2024-01-04,Cash,1,2," + repeat("g", 41) + ",,,long game\n"
                        "2024-01-05,Cash,1,2,,,,\n");
-  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 2}, {"skipped", 3}}));
+  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 3}}));
   Json rows = sessions(d);
-  EXPECT_EQ(rows[1]["game"], "NLH");
-  EXPECT_EQ(rows[1]["start_time"], "07:05");
-  EXPECT_EQ(rows[1]["expenses"], 3.0);
-  EXPECT_EQ(rows[1]["notes"], "fine");
-  for (const char* member : {"game", "start_time", "expenses", "notes"}) EXPECT_EQ(rows[0][member], nullptr);
+  EXPECT_EQ(rows[0]["start_time"], "19:30") << "a time of day with a date is taken";
+  EXPECT_EQ(rows[2]["game"], "NLH");
+  EXPECT_EQ(rows[2]["start_time"], "07:05");
+  EXPECT_EQ(rows[2]["expenses"], 3.0);
+  EXPECT_EQ(rows[2]["notes"], "fine");
+  for (const char* member : {"game", "start_time", "expenses", "notes"}) EXPECT_EQ(rows[1][member], nullptr);
 }
 
 TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {

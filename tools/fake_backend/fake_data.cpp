@@ -289,7 +289,13 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
   // those columns alone, so a column outside the list keeps its value.
   std::vector<std::string> names;
   if (req.has_param("columns")) {
-    names = split(req.get_param_value("columns"), ',');
+    // Names may be quoted as identifiers ("type"), as supabase-js sends them.
+    for (std::string name : split(req.get_param_value("columns"), ',')) {
+      name.erase(0, name.find_first_not_of(' '));
+      name.erase(name.find_last_not_of(' ') + 1);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      names.push_back(name);
+    }
   } else if (!body.empty() && body[0].is_object()) {
     for (const auto& [key, value] : body[0].items()) names.push_back(key);
   }
