@@ -25,6 +25,8 @@ void register_record_operations(Api& api) {
   api.add("get_chart_series", Kind::Read, 2,
           [&ctx](const Json& a) { return get_chart_series(ctx.db_file, a[0], a[1]); });
   api.add("get_session", Kind::Read, 1, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
+  // The games already used, for the session dialog's suggestions.
+  api.add("get_games", Kind::Read, 0, [&ctx](const Json&) { return get_games(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
   api.add("add_session", Kind::Write, 1, [&ctx](const Json& a) {

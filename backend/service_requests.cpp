@@ -13,6 +13,11 @@ namespace {
 const char* const SCHEMA_NOT_EXPOSED =
     "The 'varnio' schema is not exposed through the API (Supabase → Settings → API → Exposed schemas).";
 
+// A column the program reads or writes is missing from the table (42703 for
+// a select naming it, PGRST204 for a write sending it): the server's schema
+// is older than this program.
+const char* const NEEDS_MIGRATION = "The server needs the latest Varnio migration";
+
 bool is_success(long status) { return status >= 200 && status < 300; }
 
 bool is_valid_utf8(const std::string& text) {
@@ -143,6 +148,7 @@ ServiceError rest_failure(long status, const std::string& body) {
   }
   // A missing table, schema or function all answer 404.
   if (status == 404 || code == "PGRST106") message = SCHEMA_NOT_EXPOSED;
+  if (code == "42703" || code == "PGRST204") message = NEEDS_MIGRATION;
   return ServiceError(message ? *message : request_failed(status), static_cast<int>(status), code);
 }
 

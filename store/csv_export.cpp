@@ -177,7 +177,7 @@ int64_t write_sessions_csv(const std::string& db_file, const Json& filter_arg, c
   file.append("\r\n");
   int64_t written = 0;
   while (rows.step()) {
-    for (int col = 0; col < 8; ++col) {
+    for (int col = 0; col < EXPORT_COLUMN_COUNT; ++col) {
       if (col) file.append(',');
       append_cell(file, rows, col);
     }

@@ -22,8 +22,12 @@ std::string with_csv_extension(const std::string& path);
 // file cannot be created or written; nothing is left behind then.
 void write_export_file(const std::string& path, const std::string& text);
 
-// The columns of an export, in file order; the import reads them back.
-constexpr const char* EXPORT_COLUMNS = "date,type,buy_in,cash_out,location,hours,big_blind,field_size";
+// The columns of an export, in file order; the import reads them back. The
+// details came later and follow the first eight, so that files of earlier
+// versions keep their layout.
+constexpr const char* EXPORT_COLUMNS =
+    "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes";
+constexpr int EXPORT_COLUMN_COUNT = 12;
 
 // Writes the records of `filter` (in get_sessions order) to `path` as the
 // file write_export_file makes: a byte-order mark, EXPORT_COLUMNS, one line per

@@ -61,7 +61,8 @@ class SourceReader {
     }
     if (source_columns.empty()) return false;
 
-    // Only columns named exactly (same case) like one of the eight fields count.
+    // Only columns named exactly (same case) like one of the record fields
+    // count; a file of an older version simply lacks the later ones.
     std::string select;
     for (size_t f = 0; f < SYNC_COLUMNS.size(); ++f) {
       for (const std::string& column : source_columns) {

@@ -67,6 +67,8 @@ std::optional<size_t> hmap(std::string_view normalised) {
       {"date", FIELD_DATE},         {"type", FIELD_TYPE},        {"buyin", FIELD_BUY_IN},
       {"cashout", FIELD_CASH_OUT},  {"hours", FIELD_HOURS},      {"bigblind", FIELD_BIG_BLIND},
       {"location", FIELD_LOCATION}, {"fieldsize", FIELD_FIELD_SIZE}, {"field", FIELD_FIELD_SIZE},
+      {"game", FIELD_GAME},         {"starttime", FIELD_START_TIME}, {"expenses", FIELD_EXPENSES},
+      {"notes", FIELD_NOTES},
   };
   for (const auto& [key, field] : entries)
     if (normalised == key) return field;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/schema.hpp"
+
 namespace varnio {
 
 // Lower-cases the header text and drops every character that is not a letter
@@ -15,11 +17,11 @@ std::string norm(std::string_view header);
 // The import field index (position in SYNC_COLUMNS) that a normalised header names, if any.
 std::optional<size_t> hmap(std::string_view normalised);
 
-// For each of the eight import fields, the cell position that fills it, or
+// For each import field, the cell position that fills it, or
 // nothing. Several columns naming one field: the last of them counts. A header
 // text repeated exactly counts once, at the position of its first occurrence,
 // taking the cell of its last.
-using FieldSources = std::array<std::optional<size_t>, 8>;
+using FieldSources = std::array<std::optional<size_t>, SYNC_COLUMNS.size()>;
 FieldSources map_header(const std::vector<std::string>& header);
 
 }  // namespace varnio

@@ -62,7 +62,9 @@ Json record_json(const RecordValues& r) {
   return Json{{"date", r.date},         {"type", r.type},
               {"buy_in", r.buy_in},     {"cash_out", r.cash_out},
               {"location", r.location}, {"hours", optional(r.hours)},
-              {"big_blind", optional(r.big_blind)}, {"field_size", optional(r.field_size)}};
+              {"big_blind", optional(r.big_blind)}, {"field_size", optional(r.field_size)},
+              {"game", optional(r.game)},           {"start_time", optional(r.start_time)},
+              {"expenses", optional(r.expenses)},   {"notes", optional(r.notes)}};
 }
 
 Json skip_json(size_t row, const std::string& reason) { return Json{{"row", row}, {"reason", reason}}; }

@@ -6,6 +6,7 @@
 #include "base/values.hpp"
 #include "store/durations.hpp"
 #include "store/import_header.hpp"
+#include "store/session_details.hpp"
 #include "store/stakes.hpp"
 
 namespace varnio {
@@ -14,13 +15,13 @@ namespace {
 
 const char* const FIELD_NAMES[PLAN_FIELD_COUNT] = {
     "date", "type", "buy_in", "cash_out", "profit", "location", "hours",
-    "duration", "start", "end", "big_blind", "stakes", "field_size",
+    "duration", "start", "end", "big_blind", "stakes", "field_size", "game", "expenses", "notes",
 };
 
 // How error messages name each field.
 const char* const FIELD_WORDS[PLAN_FIELD_COUNT] = {
     "date", "type", "buy-in", "cash-out", "profit", "location", "hours",
-    "duration", "start time", "end time", "big blind", "stakes", "field size",
+    "duration", "start time", "end time", "big blind", "stakes", "field size", "game", "expenses", "notes",
 };
 
 // Header names (as norm() leaves them) that suggest each field, as spreadsheets
@@ -40,6 +41,11 @@ const std::vector<std::vector<std::string_view>>& header_names() {
       {"bigblind", "bb"},
       {"stakes", "stake", "blinds", "limit", "limits", "level"},
       {"fieldsize", "field", "entrants", "players", "entries", "runners"},
+      // "game" also names the type above: the first column so named fills the
+      // type, a second one the game.
+      {"game", "variant", "gamevariant", "gamename", "pokergame"},
+      {"expenses", "expense", "costs", "tips", "extras"},
+      {"notes", "note", "comment", "comments", "remarks", "memo"},
   };
   return names;
 }
@@ -85,11 +91,24 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
     case PLAN_HOURS:
     case PLAN_BIG_BLIND:
     case PLAN_FIELD_SIZE: reads = read_amount(text, plan.number_style).has_value(); break;
+    case PLAN_EXPENSES: {
+      auto amount = read_amount(text, plan.number_style);
+      reads = amount && *amount >= 0;
+      break;
+    }
+    case PLAN_GAME: {
+      try {
+        read_game(Json(text));
+      } catch (const std::exception&) {
+        reads = false;
+      }
+      break;
+    }
     case PLAN_DURATION: reads = read_duration(text, plan.number_style).has_value(); break;
     case PLAN_START:
     case PLAN_END: reads = read_time_of_day(text).has_value(); break;
     case PLAN_STAKES: reads = big_blind_of_stakes(text, plan.number_style).has_value(); break;
-    default: break;  // location: any text
+    default: break;  // location and notes: any text
   }
   if (!reads)
     plan_error(std::string("The constant '") + text + "' of the " + FIELD_WORDS[field] + " does not read as one.");
@@ -143,8 +162,8 @@ ImportPlan plan_from_json(const Json& json, size_t column_count) {
   if (!given(PLAN_BUY_IN)) plan_error("The import plan gives no column for the buy-in.");
   if (!given(PLAN_CASH_OUT) && !given(PLAN_PROFIT))
     plan_error("The import plan gives no column for the cash-out, nor one for the profit to work it out from.");
-  if (given(PLAN_START) != given(PLAN_END))
-    plan_error("Hours from start and end times need both columns: the import plan gives only one.");
+  if (given(PLAN_END) && !given(PLAN_START))
+    plan_error("Hours from start and end times need both columns: the import plan gives only the end.");
   for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field)
     if (plan.fields[field].constant) check_constant(plan, field, *plan.fields[field].constant);
   return plan;
@@ -176,6 +195,10 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
 
   const auto& header = records.front();
   const auto& names = header_names();
+  // A column headed "Type" is the type wherever it stands, so that a "Game"
+  // column before it is taken for the game.
+  for (size_t column = 0; column < header.size() && !plan.fields[PLAN_TYPE].given(); ++column)
+    if (norm(header[column]) == "type") plan.fields[PLAN_TYPE].column = column;
   for (size_t column = 0; column < header.size(); ++column) {
     const std::string key = norm(header[column]);
     for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {

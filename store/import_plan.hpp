@@ -8,8 +8,10 @@
 //    "fields": {"date": {"column": 0}, "type": {"constant": "Cash"}, ...},
 //    "type_map": {"Live Cash": "Cash", "MTT": "Tournament", "Home game": ""}}
 // Fields: the stored ones (date, type, buy_in, cash_out, location, hours,
-// big_blind, field_size) and the sources of derived ones: profit (cash-out is
-// buy-in plus profit), duration, start and end (hours), stakes (big blind).
+// big_blind, field_size, game, expenses, notes) and the sources of derived
+// ones: profit (cash-out is buy-in plus profit), duration, start and end
+// (hours), stakes (big blind). The start also gives the record's start time,
+// so it may come without an end; an end needs a start.
 #include <array>
 #include <optional>
 #include <string>
@@ -37,6 +39,9 @@ enum PlanField : size_t {
   PLAN_BIG_BLIND,
   PLAN_STAKES,
   PLAN_FIELD_SIZE,
+  PLAN_GAME,
+  PLAN_EXPENSES,
+  PLAN_NOTES,
   PLAN_FIELD_COUNT,
 };
 

@@ -6,6 +6,7 @@
 #include "base/result.hpp"
 #include "base/values.hpp"
 #include "store/db.hpp"
+#include "store/durations.hpp"
 #include "store/records.hpp"
 #include "store/safety_copy.hpp"
 
@@ -66,6 +67,19 @@ bool field_size_of(const Json* v, ImportRecord& record) {
   return true;
 }
 
+// The start time as a write reads it, or else the time of day that another
+// program's file may write with a date or in 12-hour form ("2024-05-01
+// 19:30", "7:30 PM"), so that such a file keeps its rows.
+std::optional<std::string> import_start_time(const Json& v) {
+  try {
+    return read_start_time_value(v);
+  } catch (const std::exception&) {
+    auto minutes = v.is_string() ? read_time_of_day(v.get_ref<const std::string&>()) : std::nullopt;
+    if (!minutes) throw;
+    return clock_time(*minutes);
+  }
+}
+
 }  // namespace
 
 bool present(const Json& v) {
@@ -102,6 +116,17 @@ std::optional<ImportRecord> _normalize_row(const RawRow& row) {
     if (!optional_number(value_of(row, FIELD_HOURS), record.hours)) return std::nullopt;
     if (!optional_number(value_of(row, FIELD_BIG_BLIND), record.big_blind)) return std::nullopt;
     if (!field_size_of(value_of(row, FIELD_FIELD_SIZE), record)) return std::nullopt;
+    // The details follow the rules of the page's writes; one that breaks
+    // them makes the row invalid, as an unreadable amount does.
+    static const Json absent;
+    auto detail = [&](ImportField field) -> const Json& {
+      const Json* v = value_of(row, field);
+      return v ? *v : absent;
+    };
+    record.game = read_game(detail(FIELD_GAME));
+    record.start_time = import_start_time(detail(FIELD_START_TIME));
+    record.expenses = read_expenses(detail(FIELD_EXPENSES));
+    record.notes = read_notes(detail(FIELD_NOTES));
     return record;
   } catch (const std::exception&) {
     return std::nullopt;  // a failed check, or anything unexpected: the row is invalid

@@ -16,7 +16,7 @@
 
 namespace varnio {
 
-// The eight fields an import can fill are SYNC_COLUMNS, in that order.
+// The fields an import can fill are SYNC_COLUMNS, in that order.
 enum ImportField : size_t {
   FIELD_TYPE,
   FIELD_BUY_IN,
@@ -26,13 +26,17 @@ enum ImportField : size_t {
   FIELD_HOURS,
   FIELD_BIG_BLIND,
   FIELD_FIELD_SIZE,
+  FIELD_GAME,
+  FIELD_START_TIME,
+  FIELD_EXPENSES,
+  FIELD_NOTES,
 };
 
 // Unvalidated values by field (indexed like SYNC_COLUMNS); an empty slot is an
 // absent field. Values from a CSV file are text; from a database, whatever
 // the source holds (integer, real, text, null; a blob arrives as binary).
 struct RawRow {
-  std::array<std::optional<Json>, 8> fields;
+  std::array<std::optional<Json>, SYNC_COLUMNS.size()> fields;
 };
 
 // A record ready to store. `field_size_too_large` marks a field size whose

@@ -41,6 +41,12 @@ std::optional<double> stored_bankroll(Connection& conn) {
   return number;
 }
 
+// A game's results, and what its sessions cost beside the table.
+struct GameTotals {
+  GroupTotals results;
+  double expenses = 0;
+};
+
 // Everything the figures need, gathered in one pass over the records.
 struct Gathered {
   std::vector<TimedResult> cash_hourly;  // cash records with hours > 0
@@ -54,6 +60,9 @@ struct Gathered {
   std::map<int, GroupTotals> weekdays;
   std::map<double, GroupTotals> stakes;
   std::unordered_map<std::string, GroupTotals> locations;
+  // Profit and expenses of the filtered records; net is the one less the other.
+  double profit = 0, expenses = 0;
+  std::unordered_map<std::string, GameTotals> games;
 };
 
 std::optional<double> optional_real(const Statement& row, int col) {
@@ -66,7 +75,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
   // copied out; the record's own text is read only for the top lists.
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
-      "location, type FROM sessions WHERE " +
+      "location, type, expenses, game FROM sessions WHERE " +
       filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
@@ -113,6 +122,14 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
     if (!rows.is_null(9)) {
       std::string location = rows.text(9);
       if (!location.empty()) g.locations[location].add(profit, hours);
+    }
+    double expenses = rows.is_null(11) ? 0 : rows.real(11);
+    g.profit += profit;
+    g.expenses += expenses;
+    if (!rows.is_null(12)) {
+      GameTotals& game = g.games[rows.text(12)];
+      game.results.add(profit, hours);
+      game.expenses += expenses;
     }
   }
 }
@@ -204,6 +221,25 @@ Json location_groups(const std::unordered_map<std::string, GroupTotals>& locatio
   return out;
 }
 
+// Like the locations, with each game's expenses and net beside its profit.
+Json game_groups(const std::unordered_map<std::string, GameTotals>& games) {
+  std::vector<const std::pair<const std::string, GameTotals>*> order;
+  order.reserve(games.size());
+  for (const auto& entry : games) order.push_back(&entry);
+  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    if (a->second.results.profit != b->second.results.profit) return a->second.results.profit > b->second.results.profit;
+    return a->first < b->first;
+  });
+  Json out = Json::array();
+  for (const auto* entry : order) {
+    Json row = group_object(Json(entry->first), entry->second.results);
+    row["expenses"] = round_to(entry->second.expenses, 2);
+    row["net"] = round_to(entry->second.results.profit - entry->second.expenses, 2);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 }  // namespace
 
 Json get_insights(const std::string& db_file, const Json& filter_arg) {
@@ -215,7 +251,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(16);
+  Json insights = object_with_room(19);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -230,6 +266,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["by_weekday"] = groups(g.weekdays);
   insights["by_stake"] = stake_groups(g.stakes, hands_per_hour);
   insights["by_location"] = location_groups(g.locations);
+  insights["expenses"] = round_to(g.expenses, 2);
+  insights["net"] = round_to(g.profit - g.expenses, 2);
+  insights["by_game"] = game_groups(g.games);
   return insights;
 }
 

@@ -94,7 +94,7 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
       if (!hours) return fail(PLAN_DURATION, text, "is not a duration");
       record.hours = round_to(*hours, 2);
     }
-  } else if (given(PLAN_START)) {
+  } else if (given(PLAN_START) && given(PLAN_END)) {
     std::string_view start_text = text_of(PLAN_START), end_text = text_of(PLAN_END);
     if (!start_text.empty() || !end_text.empty()) {
       auto start = read_time_of_day(start_text);
@@ -103,6 +103,13 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
       if (!end) return fail(PLAN_END, end_text, "is not a time of day");
       record.hours = round_to(hours_between(*start, *end), 2);
     }
+  }
+
+  record.start_time.reset();
+  if (std::string_view start_text = text_of(PLAN_START); !start_text.empty()) {
+    auto start = read_time_of_day(start_text);
+    if (!start) return fail(PLAN_START, start_text, "is not a time of day");
+    record.start_time = clock_time(*start);
   }
 
   record.big_blind.reset();
@@ -122,6 +129,23 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
       return fail(PLAN_FIELD_SIZE, text_of(PLAN_FIELD_SIZE), "is too large");
     record.field_size = static_cast<int64_t>(cut);
   }
+
+  std::string_view game = text_of(PLAN_GAME);
+  if (character_count(game) > MAX_GAME_CHARACTERS) return fail(PLAN_GAME, game, "is longer than 40 characters");
+  record.game = game.empty() ? std::nullopt : std::optional<std::string>(game);
+
+  record.expenses.reset();
+  if (!optional_amount(PLAN_EXPENSES, record.expenses)) return false;
+  if (record.expenses && *record.expenses < 0) return fail(PLAN_EXPENSES, text_of(PLAN_EXPENSES), "is negative");
+
+  // Notes are kept as written, white space and line breaks included.
+  const FieldSource& notes = plan_.fields[PLAN_NOTES];
+  std::string_view notes_text = notes.column ? std::string_view(cells[*notes.column])
+                                : notes.constant ? std::string_view(*notes.constant)
+                                                 : std::string_view();
+  if (character_count(notes_text) > MAX_NOTES_CHARACTERS)
+    return fail(PLAN_NOTES, "", "are longer than 10,000 characters");
+  record.notes = trim(notes_text).empty() ? std::nullopt : std::optional<std::string>(notes_text);
   return true;
 }
 

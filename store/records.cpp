@@ -1,5 +1,7 @@
 #include "store/records.hpp"
 
+#include <iterator>
+
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
@@ -24,6 +26,7 @@ FilterSql build_filter(const Json& filter) {
   };
   if (is_given(filter, "type") && filter.at("type") != "All") add("type", " AND type=?");
   add("location", " AND location=?");
+  add("game", " AND game=?");
   add("start_date", " AND date>=?");
   add("end_date", " AND date<=?");
   return sql;
@@ -62,18 +65,20 @@ RecordValues record_values(const Json& fields) {
   if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
+  static_cast<SessionDetails&>(values) = read_session_details(fields);
   return values;
 }
 
 int64_t read_record_id(const Json& id) { return read_integer(id, "Session id"); }
 
 Json record_object(const Statement& row) {
-  static const char* const names[] = {"id",    "type",      "buy_in",     "cash_out", "location",
-                                      "date",  "hours",     "big_blind",  "field_size", "uuid",
-                                      "updated_at", "deleted", "synced_at"};
-  Json record = object_with_room(13);
+  static const char* const names[] = {"id",         "type",    "buy_in",    "cash_out", "location",   "date",
+                                      "hours",      "big_blind", "field_size", "uuid",   "updated_at", "deleted",
+                                      "synced_at",  "game",    "start_time", "expenses", "notes"};
+  constexpr int count = static_cast<int>(std::size(names));
+  Json record = object_with_room(count);
   auto& members = record.get_ref<Json::object_t&>();
-  for (int col = 0; col < 13; ++col) members.emplace_back(names[col], row.json(col));
+  for (int col = 0; col < count; ++col) members.emplace_back(names[col], row.json(col));
   return record;
 }
 
@@ -131,19 +136,23 @@ void bind_record_values(Statement& statement, const RecordValues& v) {
       .bind(5, v.date)
       .bind(6, v.hours)
       .bind(7, v.big_blind)
-      .bind(8, v.field_size);
+      .bind(8, v.field_size)
+      .bind(9, v.game)
+      .bind(10, v.start_time)
+      .bind(11, v.expenses)
+      .bind(12, v.notes);
 }
 
 Statement prepare_new_record_insert(Connection& conn) {
   return conn.prepare(
-      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted)"
-      " VALUES(?,?,?,?,?,?,?,?,?,?,0)");
+      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,"
+      "notes,uuid,updated_at,deleted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)");
 }
 
 void insert_new_record(Statement& insert, const RecordValues& values) {
   insert.reset();
   bind_record_values(insert, values);
-  insert.bind(9, new_uuid()).bind(10, now_iso()).run();
+  insert.bind(13, new_uuid()).bind(14, now_iso()).run();
 }
 
 void add_session(const std::string& db_file, const Json& fields) {
@@ -160,9 +169,9 @@ void update_session(const std::string& db_file, const Json& id, const Json& fiel
   Connection conn = get_conn(db_file);
   Statement update = conn.prepare(
       "UPDATE sessions SET type=?,buy_in=?,cash_out=?,location=?,date=?,hours=?,big_blind=?,field_size=?,"
-      "updated_at=? WHERE id=?");
+      "game=?,start_time=?,expenses=?,notes=?,updated_at=? WHERE id=?");
   bind_record_values(update, values);
-  update.bind(9, now_iso()).bind(10, record_id).run();
+  update.bind(13, now_iso()).bind(14, record_id).run();
   conn.commit();
 }
 
@@ -171,6 +180,17 @@ void delete_session(const std::string& db_file, const Json& id) {
   Connection conn = get_conn(db_file);
   conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, now_iso()).bind(2, record_id).run();
   conn.commit();
+}
+
+Json get_games(const std::string& db_file) {
+  Connection conn = get_conn(db_file);
+  Statement query = conn.prepare(
+      "SELECT game FROM sessions INDEXED BY idx_sessions_game WHERE game IS NOT NULL AND deleted=0 "
+      "GROUP BY game ORDER BY COUNT(*) DESC, game LIMIT ?");
+  query.bind(1, MAX_GAMES_LISTED);
+  Json games = Json::array();
+  while (query.step()) games.push_back(query.text(0));
+  return games;
 }
 
 }  // namespace varnio

@@ -8,6 +8,7 @@
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/session_details.hpp"
 
 namespace varnio {
 
@@ -25,8 +26,8 @@ FilterSql build_filter(const Json& filter);
 // Fails with the first problem of a field object; writes nothing.
 void _val(const Json& fields);
 
-// The eight stored values of a field object, worked out before any write.
-struct RecordValues {
+// The stored values of a field object (SYNC_COLUMNS), worked out before any write.
+struct RecordValues : SessionDetails {
   std::string type;
   double buy_in = 0;
   double cash_out = 0;
@@ -37,7 +38,7 @@ struct RecordValues {
   std::optional<int64_t> field_size;
 };
 RecordValues record_values(const Json& fields);
-// Binds the eight values to parameters 1 to 8, in SYNC_COLUMNS order.
+// Binds the values to parameters 1 to 12, in SYNC_COLUMNS order.
 void bind_record_values(Statement& statement, const RecordValues& values);
 
 // The statement that inserts one new record (a fresh uuid, stamped now, not
@@ -62,5 +63,11 @@ Json get_session(const std::string& db_file, const Json& id);
 void add_session(const std::string& db_file, const Json& fields);
 void update_session(const std::string& db_file, const Json& id, const Json& fields);
 void delete_session(const std::string& db_file, const Json& id);
+
+// The games of the log's records (not deleted), most used first, at most
+// MAX_GAMES_LISTED of them, for the page's suggestions: read from the game
+// index alone, so the page never needs the log to offer them.
+constexpr int64_t MAX_GAMES_LISTED = 100;
+Json get_games(const std::string& db_file);
 
 }  // namespace varnio

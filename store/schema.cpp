@@ -22,6 +22,10 @@ constexpr AddedColumn ADDED_COLUMNS[] = {
     {"updated_at", "ALTER TABLE sessions ADD COLUMN updated_at TEXT"},
     {"deleted", "ALTER TABLE sessions ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0"},
     {"synced_at", "ALTER TABLE sessions ADD COLUMN synced_at TEXT"},
+    {"game", "ALTER TABLE sessions ADD COLUMN game TEXT"},
+    {"start_time", "ALTER TABLE sessions ADD COLUMN start_time TEXT"},
+    {"expenses", "ALTER TABLE sessions ADD COLUMN expenses REAL"},
+    {"notes", "ALTER TABLE sessions ADD COLUMN notes TEXT"},
 };
 }  // namespace
 
@@ -62,6 +66,9 @@ void init_db(const std::string& db_file) {
   // read, so a walk never looks rows up in the table and a stretch far down
   // the list skips the rows before it inside the index.
   conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_listed ON sessions(deleted, date, id, type, cash_out, buy_in)");
+  // Covers the list of games already used (get_games reads this index alone)
+  // and serves a filter by game.
+  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_game ON sessions(game, deleted)");
   conn.commit();
 }
 

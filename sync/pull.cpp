@@ -51,6 +51,13 @@ std::string column_list(const char* suffix) {
   return list;
 }
 
+// "?,?,...", `count` of them.
+std::string placeholders(size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += i ? ",?" : "?";
+  return list;
+}
+
 // The three statements of an apply, prepared once per pull.
 struct ApplyStatements {
   Statement find;
@@ -59,8 +66,8 @@ struct ApplyStatements {
 
   explicit ApplyStatements(Connection& conn)
       : find(conn.prepare("SELECT updated_at, synced_at FROM sessions WHERE uuid=? LIMIT 1")),
-        insert(conn.prepare("INSERT INTO sessions(" + column_list("") +
-                            ",uuid,updated_at,deleted,synced_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)")),
+        insert(conn.prepare("INSERT INTO sessions(" + column_list("") + ",uuid,updated_at,deleted,synced_at) VALUES(" +
+                            placeholders(SYNC_COLUMNS.size() + 4) + ")")),
         update(conn.prepare("UPDATE sessions SET " + column_list("=?") +
                             ",updated_at=?,deleted=?,synced_at=? WHERE uuid=?")) {}
 };

@@ -230,6 +230,56 @@ TEST_F(FakeData, OnConflictAndResolutionAreHonoured) {
   EXPECT_EQ(fb.rows()[0]["location"], "Club");
 }
 
+// PostgREST writes the columns a push names: those of the first object (all
+// objects must share them) or of the `columns` parameter. An existing row's
+// other columns keep their values; a named column missing from an object is null.
+TEST_F(FakeData, AnUpsertWritesOnlyTheColumnsItNames) {
+  Json full = record("u1", "2025-01-01T00:00:00Z", alice_id);
+  full["game"] = "PLO";
+  full["notes"] = "first";
+  push(alice, {full});
+  push(alice, {record("u1", "2025-01-02T00:00:00Z", alice_id)});  // an earlier version's push
+  EXPECT_EQ(fb.rows()[0]["game"], "PLO");
+  EXPECT_EQ(fb.rows()[0]["notes"], "first");
+
+  Json with_game = record("u1", "2025-01-03T00:00:00Z", alice_id);
+  with_game["game"] = "NLH";
+  Json batch = Json::array({with_game, record("u2", "2025-01-03T00:00:00Z", alice_id)});
+  try {
+    push(alice, batch);
+    FAIL() << "objects with different keys were taken";
+  } catch (const ServiceError& e) {
+    EXPECT_EQ(e.status(), 400);
+    EXPECT_EQ(e.code(), "PGRST102");
+  }
+  EXPECT_EQ(fb.rows().size(), 1u);
+
+  // With `columns`, every object gives each named column, null when it lacks it.
+  _rest(config, "POST", "/sessions?on_conflict=uuid&columns=uuid,user_id,updated_at,deleted,type,game,notes", alice,
+        Json::array({with_game, record("u2", "2025-01-03T00:00:00Z", alice_id)}),
+        {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+  std::vector<Json> rows = fb.rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["game"], "NLH");
+  EXPECT_EQ(rows[0]["notes"], nullptr) << "named and not given: null";
+  EXPECT_EQ(rows[0]["cash_out"], 150.5) << "not named: kept";
+  EXPECT_EQ(rows[1]["cash_out"], nullptr) << "a new row has only what was named";
+
+  // Without the latest migration the detail columns are unknown, as on such a server.
+  fb.set_without_details(true);
+  try {
+    _rest(config, "GET", "/sessions?select=uuid,game", alice);
+    FAIL();
+  } catch (const ServiceError& e) {
+    EXPECT_EQ(e.code(), "42703");
+    EXPECT_STREQ(e.what(), "The server needs the latest Varnio migration");
+  }
+  Json shown = _rest(config, "GET", "/sessions?select=*&order=uuid", alice);
+  EXPECT_FALSE(shown[0].contains("game"));
+  EXPECT_EQ(shown[0]["type"], "cash");
+  push(alice, {record("u3", "2025-01-03T00:00:00Z", alice_id)});  // an earlier version still pushes
+}
+
 TEST_F(FakeData, BigintColumnTakesOnlyWholeNumbersAsWritten) {
   struct Case {
     Json field_size;

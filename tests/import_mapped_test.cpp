@@ -132,8 +132,11 @@ TEST(ImportMapped, TabsQuotedLineBreaksAndRowsOfTheWrongLength) {
   Json result = import_mapped(device, fixture("tab_quoted_breaks.csv"), p["plan"]);
   // Row numbers count records, the header being row 1: the quoted line breaks
   // do not shift them.
+  // The Notes column is read too (it is the eighth the plan reads), its line break kept.
   EXPECT_EQ(result["skipped_rows"], skipped({{4, "type 'Home Game' is not mapped to Cash or Tournament"},
-                                             {5, "has 4 cells where the plan reads 7"}}));
+                                             {5, "has 4 cells where the plan reads 8"}}));
+  EXPECT_EQ(query_value(device.db_file, "SELECT group_concat(COALESCE(notes, '-'), '|') FROM sessions"),
+            "long\nnote|-|extra");
   EXPECT_EQ(stored(device), (Json{
       {"2022-01-05", "Cash", 1000.0, 1250.0, "Casino \"Royal\"\nHall B", 4.5, 10.0, nullptr},
       {"2022-01-06", "Tournament", 50.0, 0.0, "Online", 1.0, nullptr, nullptr},
@@ -228,8 +231,9 @@ TEST(ImportMapped, MalformedPlansFailBeforeAnythingIsWritten) {
       {without("buy_in"), "The import plan gives no column for the buy-in."},
       {without("cash_out"),
        "The import plan gives no column for the cash-out, nor one for the profit to work it out from."},
-      {with("/fields/start", {{"column", 4}}),
-       "Hours from start and end times need both columns: the import plan gives only one."},
+      {with("/fields/end", {{"column", 4}}),
+       "Hours from start and end times need both columns: the import plan gives only the end."},
+      {with("/fields/expenses", {{"constant", "-1"}}), "The constant '-1' of the expenses does not read as one."},
       {with("/date_order", "DD-MM-YYYY"),
        "The date order must be YYYY-MM-DD, MM/DD/YYYY, DD/MM/YYYY or DD.MM.YYYY."},
       {with("/date_order", nullptr), "Choose the date order: the import plan does not say how the dates are written."},

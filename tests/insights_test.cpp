@@ -28,7 +28,8 @@ TEST(Insights, EmptyLogMembersAndNulls) {
   for (auto& [k, v] : i.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"hands_per_hour", "cash", "tournaments", "risk_of_ruin", "bankroll_for_5pct",
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
-                                            "by_weekday", "by_stake", "by_location"}));
+                                            "by_weekday", "by_stake", "by_location", "expenses", "net",
+                                            "by_game"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},
@@ -40,8 +41,11 @@ TEST(Insights, EmptyLogMembersAndNulls) {
   EXPECT_EQ(i["drawdown"], (Json{{"max", 0.0}, {"peak_date", nullptr}, {"trough_date", nullptr}, {"current", 0.0},
                                  {"longest_without_new_peak", 0}}));
   EXPECT_EQ(i["streaks"], (Json{{"longest_win", 0}, {"longest_loss", 0}}));
-  for (const char* empty : {"top_wins", "top_losses", "by_month", "by_year", "by_weekday", "by_stake", "by_location"})
+  for (const char* empty :
+       {"top_wins", "top_losses", "by_month", "by_year", "by_weekday", "by_stake", "by_location", "by_game"})
     EXPECT_EQ(i[empty], Json::array()) << empty;
+  EXPECT_EQ(i["expenses"], 0.0);
+  EXPECT_EQ(i["net"], 0.0);
 }
 
 TEST(Insights, CashSpreadConfidenceAndRiskOfRuin) {

@@ -33,7 +33,8 @@ TEST(Records, AddStoresARecordObjectInTableOrder) {
   std::vector<std::string> keys;
   for (auto& [k, v] : record.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
-                                            "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at"}));
+                                            "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
+                                            "game", "start_time", "expenses", "notes"}));
   EXPECT_EQ(record["id"], 1);
   EXPECT_EQ(record["location"], "Bellagio");
   EXPECT_NE(record["uuid"], "x");

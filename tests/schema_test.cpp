@@ -21,7 +21,8 @@ static std::vector<std::string> columns_of(Connection& conn, const std::string& 
 
 static const std::vector<std::string> FINAL_COLUMNS = {"id",   "type",       "buy_in",    "cash_out", "location",
                                                        "date", "hours",      "big_blind", "field_size", "uuid",
-                                                       "updated_at", "deleted", "synced_at"};
+                                                       "updated_at", "deleted", "synced_at", "game",
+                                                       "start_time", "expenses", "notes"};
 
 TEST(InitDb, NewDatabaseHasTheFinalSchema) {
   TempDir dir;
@@ -36,7 +37,67 @@ TEST(InitDb, NewDatabaseHasTheFinalSchema) {
   while (idx.step()) indexes.insert(idx.text(0));
   EXPECT_TRUE(indexes.count("idx_sessions_uuid"));
   EXPECT_TRUE(indexes.count("idx_sessions_date"));
+  EXPECT_TRUE(indexes.count("idx_sessions_game"));
   EXPECT_FALSE(conn.prepare("SELECT 1 FROM settings").step());
+}
+
+TEST(InitDb, UpgradesADatabaseOfThePreviousVersionWithItsRecords) {
+  TempDir dir;
+  std::string db = (dir / "previous.db").string();
+  {
+    // The schema as the version before the record details left it, with a
+    // synced record, a dirty one and a tombstone.
+    Connection conn(db);
+    conn.exec(
+        "CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT NOT NULL, buy_in REAL NOT NULL,"
+        " cash_out REAL NOT NULL, location TEXT, date TEXT NOT NULL, hours REAL, big_blind REAL,"
+        " field_size INTEGER, uuid TEXT, updated_at TEXT, deleted INTEGER NOT NULL DEFAULT 0, synced_at TEXT);"
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT);"
+        "CREATE INDEX idx_sessions_uuid ON sessions(uuid);"
+        "CREATE INDEX idx_sessions_date ON sessions(date);"
+        "INSERT INTO sessions VALUES(1,'Cash',100,250.5,'Club','2024-05-01',3.5,2,NULL,'u1',"
+        " '2024-05-01T20:00:00.000Z',0,'2024-05-01T20:00:00.000Z');"
+        "INSERT INTO sessions VALUES(2,'Tournament',55,0,NULL,'2024-05-02',NULL,NULL,120,'u2',"
+        " '2024-05-02T20:00:00.000Z',0,NULL);"
+        "INSERT INTO sessions VALUES(3,'Cash',1,2,'','2024-05-03',NULL,NULL,NULL,'u3',"
+        " '2024-05-03T20:00:00.000Z',1,'2024-05-03T20:00:00.000Z');"
+        "INSERT INTO settings VALUES('sync_received_at','2024-05-03T20:00:00.000Z');");
+    conn.commit();
+  }
+  auto snapshot = [&] {
+    Connection conn(db);
+    Statement rows = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + ", " + DIRTY + " FROM sessions ORDER BY id");
+    Json out = Json::array();
+    while (rows.step()) {
+      Json row = Json::array();
+      for (int col = 0; col < rows.column_count(); ++col) row.push_back(rows.json(col));
+      out.push_back(row);
+    }
+    return out;
+  };
+  init_db(db);
+  Json upgraded = snapshot();
+  ASSERT_EQ(upgraded.size(), 3u);
+  EXPECT_EQ(upgraded[0], Json::parse(R"([1,"Cash",100.0,250.5,"Club","2024-05-01",3.5,2.0,null,"u1",
+      "2024-05-01T20:00:00.000Z",0,"2024-05-01T20:00:00.000Z",null,null,null,null,0])"))
+      << "values kept, details empty, a synced record stays synced";
+  EXPECT_EQ(upgraded[1].back(), 1) << "a pending record stays pending";
+  EXPECT_EQ(upgraded[2][11], 1) << "the tombstone stays one";
+  {
+    Connection conn(db);
+    EXPECT_EQ(columns_of(conn, "sessions"), FINAL_COLUMNS);
+    EXPECT_EQ(_state(conn, "sync_received_at"), "2024-05-03T20:00:00.000Z");
+  }
+  // Opened again (a restart): nothing changes, and the new columns take values.
+  init_db(db);
+  EXPECT_EQ(snapshot(), upgraded);
+  Connection conn(db);
+  conn.exec("UPDATE sessions SET game='NLH', notes='x' WHERE id=1");
+  conn.commit();
+  init_db(db);
+  Statement kept = conn.prepare("SELECT game || notes FROM sessions WHERE id=1");
+  ASSERT_TRUE(kept.step());
+  EXPECT_EQ(kept.text(0), "NLHx");
 }
 
 TEST(InitDb, UpgradesASixColumnDatabase) {

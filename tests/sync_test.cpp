@@ -7,6 +7,7 @@
 #include <future>
 #include <set>
 
+#include "backend/service_requests.hpp"
 #include "base/clock.hpp"
 #include "fake_backend.hpp"
 #include "store/db.hpp"
@@ -134,6 +135,84 @@ TEST_F(SyncTest, TwoDevicesConvergeWithAddsEditsAndDeletes) {
   for (const auto& [uuid, record] : local) with_400 += record["cash_out"] == 400.0;
   EXPECT_EQ(with_400, 1);
   EXPECT_EQ(a->setting("sync_user_id"), *fb.user_id("a@b.c"));
+}
+
+TEST_F(SyncTest, RecordDetailsTravelAndAnOlderVersionsPushLeavesThemOnTheServer) {
+  auto a = device(), b = device();
+  const Json fields{{"type", "Cash"},      {"buy_in", 100},         {"cash_out", 250},
+                    {"date", "2024-05-01"}, {"game", "PLO5"},        {"start_time", "21:10"},
+                    {"expenses", "12.5"},   {"notes", "Deep, \"wild\" game\nleft at 2"}};
+  ASSERT_EQ(a->call("add_session", {fields}), ok_result());
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  Json on_b = b->call("get_sessions", {nullptr})[0];
+  for (const char* member : {"game", "start_time", "expenses", "notes"})
+    EXPECT_EQ(on_b[member], a->call("get_sessions", {nullptr})[0][member]) << member;
+  EXPECT_EQ(on_b["notes"], "Deep, \"wild\" game\nleft at 2");
+  const std::string uuid = on_b["uuid"].get<std::string>();
+
+  // A device of an earlier version edits the record: its push names the
+  // eight fields of its time and nothing else.
+  Json older = {{"type", "Cash"},     {"buy_in", 100},         {"cash_out", 300}, {"location", ""},
+                {"date", "2024-05-01"}, {"hours", 4.0},         {"big_blind", nullptr}, {"field_size", nullptr},
+                {"uuid", uuid},         {"user_id", *fb.user_id("a@b.c")},
+                {"updated_at", now_iso()}, {"deleted", false}};
+  _rest(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *a->auth->access_token(), Json::array({older}),
+        {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+  Json server = server_records()[uuid];
+  EXPECT_EQ(server["cash_out"], 300.0);
+  EXPECT_EQ(server["hours"], 4.0);
+  EXPECT_EQ(server["game"], "PLO5");
+  EXPECT_EQ(server["start_time"], "21:10");
+  EXPECT_EQ(server["expenses"], 12.5);
+  EXPECT_EQ(server["notes"], "Deep, \"wild\" game\nleft at 2");
+
+  // Both devices take the edit and keep the details.
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  for (auto* d : {a.get(), b.get()}) {
+    Json record = d->call("get_sessions", {nullptr})[0];
+    EXPECT_EQ(record["cash_out"], 300.0);
+    EXPECT_EQ(record["game"], "PLO5");
+    EXPECT_EQ(record["notes"], "Deep, \"wild\" game\nleft at 2");
+  }
+
+  // Clearing a detail on one device clears it everywhere.
+  Json cleared = fields;
+  cleared.erase("notes");
+  cleared["game"] = "NLH";
+  ASSERT_EQ(b->call("update_session", {b->call("get_sessions", {nullptr})[0]["id"], cleared}), ok_result());
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  EXPECT_EQ(a->records(), b->records());
+  Json on_a = a->call("get_sessions", {nullptr})[0];
+  EXPECT_EQ(on_a["game"], "NLH");
+  EXPECT_EQ(on_a["notes"], nullptr);
+  EXPECT_EQ(server_records()[uuid]["notes"], nullptr);
+}
+
+TEST_F(SyncTest, AServerWithoutTheDetailColumnsAsksForTheLatestMigration) {
+  auto d = device();
+  d->add("Cash", 1, 2);
+  fb.set_without_details(true);
+  Json result = d->sync->run();
+  EXPECT_EQ(result, (Json{{"ok", false}, {"error", "The server needs the latest Varnio migration"}}));
+  EXPECT_EQ(d->pending(), 1);
+  EXPECT_FALSE(d->setting("sync_last_ok"));
+  // The push alone (a pull that found nothing to select) meets the same answer.
+  try {
+    _rest(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *d->auth->access_token(),
+          Json::array({Json{{"uuid", "x"}, {"game", "NLH"}, {"updated_at", now_iso()}}}));
+    ADD_FAILURE() << "the push was taken";
+  } catch (const ServiceError& e) {
+    EXPECT_STREQ(e.what(), "The server needs the latest Varnio migration");
+    EXPECT_EQ(e.code(), "PGRST204");
+  }
+
+  fb.set_without_details(false);  // the migration ran
+  result = d->sync->run();
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["pushed"], 1);
 }
 
 TEST_F(SyncTest, LastWriteWinsAndConflicts) {

@@ -170,17 +170,17 @@ TEST(ExportSessionsCsv, WritesTheFilteredRecordsFromTheDatabase) {
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(testing::read_bytes(device.path("all.csv")),
             "\xEF\xBB\xBF"
-            "date,type,buy_in,cash_out,location,hours,big_blind,field_size\r\n"
-            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,\r\n"
-            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250\r\n");
+            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes\r\n"
+            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,\r\n"
+            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,\r\n");
 
   device.dialogs.answers = {device.path("cash.csv")};
   EXPECT_EQ(device.call("export_sessions_csv", {Json{{"type", "Tournament"}}, "mine.csv"})["count"], 1);
   EXPECT_EQ(device.dialogs.last_file_name, "mine.csv");
   EXPECT_EQ(testing::read_bytes(device.path("cash.csv")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250\r\n");
+            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,\r\n");
 
   // Dismissed: nothing written; a bad filter fails before any dialog shows.
   int shown = device.dialogs.shown;

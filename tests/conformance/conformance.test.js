@@ -11,7 +11,8 @@ const fakeBackend = require('../browser/support/fake_backend');
 
 const ANON_KEY = 'fake-anon-key';
 // The columns and paging of the program's pull.
-const PULL_COLUMNS = 'uuid,updated_at,received_at,deleted,type,buy_in,cash_out,location,date,hours,big_blind,field_size';
+const PULL_COLUMNS = 'uuid,updated_at,received_at,deleted,type,buy_in,cash_out,location,date,hours,big_blind,field_size,' +
+  'game,start_time,expenses,notes';
 const PAGE = 500;
 
 
@@ -83,8 +84,8 @@ describe('@supabase/supabase-js against the fake backend', () => {
     const varnio = device.schema('varnio');
     const t0 = new Date(Date.now() - 60000).toISOString();
 
-    ok(await varnio.from('sessions').upsert([row('r1', t0), row('r2', t0, {field_size: 120})], {onConflict: 'uuid'}),
-      'upsert');
+    ok(await varnio.from('sessions').upsert([row('r1', t0, {game: 'PLO', notes: 'a, "b"\nc'}), row('r2', t0, {field_size: 120})],
+      {onConflict: 'uuid'}), 'upsert');
     // The newer version wins; an older one leaves the stored row.
     const newer = new Date(Date.now() - 30000).toISOString();
     const merged = ok(await varnio.from('sessions')
@@ -100,6 +101,8 @@ describe('@supabase/supabase-js against the fake backend', () => {
     assert.deepEqual(Object.keys(page[0]), PULL_COLUMNS.split(','));
     assert.equal(page[0].field_size, 120);
     assert.equal(page[1].cash_out, 99);
+    // The newer version came without the details (as an older program sends it): they stay.
+    assert.deepEqual([page[1].game, page[1].notes, page[0].game], ['PLO', 'a, "b"\nc', null]);
     assert.match(page[1].received_at, /\+00:00$/);
     assert.deepEqual(ok(await pull('1970-01-01T00:00:00.000Z', 2), 'select past the end'), []);
     // Older program versions pull by updated_at.

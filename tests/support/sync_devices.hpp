@@ -77,10 +77,11 @@ struct SyncDevice {
     std::map<std::string, Json> out;
     while (all.step()) {
       Json row = Json::object();
-      for (int i = 0; i < 8; ++i) row[SYNC_COLUMNS[i]] = all.json(i);
-      row["updated_at"] = all.json(9);
-      row["deleted"] = all.int64(10);
-      out[all.text(8)] = row;
+      const int n = static_cast<int>(SYNC_COLUMNS.size());
+      for (int i = 0; i < n; ++i) row[SYNC_COLUMNS[i]] = all.json(i);
+      row["updated_at"] = all.json(n + 1);
+      row["deleted"] = all.int64(n + 2);
+      out[all.text(n)] = row;
     }
     return out;
   }

@@ -274,6 +274,11 @@ void FakeBackend::set_max_rows(int rows) {
   state_->max_rows = rows;
 }
 
+void FakeBackend::set_without_details(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_details = on;
+}
+
 void FakeBackend::fail_next(const std::string& path, int status, const std::string& body, int count,
                             const std::string& content_type) {
   std::lock_guard lock(state_->mu);

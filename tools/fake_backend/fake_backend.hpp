@@ -84,6 +84,10 @@ class FakeBackend {
   // The data API's "Max rows" setting: no answer holds more rows than this,
   // whatever limit the request asks for (0, the default: no cap).
   void set_max_rows(int rows);
+  // On: the table is as a server without the latest migration has it, with
+  // no game, start_time, expenses or notes columns; a select or a write that
+  // names one of them is refused as PostgREST refuses an unknown column.
+  void set_without_details(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

@@ -12,17 +12,28 @@
 
 namespace varnio::fake {
 
-const Column SESSION_COLUMNS[13] = {
+// In table order: the first migration's columns, received_at of the second,
+// then the record details of the third.
+const Column SESSION_COLUMNS[17] = {
     {"uuid", ColumnKind::Text},          {"user_id", ColumnKind::Uuid},     {"updated_at", ColumnKind::Time},
     {"deleted", ColumnKind::Bool},       {"type", ColumnKind::Text},        {"buy_in", ColumnKind::Double},
     {"cash_out", ColumnKind::Double},    {"location", ColumnKind::Text},    {"date", ColumnKind::Text},
     {"hours", ColumnKind::Double},       {"big_blind", ColumnKind::Double}, {"field_size", ColumnKind::BigInt},
-    {"received_at", ColumnKind::Time},
+    {"received_at", ColumnKind::Time},   {"game", ColumnKind::Text},        {"start_time", ColumnKind::Text},
+    {"expenses", ColumnKind::Double},    {"notes", ColumnKind::Text},
 };
+constexpr size_t FIRST_DETAIL_COLUMN = 13;
 
-const Column* find_column(const std::string& name) {
-  for (const Column& column : SESSION_COLUMNS)
-    if (name == column.name) return &column;
+std::vector<const Column*> table_columns(const FakeBackend::State& state) {
+  std::vector<const Column*> columns;
+  size_t count = state.without_details ? FIRST_DETAIL_COLUMN : std::size(SESSION_COLUMNS);
+  for (size_t i = 0; i < count; ++i) columns.push_back(&SESSION_COLUMNS[i]);
+  return columns;
+}
+
+const Column* find_column(const FakeBackend::State& state, const std::string& name) {
+  for (const Column* column : table_columns(state))
+    if (name == column->name) return column;
   return nullptr;
 }
 
@@ -164,8 +175,8 @@ int64_t read_count(const std::string& text, const char* what) {
   throw Refusal{400, "PGRST100", std::string("\"failed to parse ") + what + " (" + text + ")\""};
 }
 
-const Column& column_or_refuse(const std::string& name) {
-  const Column* column = find_column(name);
+const Column& column_or_refuse(const FakeBackend::State& s, const std::string& name) {
+  const Column* column = find_column(s, name);
   if (!column) throw Refusal{400, "42703", "column sessions." + name + " does not exist"};
   return *column;
 }
@@ -180,9 +191,9 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     if (key == "select") {
       for (const std::string& name : split(value, ',')) {
         if (name == "*")
-          for (const Column& column : SESSION_COLUMNS) columns.push_back(&column);
+          for (const Column* column : table_columns(s)) columns.push_back(column);
         else
-          columns.push_back(&column_or_refuse(name));
+          columns.push_back(&column_or_refuse(s, name));
       }
     } else if (key == "order") {
       for (const std::string& term : split(value, ',')) {
@@ -191,18 +202,17 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
         bool ascending = parts.size() < 2 || parts[1] == "asc";
         if (parts.size() >= 2 && parts[1] != "asc" && parts[1] != "desc")
           throw Refusal{400, "PGRST100", "\"failed to parse order (" + value + ")\""};
-        order.emplace_back(&column_or_refuse(parts[0]), ascending);
+        order.emplace_back(&column_or_refuse(s, parts[0]), ascending);
       }
     } else if (key == "limit") {
       limit = read_count(value, "limit");
     } else if (key == "offset") {
       offset = read_count(value, "offset");
     } else {
-      filters.emplace_back(&column_or_refuse(key), value);
+      filters.emplace_back(&column_or_refuse(s, key), value);
     }
   }
-  if (columns.empty())
-    for (const Column& column : SESSION_COLUMNS) columns.push_back(&column);
+  if (columns.empty()) columns = table_columns(s);
 
   std::vector<const StoredRow*> chosen;
   for (const auto& [uuid, row] : s.rows) {
@@ -273,13 +283,38 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     throw Refusal{400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification"};
   const int64_t now = now_us();  // now(): one instant for the whole statement
 
-  std::map<std::string, StoredRow> staged;
-  std::vector<std::string> order;
+  // The statement's column list: the `columns` parameter, or else the keys
+  // of the first object, which every other object must then share. A row
+  // lacking one of them gives it null; the update of an existing row sets
+  // those columns alone, so a column outside the list keeps its value.
+  std::vector<std::string> names;
+  if (req.has_param("columns")) {
+    // Names may be quoted as identifiers ("type"), as supabase-js sends them.
+    for (std::string name : split(req.get_param_value("columns"), ',')) {
+      name.erase(0, name.find_first_not_of(' '));
+      name.erase(name.find_last_not_of(' ') + 1);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      names.push_back(name);
+    }
+  } else if (!body.empty() && body[0].is_object()) {
+    for (const auto& [key, value] : body[0].items()) names.push_back(key);
+  }
+  for (const std::string& name : names)
+    if (!find_column(s, name))
+      throw Refusal{400, "PGRST204", "Could not find the '" + name + "' column of 'sessions' in the schema cache"};
   for (const Json& item : body) {
     if (!item.is_object()) throw Refusal{400, "PGRST102", "All object keys must match"};
-    for (const auto& [key, value] : item.items())
-      if (!find_column(key))
-        throw Refusal{400, "PGRST204", "Could not find the '" + key + "' column of 'sessions' in the schema cache"};
+    if (req.has_param("columns")) continue;
+    bool same = item.size() == names.size();
+    for (const std::string& name : names) same = same && item.contains(name);
+    if (!same) throw Refusal{400, "PGRST102", "All object keys must match"};
+  }
+
+  std::map<std::string, StoredRow> staged;
+  std::vector<std::string> order;
+  for (const Json& sent : body) {
+    Json item = Json::object();
+    for (const std::string& name : names) item[name] = sent.contains(name) ? sent[name] : Json(nullptr);
     if (!item.contains("uuid")) coerce(SESSION_COLUMNS[0], nullptr);  // refuses: uuid is the key
     std::string uuid = coerce(SESSION_COLUMNS[0], item["uuid"]).get<std::string>();
 
@@ -300,8 +335,11 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     proposed.updated_us = now;  // default now()
     StoredRow row = exists ? existing->second : proposed;
     for (const auto& [key, value] : item.items()) {
-      const Column& column = *find_column(key);
+      const Column& column = *find_column(s, key);
       if (column.kind == ColumnKind::Time) {
+        if (value.is_null() && key == "updated_at")
+          throw Refusal{400, "23502", "null value in column \"updated_at\" of relation \"sessions\" violates not-null constraint"};
+        if (value.is_null()) continue;  // received_at: the trigger sets it
         int64_t instant = parse_time_or_refuse(value);
         if (key == "updated_at") proposed.updated_us = row.updated_us = instant;
       } else {
@@ -319,8 +357,7 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
   }
 
   Json shown = Json::array();
-  std::vector<const Column*> all;
-  for (const Column& column : SESSION_COLUMNS) all.push_back(&column);
+  std::vector<const Column*> all = table_columns(s);
   for (const std::string& uuid : order) {
     s.rows[uuid] = staged[uuid];
     shown.push_back(show(staged[uuid], all));
@@ -370,7 +407,7 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
             for (const Json& row : shown) {
               Json picked = Json::object();
               for (const std::string& name : split(req.get_param_value("select"), ','))
-                picked[column_or_refuse(name).name] = row[name];
+                picked[column_or_refuse(s, name).name] = row[name];
               chosen.push_back(std::move(picked));
             }
             shown = std::move(chosen);

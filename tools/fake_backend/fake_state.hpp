@@ -73,8 +73,11 @@ struct Column {
   const char* name;
   ColumnKind kind;
 };
-extern const Column SESSION_COLUMNS[13];
-const Column* find_column(const std::string& name);
+extern const Column SESSION_COLUMNS[17];
+// The column of that name, when the table as `state` has it holds one.
+const Column* find_column(const FakeBackend::State& state, const std::string& name);
+// Every column of the table as `state` has it, in table order.
+std::vector<const Column*> table_columns(const FakeBackend::State& state);
 
 struct FakeBackend::State {
   mutable std::mutex mu;  // guards everything below
@@ -92,6 +95,7 @@ struct FakeBackend::State {
   // data
   std::map<std::string, StoredRow> rows;  // by uuid
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
+  bool without_details = false;           // the table before game, start_time, expenses, notes
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;

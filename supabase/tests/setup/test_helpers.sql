@@ -56,6 +56,29 @@ begin
 end;
 $$;
 
+-- The same push as the data API runs it for any program version: the columns
+-- are the keys of the first object (every object of a batch has the same
+-- keys), and the update of an existing row sets those columns alone. An
+-- older program's push, which sends no detail columns, goes through here as
+-- it does on the server.
+create function tests.push_as_sent(body json)
+returns void
+language plpgsql
+as $$
+declare
+    names text;
+    updates text;
+begin
+    select string_agg(quote_ident(key), ', '), string_agg(format('%1$I = excluded.%1$I', key), ', ')
+      into names, updates
+      from json_object_keys(body -> 0) as key;
+    execute format(
+        'insert into varnio.sessions (%1$s) select %1$s from json_populate_recordset(null::varnio.sessions, $1) '
+        'on conflict (uuid) do update set %2$s', names, updates)
+    using body;
+end;
+$$;
+
 -- The lines of EXPLAIN for a query, run with the caller's rights.
 create function tests.plan_of(query text)
 returns setof text

@@ -46,7 +46,7 @@ describe('CSV import with a column map', () => {
     await expect.visible(page, '#csv-map-date-note', false);
     // The derived records of the first rows, read the chosen way.
     const firstRow = await page.$$eval('#csv-map-derived-rows tr:first-child td', (n) => n.map((x) => x.textContent));
-    assert.deepEqual(firstRow, ['2021-02-01', 'Cash', '100', '150', '+50', 'Club', '—', '—', '—']);
+    assert.deepEqual(firstRow, ['2021-02-01', 'Cash', '100', '150', '+50', 'Club', '—', '—', '—', '—', '—', '—']);
 
     // The "Tourney" rows are skipped on request, then taken back as tournaments.
     await page.selectOption('#csv-map-types select[data-value="Tourney"]', '');

@@ -9,7 +9,8 @@ const path = require('node:path');
 const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
-const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size'];
+const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size',
+  'game', 'start_time', 'expenses', 'notes'];
 const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
 const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
 
@@ -64,7 +65,8 @@ describe('import and export', () => {
     // Text that needs quoting, a fractional number, missing optional fields.
     for (const fields of [
       {type: 'Cash', date: '2024-5-7', location: 'Casino "Royal", Hall A', buy_in: 100.25, cash_out: 80.5, hours: 1.5, big_blind: 0.5},
-      {type: 'Cash', date: '2024-05-08', location: 'Line\nbreak', buy_in: 10, cash_out: 30},
+      {type: 'Cash', date: '2024-05-08', location: 'Line\nbreak', buy_in: 10, cash_out: 30,
+        game: 'PLO', start_time: '7:05', expenses: '4.5', notes: 'Comma, "quote"\r\nand a line break'},
       {type: 'Tournament', date: '2024-05-09', location: '"quoted"', buy_in: 1e3, cash_out: 0, field_size: 250},
       {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3},
     ]) assert.equal((await s.call('add_session', fields)).ok, true);
@@ -81,7 +83,7 @@ describe('import and export', () => {
     const bytes = fs.readFileSync(`${target}.csv`);
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
     const text = bytes.subarray(3).toString('utf8');
-    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size');
+    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes');
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
 

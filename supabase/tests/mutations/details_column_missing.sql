@@ -1,0 +1,2 @@
+-- The notes column is missing.
+alter table varnio.sessions drop column notes;
