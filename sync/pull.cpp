@@ -89,15 +89,21 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   s.find.reset();
   s.find.bind(1, uuid.get_ref<const std::string&>());
   bool exists = s.find.step();
+  std::optional<std::string> local_updated, local_synced;
+  if (exists) {
+    local_updated = s.find.opt_text(0);
+    local_synced = s.find.opt_text(1);
+  }
+  // Released at once, on every path: a read left open keeps its lock on the
+  // file past the page's commit and into the next request, and a save from
+  // the page could not commit until it ended.
+  s.find.reset();
   Statement* write = &s.insert;
   if (exists) {
-    std::optional<std::string> local_updated = s.find.opt_text(0);
-    std::optional<std::string> local_synced = s.find.opt_text(1);
     if (remote <= _ts(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
     if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
     write = &s.update;
   }
-  s.find.reset();  // release the read before writing
 
   Statement& w = *write;
   w.reset();

@@ -113,19 +113,26 @@ TEST_F(SyncConcurrency, AnEditMadeWhileItsBatchTravelsStaysPendingAndGoesWithThe
 
 // A page write between two pages of a pull: it waits for nothing, and the
 // same cycle's push, which reads the pending records after the pull, sends it.
+// The first page holds a record already in place, as when a cycle fetches
+// again from the watermark of one that failed: its lookup, too, must leave
+// no read open while the next page travels.
 TEST_F(SyncConcurrency, APageWriteBetweenTwoPullPagesGoesAheadAndIsPushedByTheSameCycle) {
   put_row("first", "2030-01-01T00:00:00Z", "2020-01-01T00:00:00Z");
+  ASSERT_TRUE(d->sync->run()["ok"]);
   put_row("second", "2030-01-01T00:00:00Z", "2020-01-02T00:00:00Z");
+  d->exec("DELETE FROM settings WHERE key='sync_received_at'");
   fb.set_max_rows(1);
   fb.hold_after("GET", SESSIONS, 1);
   auto cycle = std::async(std::launch::async, [&] { return d->sync->run(); });
   ASSERT_TRUE(fb.wait_until_held());
+  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(add_from_page(5), (Json{{"ok", true}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   fb.release_held();
   Json result = cycle.get();
   ASSERT_TRUE(result["ok"]) << result.dump();
-  EXPECT_EQ(result["applied"], 2);
-  EXPECT_EQ(result["pushed"], 2);
+  EXPECT_EQ(result["applied"], 1);
+  EXPECT_EQ(result["pushed"], 1);
   EXPECT_EQ(d->pending(), 0);
 }
 
