@@ -130,18 +130,23 @@ int main(int argc, char** argv) {
   double get_only_s = seconds_since(start);
 
   // The client's own part of the pull, without the network: the same pages
-  // applied into a fresh log in one transaction. _apply prepares its three
-  // statements for every record (the pull prepares them once), so this is
-  // an upper bound.
-  Device c(base / "c", config);
-  start = Clock::now();
-  {
+  // applied into a fresh log, once in one transaction and once in one
+  // transaction per page, as the cycle does it. The difference is the price
+  // of the page commits. _apply prepares its three statements for every
+  // record (the pull prepares them once), so both are upper bounds.
+  auto apply_pages = [&](const fs::path& folder, bool commit_each_page) {
+    Device c(folder, config);
+    auto begun = Clock::now();
     Connection conn(c.db_file);
-    for (const Json& page : pages)
+    for (const Json& page : pages) {
       for (const Json& record : page) c.sync->_apply(conn, record);
+      if (commit_each_page) conn.commit();
+    }
     conn.commit();
-  }
-  double apply_only_s = seconds_since(start);
+    return seconds_since(begun);
+  };
+  double apply_only_s = apply_pages(base / "c", false);
+  double apply_paged_s = apply_pages(base / "d", true);
 
   int64_t batches = 0;
   for (const auto& request : pushes) batches += request.method == "POST";
@@ -150,8 +155,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(batches), push_s, records / push_s, post_only_s, push_s - post_only_s);
   std::printf("pull: %zu requests, cycle %.2f s (%.0f records/s); bare requests %.2f s (%zu records); client share %.2f s\n",
               pulls.size(), pull_s, records / pull_s, get_only_s, fetched, pull_s - get_only_s);
-  std::printf("pull, client only: %zu records applied in %.2f s (%.0f records/s)\n", fetched, apply_only_s,
-              fetched / apply_only_s);
+  std::printf("pull, client only: %zu records applied in %.2f s in one transaction, %.2f s in one per page\n",
+              fetched, apply_only_s, apply_paged_s);
   std::printf("push result: %s\npull result: %s\n", pushed.dump().c_str(), pulled.dump().c_str());
   fs::remove_all(base);
   return 0;

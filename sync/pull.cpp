@@ -1,6 +1,12 @@
 // The pull: every server record received since the watermark (minus the
 // lag), page by page, each applied by last-write-wins.
 //
+// Each page is applied in its own short transaction once it has arrived, so
+// no transaction is open while the next page travels. A page applied before
+// the cycle fails stays applied: a newer server version is right whatever
+// happens later, and the next cycle, which starts again from the old
+// watermark, finds it already there and applies nothing.
+//
 // Which records a device has seen is tracked by when the server received
 // them (received_at, the server's clock), never by updated_at: that is the
 // editing device's stamp, which may be hours old when an offline edit finally
@@ -90,15 +96,21 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   s.find.reset();
   s.find.bind(1, uuid.get_ref<const std::string&>());
   bool exists = s.find.step();
+  std::optional<std::string> local_updated, local_synced;
+  if (exists) {
+    local_updated = s.find.opt_text(0);
+    local_synced = s.find.opt_text(1);
+  }
+  // Released at once, on every path: a read left open keeps its lock on the
+  // file past the page's commit and into the next request, and a save from
+  // the page could not commit until it ended.
+  s.find.reset();
   Statement* write = &s.insert;
   if (exists) {
-    std::optional<std::string> local_updated = s.find.opt_text(0);
-    std::optional<std::string> local_synced = s.find.opt_text(1);
     if (remote <= _ts(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
     if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
     write = &s.update;
   }
-  s.find.reset();  // release the read before writing
 
   Statement& w = *write;
   w.reset();
@@ -121,7 +133,7 @@ bool Sync::_apply(Connection& conn, const Json& record) {
   return apply_record(statements, record, _conflicts);
 }
 
-Sync::PullResult Sync::_pull(Connection& conn, std::string& token) {
+Sync::PullResult Sync::_pull(Connection& conn, CycleClaim& claim, std::string& token) {
   std::string watermark = _state(conn, "sync_received_at").value_or("");
   std::string since = "1970-01-01T00:00:00.000Z";
   if (!watermark.empty()) since = _iso(std::max<int64_t>(0, _ts(Json(watermark)) - PULL_LAG_MS));
@@ -143,14 +155,17 @@ Sync::PullResult Sync::_pull(Connection& conn, std::string& token) {
     if (page.is_null()) page = Json::array();
     if (!page.is_array()) throw ServiceError("Offline or unreachable: the answer is not a list of records");
     if (page.empty()) break;
-    for (const Json& record : page) {
-      ++result.seen;
-      if (!record.is_object()) continue;
-      auto stamp = [&](const char* name) { return _ts(record.contains(name) ? record[name] : Json(nullptr)); };
-      highest = std::max(highest, stamp("received_at"));
-      newest_updated = std::max(newest_updated, stamp("updated_at"));
-      if (apply_record(statements, record, _conflicts)) result.written.insert(record["uuid"].get<std::string>());
-    }
+    // This page's records in one short transaction, before the next request.
+    claim.write([&] {
+      for (const Json& record : page) {
+        ++result.seen;
+        if (!record.is_object()) continue;
+        auto stamp = [&](const char* name) { return _ts(record.contains(name) ? record[name] : Json(nullptr)); };
+        highest = std::max(highest, stamp("received_at"));
+        newest_updated = std::max(newest_updated, stamp("updated_at"));
+        if (apply_record(statements, record, _conflicts)) result.written.insert(record["uuid"].get<std::string>());
+      }
+    });
     offset += static_cast<int64_t>(page.size());
     if (pages >= _max_pull_pages) break;
   }

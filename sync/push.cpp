@@ -1,7 +1,10 @@
-// The push: every dirty record, oldest change first, in batches; marked
-// synced only once every batch has been accepted. A batch the server refuses
-// because of one of its records goes again record by record, so that one bad
-// record stays pending without holding back the others.
+// The push: every dirty record, oldest change first, in batches. The records
+// are read first, outside any transaction; each batch the server accepted is
+// then marked synced in a short transaction of its own, before the next one
+// goes out. A batch that fails leaves its records pending, and the batches
+// accepted before it stay marked. A batch the server refuses because of one
+// of its records goes again record by record, so that one bad record stays
+// pending without holding back the others.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -31,7 +34,7 @@ bool refuses_a_row(const ServiceError& error) {
 
 }  // namespace
 
-Sync::PushResult Sync::_push(Connection& conn, std::string& token, const std::string& user_id) {
+Sync::PushResult Sync::_push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id) {
   std::string columns;
   for (const char* column : SYNC_COLUMNS) columns += std::string(column) + ",";
   Statement dirty = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM sessions WHERE " + DIRTY +
@@ -55,10 +58,14 @@ Sync::PushResult Sync::_push(Connection& conn, std::string& token, const std::st
   PushResult result;
   if (records.empty()) return result;
 
-  std::vector<bool> accepted(records.size(), true);
+  // Marks a record with the stamp that went out, and only while that is still
+  // its stamp: a record edited while its batch travelled stays pending and
+  // goes with the next cycle.
+  Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   for (size_t start = 0; start < records.size(); start += BATCH) {
     size_t end = std::min(records.size(), start + BATCH);
     Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<bool> accepted(end - start, true);
     try {
       _request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
     } catch (const ServiceError& error) {
@@ -68,23 +75,21 @@ Sync::PushResult Sync::_push(Connection& conn, std::string& token, const std::st
           _request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
         } catch (const ServiceError& refusal) {
           if (!refuses_a_row(refusal)) throw;
-          accepted[i] = false;
+          accepted[i - start] = false;
           ++result.refused;
           result.refused_message = refusal.what();
         }
       }
     }
-  }
 
-  // Every batch is on the server: mark each accepted record with the stamp
-  // that went out, so a record edited meanwhile keeps its newer stamp and
-  // stays dirty, and a refused one stays dirty as it is.
-  Statement mark = conn.prepare("UPDATE sessions SET synced_at=? WHERE uuid=?");
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (!accepted[i]) continue;
-    mark.reset();
-    mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
-    ++result.pushed;
+    claim.write([&] {
+      for (size_t i = start; i < end; ++i) {
+        if (!accepted[i - start]) continue;
+        mark.reset();
+        mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
+      }
+    });
+    result.pushed += std::count(accepted.begin(), accepted.end(), true);
   }
   return result;
 }

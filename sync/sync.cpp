@@ -9,6 +9,7 @@
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
 #include "store/schema.hpp"
+#include "sync/cycle_claim.hpp"
 
 namespace varnio {
 
@@ -145,22 +146,27 @@ Json Sync::_run() {
   PullResult pulled;
   PushResult pushed;
   try {
-    // One transaction from the first write (an applied record, the push's
-    // marking or the bookkeeping) to the commit; the destructor rolls back.
+    // No transaction is open while a request travels: each pulled page and
+    // each accepted push batch is written in a short transaction of its own
+    // (see CycleClaim), so a save from the page never waits for the network.
     Connection conn = get_conn(db_file_);
-    std::string owner = _state(conn, "sync_user_id").value_or("");
-    if (!owner.empty() && owner != user_id) return error_result(OTHER_OWNER);
+    std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
+    if (!claim) return error_result(OTHER_OWNER);
 
-    pulled = _pull(conn, *token);
-    pushed = _push(conn, *token, user_id);
-    if (pulled.watermark) _set_state(conn, "sync_received_at", *pulled.watermark);
-    // Kept for older versions of the program, which pull by updated_at.
-    if (pulled.newest_updated) _set_state(conn, "sync_pulled_at", *pulled.newest_updated);
-    _set_state(conn, "sync_refused", std::to_string(pushed.refused));
-    _set_state(conn, "sync_refused_message", pushed.refused_message);
-    _set_state(conn, "sync_user_id", user_id);
-    _set_state(conn, "sync_last_ok", now_iso());
-    conn.commit();
+    pulled = _pull(conn, *claim, *token);
+    pushed = _push(conn, *claim, *token, user_id);
+    // The bookkeeping only once every page and batch went through: a cycle
+    // that failed on the way keeps the old watermark, and the next one fetches
+    // from there again. What it did apply stays, and applying it again is a
+    // no-op (last-write-wins finds the same version).
+    claim->write([&] {
+      if (pulled.watermark) _set_state(conn, "sync_received_at", *pulled.watermark);
+      // Kept for older versions of the program, which pull by updated_at.
+      if (pulled.newest_updated) _set_state(conn, "sync_pulled_at", *pulled.newest_updated);
+      _set_state(conn, "sync_refused", std::to_string(pushed.refused));
+      _set_state(conn, "sync_refused_message", pushed.refused_message);
+      _set_state(conn, "sync_last_ok", now_iso());
+    });
   } catch (const std::exception& e) {
     return error_result(e.what());
   }

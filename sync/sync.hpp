@@ -1,9 +1,12 @@
 #pragma once
 // The sync engine: keeps the local log and the backend's copy in step.
 // One cycle = project check, access token, owner guard, pull (last-write-wins),
-// push of every dirty record, bookkeeping, one commit. Cycles run one at a
-// time under `_lock`, either on a background thread started by `nudge` or on
-// the caller's thread through `run` (the page's `sync_now`).
+// push of every dirty record, bookkeeping. No transaction is open while a
+// request travels: each pulled page, each accepted push batch and the
+// bookkeeping is a short transaction of its own (see sync/cycle_claim.hpp).
+// Cycles run one at a time under `_lock`, either on a background thread
+// started by `nudge` or on the caller's thread through `run` (the page's
+// `sync_now`).
 //
 // Always owned by a shared_ptr (see `create`): a nudged thread keeps the
 // engine, and through it the sign-in session, alive for as long as it runs,
@@ -23,6 +26,7 @@
 #include "backend/http_exchange.hpp"
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "sync/cycle_claim.hpp"
 
 namespace varnio {
 
@@ -39,7 +43,7 @@ class Sync : public std::enable_shared_from_this<Sync> {
   static constexpr int BATCH = 200;  // pushed records per request
   // Pages one pull fetches at most; the next cycle goes on from the
   // watermark. Keeps a server that never stops answering full pages from
-  // holding a cycle (and the database) for ever.
+  // holding a cycle for ever.
   static constexpr int MAX_PULL_PAGES = 200;
 
   // Creating the engine touches neither the database nor the network.
@@ -92,9 +96,9 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // cycle's access token; a request that finds it refused replaces it.
   Json _run();
   void _reset_if_project_changed();
-  PullResult _pull(Connection& conn, std::string& token);
+  PullResult _pull(Connection& conn, CycleClaim& claim, std::string& token);
   bool _apply(Connection& conn, const Json& record);
-  PushResult _push(Connection& conn, std::string& token, const std::string& user_id);
+  PushResult _push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once

@@ -12,6 +12,7 @@
 #include "fake_backend.hpp"
 #include "store/db.hpp"
 #include "sync/timestamps.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/sync_devices.hpp"
 
 namespace varnio {
@@ -19,6 +20,7 @@ namespace {
 
 using fake::FakeBackend;
 using testing::quick_config;
+using testing::ChildProcess;
 using testing::SyncDevice;
 
 constexpr const char* SESSIONS = "/rest/v1/sessions";
@@ -421,9 +423,9 @@ TEST_F(SyncTest, SecondOfThreePushBatchesFailsThenTheNextCycleConverges) {
   EXPECT_EQ(posts[2].header("Prefer"), "resolution=merge-duplicates,return=minimal");
   EXPECT_EQ(Json::parse(posts[2].body).size(), 200u);
   EXPECT_EQ(server_records().size(), 1u + 1u + 200u);  // the first batch stays on the server
-  EXPECT_EQ(d->pending(), 450);
-  EXPECT_EQ(d->records().count("from-elsewhere"), 0u);  // the pull's write was rolled back
-  EXPECT_EQ(d->setting("sync_pulled_at"), watermark);
+  EXPECT_EQ(d->pending(), 250);  // ... and stays marked; the failed and the unsent batch stay pending
+  EXPECT_EQ(d->records().count("from-elsewhere"), 1u);  // the pulled page stays applied
+  EXPECT_EQ(d->setting("sync_pulled_at"), watermark);  // the bookkeeping waits for a whole cycle
   EXPECT_EQ(d->setting("sync_last_ok"), last_ok);
   EXPECT_EQ(d->setting("sync_user_id"), *fb.user_id("a@b.c"));
   EXPECT_EQ(d->records().at(before.begin()->first), before.begin()->second);
@@ -431,53 +433,123 @@ TEST_F(SyncTest, SecondOfThreePushBatchesFailsThenTheNextCycleConverges) {
   fb.clear_requests();
   Json again = d->sync->run();
   ASSERT_TRUE(again["ok"]) << again.dump();
-  EXPECT_EQ(again["pushed"], 450);
+  EXPECT_EQ(again["applied"], 0);  // the pull from the old watermark finds every version in place
+  EXPECT_EQ(again["pushed"], 250);
   std::vector<size_t> sizes;
   for (const auto& r : fb.requests_to(SESSIONS))
     if (r.method == "POST") sizes.push_back(Json::parse(r.body).size());
-  EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50}));
+  EXPECT_EQ(sizes, (std::vector<size_t>{200, 50}));
   EXPECT_EQ(d->pending(), 0);
   EXPECT_EQ(server_records().size(), 452u);
   EXPECT_EQ(d->records().size(), 452u);
   EXPECT_EQ(d->setting("sync_pulled_at"), "2031-01-01T00:00:00.000Z");
 }
 
-TEST_F(SyncTest, FailedRequestsLeaveTheLocalDataAsItWas) {
+// A failed cycle keeps what it applied and what the server accepted, writes
+// no bookkeeping, and the next cycle starts again from the old watermark.
+TEST_F(SyncTest, FailedRequestsKeepTheOldWatermarkAndTheNextCycleConverges) {
   struct Case {
     const char* name;
     std::function<void(FakeBackend&)> arrange;
     std::string error_prefix;
+    size_t applied;  // records of the first page, when that page went through
   };
   const std::vector<Case> cases = {
       {"connection dropped on the second page", [](FakeBackend& fb) { fb.drop_after("GET", SESSIONS, 1); },
-       "Offline or unreachable: "},
+       "Offline or unreachable: ", Sync::PAGE},
       {"time-out on the second page",
        [](FakeBackend& fb) { fb.stall_after("GET", SESSIONS, 1, std::chrono::milliseconds(3500)); },
-       "Offline or unreachable: "},
+       "Offline or unreachable: ", Sync::PAGE},
       {"HTML 502 from a proxy",
        [](FakeBackend& fb) { fb.fail_next(SESSIONS, 502, "<html><body>Bad Gateway</body></html>", 1, "text/html"); },
-       "Request failed (502)"},
+       "Request failed (502)", 0},
       {"access token refused mid-session and no refresh possible",
        [](FakeBackend& fb) {
          fb.expire_tokens();
          fb.revoke_refresh_tokens();
        },
-       "JWT expired"},
+       "JWT expired", 0},
   };
   for (int i = 0; i < 600; ++i) put("a@b.c", new_uuid(), "2030-01-01T00:00:00Z");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = device();
     d->add("Cash", 1, 2);
+    const size_t on_server = server_records().size();
     c.arrange(fb);
     Json result = d->sync->run();
     EXPECT_FALSE(result["ok"]);
     EXPECT_EQ(result["error"].get<std::string>().rfind(c.error_prefix, 0), 0u) << result.dump();
-    EXPECT_EQ(d->records().size(), 1u);  // the first page's records were rolled back
+    EXPECT_EQ(d->records().size(), 1u + c.applied);
     EXPECT_EQ(d->pending(), 1);
     EXPECT_FALSE(d->setting("sync_last_ok"));
-    EXPECT_FALSE(d->setting("sync_user_id"));
+    EXPECT_FALSE(d->setting("sync_received_at"));
+    // The log holds the account's records from the first applied page on.
+    EXPECT_EQ(d->setting("sync_user_id"), c.applied ? fb.user_id("a@b.c") : std::nullopt);
+
+    d->sign_in("a@b.c");  // the last case lost its session
+    Json again = d->sync->run();
+    ASSERT_TRUE(again["ok"]) << again.dump();
+    EXPECT_EQ(again["pulled"], on_server);
+    EXPECT_EQ(again["applied"], on_server - c.applied);  // what the failed cycle applied is not applied again
+    EXPECT_EQ(d->pending(), 0);
+    EXPECT_EQ(d->records(), server_records());
   }
+}
+
+// The program killed while its pull waits for the second page: the first
+// page stays applied, nothing else of the cycle is written, and its next run
+// (a new process) converges with the other device.
+TEST_F(SyncTest, ProgramKilledBetweenTwoPullPagesConvergesOnItsNextRun) {
+  auto a = device();
+  {
+    Connection conn(a->db_file);
+    Statement insert = conn.prepare(
+        "INSERT INTO sessions(type,buy_in,cash_out,date,uuid,updated_at) VALUES('Cash',?,2,'2024-01-01',?,?)");
+    for (int i = 0; i < 250; ++i) {
+      insert.reset();
+      insert.bind(1, i).bind(2, new_uuid()).bind(3, "2024-01-01T00:00:00.000Z").run();
+    }
+    conn.commit();
+  }
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  ASSERT_TRUE(a->call("delete_session", {1})["ok"]);  // a tombstone travels too
+  ASSERT_TRUE(a->sync->run()["ok"]);
+
+  fb.set_max_rows(100);  // pages of 100
+  auto b = device();     // its sign-in session is the one the program runs with
+  b->add("Tournament", 30, 90);
+  const std::vector<std::string> sync_now = {std::string(VARNIO_BUILD_DIR) + "/varnio-device", "--backend-url",
+                                             fb.url(), "--data", b->dir.path().string(), "sync_now"};
+  fb.hold_after("GET", SESSIONS, 1);
+  ChildProcess first(sync_now);
+  ASSERT_TRUE(fb.wait_until_held());
+  EXPECT_EQ(first.kill_now().status, 128 + SIGKILL);
+  fb.release_held();
+
+  EXPECT_EQ(b->records().size(), 1u + 100u);
+  EXPECT_EQ(b->pending(), 1);
+  EXPECT_FALSE(b->setting("sync_received_at"));
+  EXPECT_FALSE(b->setting("sync_last_ok"));
+  {
+    Connection conn(b->db_file);
+    Statement check = conn.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+  }
+
+  ChildProcess::Ended next = ChildProcess(sync_now).finish();
+  ASSERT_EQ(next.status, 0) << next.output;
+  Json result = Json::parse(next.output);
+  ASSERT_TRUE(result["ok"]) << next.output;
+  EXPECT_EQ(result["pulled"], 250);
+  EXPECT_EQ(result["applied"], 150);
+  EXPECT_EQ(result["pushed"], 1);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  EXPECT_EQ(a->records().size(), 251u);
+  EXPECT_EQ(a->records(), b->records());
+  EXPECT_EQ(b->records(), server_records());
+  EXPECT_EQ(a->pending() + b->pending(), 0);
 }
 
 // The server's clock may run ahead of this computer's: the data API finds

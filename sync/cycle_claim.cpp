@@ -1,0 +1,58 @@
+#include "sync/cycle_claim.hpp"
+
+#include <stdexcept>
+
+#include "base/clock.hpp"
+#include "store/schema.hpp"
+
+namespace varnio {
+
+namespace {
+
+// An immediate transaction takes the write lock at once (waiting out other
+// writers as any write does), so that the check made at its start still
+// holds when its writes run; a deferred one could fail on its first write.
+void begin_write(Connection& conn) { conn.exec("BEGIN IMMEDIATE"); }
+
+constexpr const char* STAMP_KEY = "sync_cycle";
+constexpr const char* CLAIM_LOST =
+    "The local data was reset or synced by another window during this sync; the next sync starts from there.";
+
+}  // namespace
+
+std::optional<CycleClaim> CycleClaim::open(Connection& conn, const std::string& user_id) {
+  begin_write(conn);
+  std::string owner = _state(conn, "sync_user_id").value_or("");
+  if (!owner.empty() && owner != user_id) {
+    conn.rollback();
+    return std::nullopt;
+  }
+  CycleClaim claim(conn, user_id, new_uuid());
+  _set_state(conn, STAMP_KEY, claim.stamp_);
+  conn.commit();
+  return claim;
+}
+
+void CycleClaim::begin() {
+  begin_write(*conn_);
+  if (_state(*conn_, STAMP_KEY).value_or("") != stamp_) {
+    abandon();
+    throw std::runtime_error(CLAIM_LOST);
+  }
+}
+
+void CycleClaim::finish() {
+  _set_state(*conn_, "sync_user_id", user_id_);
+  conn_->commit();
+}
+
+void CycleClaim::abandon() noexcept {
+  try {
+    conn_->rollback();
+  } catch (const std::exception&) {
+    // The engine ends a failed transaction itself (ROLLBACK on error, or the
+    // connection's end); nothing more to undo here.
+  }
+}
+
+}  // namespace varnio
