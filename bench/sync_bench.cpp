@@ -24,12 +24,12 @@
 
 namespace fs = std::filesystem;
 using namespace varnio;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;  // times the steps
 
 namespace {
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+double seconds_since(Stopwatch::time_point start) {
+  return std::chrono::duration<double>(Stopwatch::now() - start).count();
 }
 
 struct Device {
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   Device a(base / "a", config);
   fill(a.db_file, records);
 
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   Json pushed = a.sync->run();
   double push_s = seconds_since(start);
   if (!is_ok(pushed)) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
   // The same batches once more, bare: upserts of unchanged values.
   std::string token = *a.auth->access_token();
-  start = Clock::now();
+  start = Stopwatch::now();
   for (const auto& request : pushes) {
     if (request.method != "POST") continue;
     _rest(config, "POST", "/sessions?on_conflict=uuid", token, Json::parse(request.body),
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   fb.clear_requests();
 
   Device b(base / "b", config);
-  start = Clock::now();
+  start = Stopwatch::now();
   Json pulled = b.sync->run();
   double pull_s = seconds_since(start);
   if (!is_ok(pulled)) {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   auto pulls = fb.requests_to("/rest/v1/sessions");
 
   std::string token_b = *b.auth->access_token();
-  start = Clock::now();
+  start = Stopwatch::now();
   size_t fetched = 0;
   std::vector<Json> pages;
   for (const auto& request : pulls) {
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   // record (the pull prepares them once), so both are upper bounds.
   auto apply_pages = [&](const fs::path& folder, bool commit_each_page) {
     Device c(folder, config);
-    auto begun = Clock::now();
+    auto begun = Stopwatch::now();
     Connection conn(c.db_file);
     for (const Json& page : pages) {
       for (const Json& record : page) c.sync->_apply(conn, record);

@@ -1,11 +1,12 @@
 // The push: every dirty record, oldest change first, in batches. The records
-// are read first, outside any transaction; each batch the server accepted is
-// then marked synced in a short transaction of its own, before the next one
-// goes out. A batch that fails leaves its records pending, and the batches
-// accepted before it stay marked. A batch the server refuses because of one
+// are read first, outside any transaction; the batches the server accepted
+// are then marked synced in short transactions between requests (about once
+// a second, and always before the cycle ends or fails). A batch that fails
+// leaves its records pending, and the batches accepted before it are marked. A batch the server refuses because of one
 // of its records goes again record by record, so that one bad record stays
 // pending without holding back the others.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ namespace {
 
 const HeaderList PUSH_HEADERS = {{"Prefer", "resolution=merge-duplicates,return=minimal"}};
 const char* const PUSH_PATH = "/sessions?on_conflict=uuid";
+
+// Accepted batches are marked together at most this often: each commit costs
+// a flush to disk, and one per batch would make a long first push several
+// times slower. Marking late is safe: a record the server accepted that the
+// program had no time to mark goes again with the next cycle, and the server
+// keeps its stored row for a stamp equal to its own.
+constexpr std::chrono::milliseconds MARK_EVERY{1000};
 
 // A refusal of the data in a row: a data exception (22xxx, e.g. 22P02
 // invalid text for a type), an integrity constraint (23xxx, e.g. 23502 a
@@ -62,34 +70,54 @@ Sync::PushResult Sync::_push(Connection& conn, CycleClaim& claim, std::string& t
   // its stamp: a record edited while its batch travelled stays pending and
   // goes with the next cycle.
   Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
-  for (size_t start = 0; start < records.size(); start += BATCH) {
-    size_t end = std::min(records.size(), start + BATCH);
-    Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
-    std::vector<bool> accepted(end - start, true);
-    try {
-      _request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
-    } catch (const ServiceError& error) {
-      if (!refuses_a_row(error)) throw;
-      for (size_t i = start; i < end; ++i) {
-        try {
-          _request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
-        } catch (const ServiceError& refusal) {
-          if (!refuses_a_row(refusal)) throw;
-          accepted[i - start] = false;
-          ++result.refused;
-          result.refused_message = refusal.what();
-        }
-      }
-    }
-
+  std::vector<size_t> unmarked;  // accepted records not marked yet
+  auto last_marked = std::chrono::steady_clock::now();
+  auto mark_accepted = [&] {
+    if (unmarked.empty()) return;
     claim.write([&] {
-      for (size_t i = start; i < end; ++i) {
-        if (!accepted[i - start]) continue;
+      for (size_t i : unmarked) {
         mark.reset();
         mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
       }
     });
-    result.pushed += std::count(accepted.begin(), accepted.end(), true);
+    unmarked.clear();
+    last_marked = std::chrono::steady_clock::now();
+  };
+
+  try {
+    for (size_t start = 0; start < records.size(); start += BATCH) {
+      size_t end = std::min(records.size(), start + BATCH);
+      Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
+      std::vector<bool> accepted(end - start, true);
+      try {
+        _request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
+      } catch (const ServiceError& error) {
+        if (!refuses_a_row(error)) throw;
+        for (size_t i = start; i < end; ++i) {
+          try {
+            _request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
+          } catch (const ServiceError& refusal) {
+            if (!refuses_a_row(refusal)) throw;
+            accepted[i - start] = false;
+            ++result.refused;
+            result.refused_message = refusal.what();
+          }
+        }
+      }
+      for (size_t i = start; i < end; ++i)
+        if (accepted[i - start]) unmarked.push_back(i);
+      result.pushed += std::count(accepted.begin(), accepted.end(), true);
+      if (std::chrono::steady_clock::now() - last_marked >= MARK_EVERY) mark_accepted();
+    }
+    mark_accepted();
+  } catch (...) {
+    // What the server took before the failure is marked; the failure itself
+    // is what the cycle reports, even when the marking fails too.
+    try {
+      mark_accepted();
+    } catch (...) {
+    }
+    throw;
   }
   return result;
 }
