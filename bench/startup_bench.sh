@@ -25,18 +25,7 @@ page="$build/varnio_ui.html"
 [ -x "$build/varnio" ] && [ -x "$build/bare_webview" ] && [ -x "$build/varnio-call" ] ||
   { echo "build varnio, bare_webview and varnio-call in $build first"; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-cc -o "$work/send_close" shell/tests/send_close.c -lX11
+source bench/xvfb_display.sh
 
 # Milliseconds from the traced execve to the first openat of the text $2 in $1.
 elapsed_ms() {
@@ -44,7 +33,6 @@ elapsed_ms() {
     /execve\(/ && !start { start = $2 }
     /openat\(/ && index($0, pattern) { printf "%.0f\n", ($2 - start) * 1000; exit }' "$1"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 close_title() {  # closes the window titled $1 once it is there
   local id=""
   for _ in $(seq 200); do id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break; sleep 0.1; done

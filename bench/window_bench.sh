@@ -26,20 +26,8 @@ SETTLE=${SETTLE:-15}
 TITLE="Varnio 1.4.4"
 [ -x "$build/varnio" ] && [ -x "$build/varnio-call" ] || { echo "build varnio and varnio-call in $build first"; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-cc -o "$work/send_close" shell/tests/send_close.c -lX11
+source bench/xvfb_display.sh
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 fill_log() {  # fill_log DB RECORDS
   VARNIO_DB="$1" "$build/varnio-call" get_settings >/dev/null  # creates the schema
