@@ -53,11 +53,16 @@ async function measure(s, size) {
   // A filter change: the list caption and the figures both show the Cash games.
   const cash = await s.call('get_figures', {type: 'Cash'});
   const caption = new Intl.NumberFormat('en-US').format(cash.total_sessions) + ' sessions';
-  const t0 = Date.now();
-  await page.click('#type-filter [data-type="Cash"]');
-  await page.waitForFunction((c) => document.querySelector('#list-caption').textContent === c &&
-    document.querySelector('#busy').classList.contains('hidden'), caption, {timeout: 600000, polling: 10});
-  const filterMs = Date.now() - t0;
+  // Timed inside the page, from the click to the first frame that shows the
+  // change: what the player waits for, without the test driver's own steps.
+  const filterMs = await page.evaluate((c) => new Promise((resolve) => {
+    const t0 = performance.now();
+    document.querySelector('#type-filter [data-type="Cash"]').click();
+    const shown = () => document.querySelector('#list-caption').textContent === c &&
+      document.querySelector('#busy').classList.contains('hidden');
+    const check = () => (shown() ? resolve(performance.now() - t0) : requestAnimationFrame(check));
+    requestAnimationFrame(check);
+  }), caption);
   await page.click('#type-filter [data-type="All"]');
   await page.waitForFunction(() => document.querySelector('#type-filter [data-type="All"]').getAttribute('aria-pressed') === 'true' &&
     document.querySelector('#busy').classList.contains('hidden'));
