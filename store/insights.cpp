@@ -11,6 +11,7 @@
 #include "base/values.hpp"
 #include "store/breakdowns.hpp"
 #include "store/db.hpp"
+#include "store/group_order.hpp"
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
 #include "store/run_shape.hpp"
@@ -208,28 +209,15 @@ Json stake_groups(const std::map<double, GroupTotals>& stakes, double hands_per_
 }
 
 Json location_groups(const std::unordered_map<std::string, GroupTotals>& locations) {
-  std::vector<const std::pair<const std::string, GroupTotals>*> order;
-  order.reserve(locations.size());
-  for (const auto& entry : locations) order.push_back(&entry);
-  // Profit descending; equal profits by name, so the order never depends on hashing.
-  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-    if (a->second.profit != b->second.profit) return a->second.profit > b->second.profit;
-    return a->first < b->first;
-  });
   Json out = Json::array();
-  for (const auto* entry : order) out.push_back(group_object(Json(entry->first), entry->second));
+  for (const auto* entry : by_profit_then_name(locations, [](const GroupTotals& g) { return g.profit; }))
+    out.push_back(group_object(Json(entry->first), entry->second));
   return out;
 }
 
 // Like the locations, with each game's expenses and net beside its profit.
 Json game_groups(const std::unordered_map<std::string, GameTotals>& games) {
-  std::vector<const std::pair<const std::string, GameTotals>*> order;
-  order.reserve(games.size());
-  for (const auto& entry : games) order.push_back(&entry);
-  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-    if (a->second.results.profit != b->second.results.profit) return a->second.results.profit > b->second.results.profit;
-    return a->first < b->first;
-  });
+  auto order = by_profit_then_name(games, [](const GameTotals& g) { return g.results.profit; });
   Json out = Json::array();
   for (const auto* entry : order) {
     Json row = group_object(Json(entry->first), entry->second.results);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/values.hpp"
+#include "store/group_order.hpp"
 
 namespace varnio {
 
@@ -136,18 +137,15 @@ Json stats_locations(Connection& conn) {
     figures.wins += rows.int64(2);
   }
 
-  std::vector<const std::pair<const std::string, LocationFigures>*> entries;
-  entries.reserve(by_name.size());
-  for (const auto& entry : by_name) entries.push_back(&entry);
-  // The location list: byte order, as SQLite's BINARY collation sorts text.
-  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  // The location list in byte order, as SQLite's BINARY collation sorts text.
+  std::vector<const std::string*> names;
+  names.reserve(by_name.size());
+  for (const auto& entry : by_name) names.push_back(&entry.first);
+  std::sort(names.begin(), names.end(), [](auto* a, auto* b) { return *a < *b; });
   Json locations = Json::array();
-  for (auto* entry : entries) locations.push_back(entry->first);
-  // The figures: highest unrounded profit first.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](auto* a, auto* b) { return a->second.profit > b->second.profit; });
+  for (auto* name : names) locations.push_back(*name);
   Json location_stats = Json::array();
-  for (auto* entry : entries)
+  for (auto* entry : by_profit_then_name(by_name, [](const LocationFigures& f) { return f.profit; }))
     location_stats.push_back(Json{{"name", entry->first},
                                   {"count", entry->second.count},
                                   {"profit", round_to(entry->second.profit, 2)},
