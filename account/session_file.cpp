@@ -1,6 +1,6 @@
 #include "account/session_file.hpp"
 
-#include "store/paths.hpp"
+#include "base/private_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

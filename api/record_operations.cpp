@@ -2,11 +2,11 @@
 #include "api/api.hpp"
 #include "api/operations.hpp"
 #include "store/bankroll.hpp"
-#include "store/chart_series.hpp"
+#include "figures/chart_series.hpp"
 #include "store/hands_per_hour.hpp"
-#include "store/insights.hpp"
+#include "figures/insights.hpp"
 #include "store/records.hpp"
-#include "store/stats.hpp"
+#include "figures/stats.hpp"
 
 namespace varnio {
 

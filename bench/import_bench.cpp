@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "store/import_csv.hpp"
-#include "store/import_mapped.hpp"
+#include "transfer/import_csv.hpp"
+#include "transfer/import_mapped.hpp"
 #include "store/schema.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "api/app.hpp"
+#include "app/app.hpp"
 #include "shell/gtk_file_dialogs.hpp"
 #include "shell/main_window.hpp"
 #include "shell/message_box.hpp"

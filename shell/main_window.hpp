@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/app.hpp"
+#include "app/app.hpp"
 
 namespace varnio::shell {
 

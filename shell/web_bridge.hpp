@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "api/app.hpp"
+#include "app/app.hpp"
 
 namespace varnio::shell {
 

@@ -5,7 +5,6 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/schema.hpp"
-#include "store/stats.hpp"
 
 namespace varnio {
 

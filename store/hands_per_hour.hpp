@@ -9,6 +9,9 @@
 
 namespace varnio {
 
+// How many hands a player sees in an hour at a live table when nothing else
+// is known: the reckoning behind big blinds per 100 hands.
+inline constexpr int DEFAULT_HANDS_PER_HOUR = 25;
 inline constexpr double MAX_HANDS_PER_HOUR = 1000;
 
 // The stored value, or DEFAULT_HANDS_PER_HOUR when none is stored. Throws

@@ -1,7 +1,7 @@
 // The CSV reader on the inputs where readers usually disagree.
 #include <gtest/gtest.h>
 
-#include "store/csv_reader.hpp"
+#include "transfer/csv_reader.hpp"
 
 namespace varnio {
 namespace {

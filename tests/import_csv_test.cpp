@@ -2,8 +2,8 @@
 // that give no rows or fail.
 #include <gtest/gtest.h>
 
-#include "store/import_header.hpp"
-#include "store/import_rows.hpp"
+#include "transfer/import_header.hpp"
+#include "transfer/import_rows.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 
@@ -32,7 +32,7 @@ TEST(ImportHeader, NormalisesToLettersAndDigitsInLowerCase) {
       {"Größe (€)", "größe"},     {"日付/Date", "日付date"},   {"ÉTAT٣", "état٣"},
       {"Buy\u00A0in", "buyin"},   {"\u212Aey", "key"},  // the Kelvin sign lower-cases to k
   };
-  for (const auto& [header, expected] : cases) EXPECT_EQ(norm(header), expected) << header;
+  for (const auto& [header, expected] : cases) EXPECT_EQ(name_key(header), expected) << header;
 }
 
 TEST(ImportHeader, MapsHeadersToFieldsLastColumnWinning) {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "store/import_db.hpp"
+#include "transfer/import_db.hpp"
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"

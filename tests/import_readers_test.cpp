@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "store/csv_delimiter.hpp"
-#include "store/date_orders.hpp"
-#include "store/durations.hpp"
-#include "store/number_styles.hpp"
-#include "store/stakes.hpp"
-#include "store/type_values.hpp"
+#include "transfer/csv_delimiter.hpp"
+#include "transfer/readers/date_orders.hpp"
+#include "transfer/readers/durations.hpp"
+#include "transfer/readers/number_styles.hpp"
+#include "transfer/readers/stakes.hpp"
+#include "transfer/readers/type_values.hpp"
 
 namespace varnio {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "store/import_source.hpp"
+#include "transfer/import_source.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "store/chart_series.hpp"
+#include "figures/chart_series.hpp"
 #include "store/records.hpp"
 #include "tests/support/local_device.hpp"
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "account/session_file.hpp"
-#include "store/paths.hpp"
+#include "app/paths.hpp"
 #include "store/safety_copy.hpp"
 #include "store/schema.hpp"
 #include "tests/support/local_device.hpp"

@@ -3,7 +3,7 @@
 // games used, and their way through CSV export and both imports.
 #include <gtest/gtest.h>
 
-#include "store/csv_export.hpp"
+#include "transfer/csv_export.hpp"
 #include "tests/support/add_record.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"

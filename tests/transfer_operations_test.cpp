@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "api/file_dialogs.hpp"
-#include "store/csv_export.hpp"
+#include "transfer/csv_export.hpp"
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "api/app.hpp"
-#include "api/command_line.hpp"
+#include "app/app.hpp"
+#include "app/command_line.hpp"
 #include "base/json_nesting.hpp"
 
 int main(int argc, char** argv) {

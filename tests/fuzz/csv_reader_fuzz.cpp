@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "store/csv_reader.hpp"
+#include "transfer/csv_reader.hpp"
 
 namespace {
 std::string quoted(const std::vector<varnio::CsvRecord>& records) {

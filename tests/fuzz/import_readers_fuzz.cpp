@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/values.hpp"
-#include "store/csv_delimiter.hpp"
-#include "store/date_orders.hpp"
-#include "store/durations.hpp"
-#include "store/number_styles.hpp"
-#include "store/stakes.hpp"
+#include "transfer/csv_delimiter.hpp"
+#include "transfer/readers/date_orders.hpp"
+#include "transfer/readers/durations.hpp"
+#include "transfer/readers/number_styles.hpp"
+#include "transfer/readers/stakes.hpp"
 
 using namespace varnio;
 

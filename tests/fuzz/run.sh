@@ -23,12 +23,13 @@ compile() {  # compile <object> <source>
 }
 
 compile "$out/values.o" "$root/base/values.cpp"
-compile "$out/csv_reader.o" "$root/store/csv_reader.cpp"
+compile "$out/csv_reader.o" "$root/transfer/csv_reader.cpp"
 compile "$out/json_nesting.o" "$root/base/json_nesting.cpp"
 compile "$out/bridge_message.o" "$root/api/bridge_message.cpp"
-for reader in date_orders number_styles durations stakes csv_delimiter; do
-  compile "$out/$reader.o" "$root/store/$reader.cpp"
+for reader in date_orders number_styles durations stakes; do
+  compile "$out/$reader.o" "$root/transfer/readers/$reader.cpp"
 done
+compile "$out/csv_delimiter.o" "$root/transfer/csv_delimiter.cpp"
 
 declare -A objects=(
   [csv_reader]="$out/csv_reader.o"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "api/app.hpp"
+#include "app/app.hpp"
 
 namespace varnio::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "account/auth.hpp"
-#include "api/app.hpp"
+#include "app/app.hpp"
 #include "fake_backend.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"

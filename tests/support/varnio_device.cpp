@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "api/app.hpp"
-#include "api/command_line.hpp"
+#include "app/app.hpp"
+#include "app/command_line.hpp"
 #include "base/json_nesting.hpp"
 #include "fake_backend.hpp"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "api/app.hpp"
+#include "app/app.hpp"
 
 namespace varnio::harness {
 

@@ -1,0 +1,68 @@
+#include "figures/breakdowns.hpp"
+
+#include "base/values.hpp"
+
+namespace varnio {
+
+void GroupTotals::add(double record_profit, std::optional<double> record_hours) {
+  ++sessions;
+  if (record_profit > 0) ++wins;
+  profit += record_profit;
+  if (record_hours && *record_hours > 0) {
+    hours += *record_hours;
+    timed_profit += record_profit;
+  }
+}
+
+void GroupTotals::add_big_blinds(double record_profit, double big_blind, std::optional<double> record_hours) {
+  if (!record_hours) return;
+  big_blinds += record_profit / big_blind;
+  bb_hours += *record_hours;
+  has_bb_hours = true;
+}
+
+Json group_object(Json key, const GroupTotals& group) {
+  Json out = object_with_room(6);
+  out["key"] = std::move(key);
+  out["sessions"] = group.sessions;
+  out["profit"] = round_to(group.profit, 2);
+  out["hours"] = round_to(group.hours, 1);
+  out["hourly"] = group.hours > 0 ? Json(round_to(group.timed_profit / group.hours, 2)) : Json(nullptr);
+  out["wins"] = group.wins;
+  return out;
+}
+
+Json group_bb100(const GroupTotals& group, double hands_per_hour) {
+  double hands = group.bb_hours * hands_per_hour / 100;
+  if (!group.has_bb_hours || hands == 0) return nullptr;
+  return round_to(group.big_blinds / hands, 1);
+}
+
+std::optional<CalendarDate> strict_calendar_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  // The digit layout is fixed above; is_date_form checks that the day exists.
+  if (!is_date_form(text)) return std::nullopt;
+  auto number = [&](size_t at, size_t digits) {
+    int value = 0;
+    for (size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  return CalendarDate{number(0, 4), number(5, 2), number(8, 2)};
+}
+
+int iso_weekday(const CalendarDate& date) {
+  // Days since 1970-01-01 in the proleptic Gregorian calendar (the civil-day
+  // count of Howard Hinnant's date algorithms); that day was a Thursday.
+  int y = date.year - (date.month <= 2 ? 1 : 0);
+  int era = (y >= 0 ? y : y - 399) / 400;
+  int year_of_era = y - era * 400;
+  int day_of_year = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  long days = static_cast<long>(era) * 146097 + day_of_era - 719468;
+  long weekday = (days % 7 + 7 + 3) % 7;  // 0 = Monday
+  return static_cast<int>(weekday) + 1;
+}
+
+}  // namespace varnio

@@ -1,0 +1,263 @@
+#include "figures/insights.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "base/errors.hpp"
+#include "base/values.hpp"
+#include "figures/breakdowns.hpp"
+#include "store/db.hpp"
+#include "figures/group_order.hpp"
+#include "store/hands_per_hour.hpp"
+#include "store/records.hpp"
+#include "figures/run_shape.hpp"
+#include "store/schema.hpp"
+#include "figures/top_records.hpp"
+#include "figures/win_rate_spread.hpp"
+
+namespace varnio {
+
+namespace {
+
+constexpr double Z95 = 1.96;  // two-sided 95 % quantile of the normal distribution
+constexpr size_t TOP_COUNT = 5;
+
+Json rounded(std::optional<double> value, int decimals) {
+  return value ? Json(round_to(*value, decimals)) : Json(nullptr);
+}
+
+Json interval(double centre, double half_width, int decimals) {
+  return Json::array({round_to(centre - half_width, decimals), round_to(centre + half_width, decimals)});
+}
+
+std::optional<double> stored_bankroll(Connection& conn) {
+  std::optional<std::string> text = _state(conn, "bankroll");
+  if (!text || text->empty()) return std::nullopt;
+  std::optional<double> number = parse_decimal(*text);
+  if (!number) throw ValidationError("The stored bankroll is not a number: " + *text);
+  return number;
+}
+
+// A game's results, and what its sessions cost beside the table.
+struct GameTotals {
+  GroupTotals results;
+  double expenses = 0;
+};
+
+// Everything the figures need, gathered in one pass over the records.
+struct Gathered {
+  std::vector<TimedResult> cash_hourly;  // cash records with hours > 0
+  std::vector<TimedResult> cash_bb;      // the same, in big blinds, where the big blind is > 0
+  int64_t tourn_count = 0, tourn_itm = 0;
+  double tourn_profit = 0, tourn_buy_ins = 0;
+  std::vector<double> tourn_roi_each;  // percent, records with buy-in > 0
+  RunShape shape;
+  TopRecords wins{TOP_COUNT, true}, losses{TOP_COUNT, false};
+  std::map<std::string, GroupTotals> months, years;
+  std::map<int, GroupTotals> weekdays;
+  std::map<double, GroupTotals> stakes;
+  std::unordered_map<std::string, GroupTotals> locations;
+  // Profit and expenses of the filtered records; net is the one less the other.
+  double profit = 0, expenses = 0;
+  std::unordered_map<std::string, GameTotals> games;
+};
+
+std::optional<double> optional_real(const Statement& row, int col) {
+  if (row.is_null(col)) return std::nullopt;
+  return row.real(col);
+}
+
+void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
+  // The type is compared in the query, so the text of most records is never
+  // copied out; the record's own text is read only for the top lists.
+  Statement rows = conn.prepare(
+      "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
+      "location, type, expenses, game FROM sessions WHERE " +
+      filter.where + " ORDER BY date ASC, id ASC");
+  filter.bind_to(rows);
+  while (rows.step()) {
+    int64_t id = rows.int64(0);
+    bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
+    double profit = rows.real(3), buy_in = rows.real(4), cash_out = rows.real(5);
+    std::optional<double> hours = optional_real(rows, 6), big_blind = optional_real(rows, 7);
+    std::string date = rows.text(8);
+
+    if (cash && hours && *hours > 0) {
+      g.cash_hourly.push_back({profit, *hours});
+      if (big_blind && *big_blind > 0) g.cash_bb.push_back({profit / *big_blind, *hours});
+    }
+    if (tournament) {
+      ++g.tourn_count;
+      if (cash_out > 0) ++g.tourn_itm;
+      g.tourn_profit += profit;
+      g.tourn_buy_ins += buy_in;
+      if (buy_in > 0) g.tourn_roi_each.push_back(100 * profit / buy_in);
+    }
+    g.shape.add(profit, date);
+
+    TopRecords* top = profit > 0 ? &g.wins : profit < 0 ? &g.losses : nullptr;
+    if (top && top->would_keep(profit, id)) {
+      Json record = object_with_room(5);
+      record["id"] = id;
+      record["date"] = rows.json(8);
+      record["type"] = rows.json(10);
+      record["location"] = rows.is_null(9) ? Json("") : rows.json(9);
+      record["profit"] = round_to(profit, 2);
+      top->keep(profit, id, std::move(record));
+    }
+
+    if (auto day = strict_calendar_date(date)) {
+      g.months[date.substr(0, 7)].add(profit, hours);
+      g.years[date.substr(0, 4)].add(profit, hours);
+      g.weekdays[iso_weekday(*day)].add(profit, hours);
+    }
+    if (cash && big_blind && *big_blind > 0) {
+      GroupTotals& stake = g.stakes[*big_blind];
+      stake.add(profit, hours);
+      stake.add_big_blinds(profit, *big_blind, hours);
+    }
+    if (!rows.is_null(9)) {
+      std::string location = rows.text(9);
+      if (!location.empty()) g.locations[location].add(profit, hours);
+    }
+    double expenses = rows.is_null(11) ? 0 : rows.real(11);
+    g.profit += profit;
+    g.expenses += expenses;
+    if (!rows.is_null(12)) {
+      GameTotals& game = g.games[rows.text(12)];
+      game.results.add(profit, hours);
+      game.expenses += expenses;
+    }
+  }
+}
+
+Json cash_figures(const Gathered& g, const RateEstimate& hourly, double hands_per_hour) {
+  Json cash = object_with_room(8);
+  cash["sessions"] = static_cast<int64_t>(hourly.sessions);
+  cash["hours"] = round_to(hourly.total_length, 1);
+  cash["hourly"] = rounded(hourly.rate, 2);
+  cash["hourly_sd"] = rounded(hourly.spread, 2);
+  cash["hourly_ci95"] = nullptr;
+  cash["p_winner"] = nullptr;
+  cash["hours_to_prove"] = nullptr;
+  if (hourly.spread) {
+    double w = *hourly.rate, sd = *hourly.spread, root_hours = std::sqrt(hourly.total_length);
+    cash["hourly_ci95"] = interval(w, Z95 * sd / root_hours, 2);
+    if (sd > 0) cash["p_winner"] = round_to(normal_cdf(w * root_hours / sd), 4);
+    if (sd > 0 && w > 0) {
+      double hours = std::pow(Z95 * sd / w, 2);
+      cash["hours_to_prove"] = hours < 9e15 ? Json(std::llround(hours)) : Json(std::round(hours));
+    }
+  }
+  // The hourly spread in big blinds, scaled from one hour to 100 hands:
+  // a spread grows with the square root of the time played.
+  RateEstimate in_bb = estimate_rate(g.cash_bb);
+  cash["bb100_sd"] = in_bb.spread ? Json(round_to(*in_bb.spread * std::sqrt(100 / hands_per_hour), 1)) : Json(nullptr);
+  return cash;
+}
+
+Json tournament_figures(const Gathered& g) {
+  Json t = object_with_room(5);
+  t["count"] = g.tourn_count;
+  t["itm"] = g.tourn_itm;
+  t["itm_rate"] = g.tourn_count > 0 ? Json(round_to(100.0 * g.tourn_itm / g.tourn_count, 1)) : Json(nullptr);
+  std::optional<double> roi;
+  if (g.tourn_buy_ins > 0) roi = g.tourn_profit / g.tourn_buy_ins * 100;
+  t["roi"] = rounded(roi, 1);
+  std::optional<double> sd = sample_sd(g.tourn_roi_each);
+  t["roi_ci95"] = roi && sd ? interval(*roi, Z95 * *sd / std::sqrt(static_cast<double>(g.tourn_roi_each.size())), 1)
+                            : Json(nullptr);
+  return t;
+}
+
+// The chance that a bankroll of B is lost before the win rate w carries it
+// away, for results spread by σ per hour: exp(−2·w·B / σ²).
+Json risk_of_ruin(const RateEstimate& hourly, std::optional<double> bankroll) {
+  if (!bankroll || !hourly.spread) return nullptr;
+  double w = *hourly.rate, sd = *hourly.spread;
+  if (w <= 0) return 1.0;  // without an edge the bankroll is lost sooner or later
+  if (sd == 0) return nullptr;
+  return round_to(std::exp(-2 * w * *bankroll / (sd * sd)), 4);
+}
+
+// The bankroll whose risk of ruin is 5 %: −σ²·ln(0.05) / (2·w).
+Json bankroll_for_5pct(const RateEstimate& hourly) {
+  if (!hourly.spread || *hourly.rate <= 0 || *hourly.spread == 0) return nullptr;
+  double w = *hourly.rate, sd = *hourly.spread;
+  return round_to(-sd * sd * std::log(0.05) / (2 * w), 2);
+}
+
+template <typename Key>
+Json groups(const std::map<Key, GroupTotals>& totals) {
+  Json out = Json::array();
+  for (const auto& [key, group] : totals) out.push_back(group_object(Json(key), group));
+  return out;
+}
+
+Json stake_groups(const std::map<double, GroupTotals>& stakes, double hands_per_hour) {
+  Json out = Json::array();
+  for (const auto& [big_blind, group] : stakes) {
+    Json row = group_object(Json(big_blind), group);
+    row["bb100"] = group_bb100(group, hands_per_hour);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+Json location_groups(const std::unordered_map<std::string, GroupTotals>& locations) {
+  Json out = Json::array();
+  for (const auto* entry : by_profit_then_name(locations, [](const GroupTotals& g) { return g.profit; }))
+    out.push_back(group_object(Json(entry->first), entry->second));
+  return out;
+}
+
+// Like the locations, with each game's expenses and net beside its profit.
+Json game_groups(const std::unordered_map<std::string, GameTotals>& games) {
+  auto order = by_profit_then_name(games, [](const GameTotals& g) { return g.results.profit; });
+  Json out = Json::array();
+  for (const auto* entry : order) {
+    Json row = group_object(Json(entry->first), entry->second.results);
+    row["expenses"] = round_to(entry->second.expenses, 2);
+    row["net"] = round_to(entry->second.results.profit - entry->second.expenses, 2);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+Json get_insights(const std::string& db_file, const Json& filter_arg) {
+  FilterSql filter = build_filter(filter_arg);
+  Connection conn = get_conn(db_file);
+  double hands_per_hour = read_hands_per_hour(conn);
+  std::optional<double> bankroll = stored_bankroll(conn);
+  Gathered g;
+  gather(conn, filter, g);
+  RateEstimate hourly = estimate_rate(g.cash_hourly);
+
+  Json insights = object_with_room(19);
+  insights["hands_per_hour"] = hands_per_hour;
+  insights["cash"] = cash_figures(g, hourly, hands_per_hour);
+  insights["tournaments"] = tournament_figures(g);
+  insights["risk_of_ruin"] = risk_of_ruin(hourly, bankroll);
+  insights["bankroll_for_5pct"] = bankroll_for_5pct(hourly);
+  insights["drawdown"] = g.shape.drawdown();
+  insights["streaks"] = g.shape.streaks();
+  insights["top_wins"] = g.wins.list();
+  insights["top_losses"] = g.losses.list();
+  insights["by_month"] = groups(g.months);
+  insights["by_year"] = groups(g.years);
+  insights["by_weekday"] = groups(g.weekdays);
+  insights["by_stake"] = stake_groups(g.stakes, hands_per_hour);
+  insights["by_location"] = location_groups(g.locations);
+  insights["expenses"] = round_to(g.expenses, 2);
+  insights["net"] = round_to(g.profit - g.expenses, 2);
+  insights["by_game"] = game_groups(g.games);
+  return insights;
+}
+
+}  // namespace varnio

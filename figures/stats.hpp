@@ -1,0 +1,37 @@
+#pragma once
+// The figures of the page, computed afresh from the log for a session filter
+// (or null). Each read throws for a filter of the wrong kind or a database
+// failure.
+#include <string>
+
+#include "base/json.hpp"
+#include "store/db.hpp"
+#include "store/hands_per_hour.hpp"
+#include "store/records.hpp"
+
+namespace varnio {
+
+// Every figure the page shows, including the running-profit series with one
+// point per record ("cumulative" and "chart_meta"), computed afresh from the
+// log for a session filter (or null). Throws for a filter of the wrong kind or
+// a database failure.
+Json get_stats(const std::string& db_file, const Json& filter);
+
+// The same object without "cumulative" and "chart_meta": what the cards and the
+// location table show, at a size that does not grow with the log.
+Json get_figures(const std::string& db_file, const Json& filter);
+
+// The three parts both reads are made of.
+// Totals, rates and extremes of the filtered records, in the order get_stats
+// hands them out (the chart members go in before "best_session").
+Json stats_totals(Connection& conn, const FilterSql& filter);
+// The running-profit series of the filtered records, oldest first.
+struct ChartPoints {
+  Json cumulative;
+  Json chart_meta;
+};
+ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter);
+// "location_stats" and "locations": every location of the log, whatever the filter.
+Json stats_locations(Connection& conn);
+
+}  // namespace varnio

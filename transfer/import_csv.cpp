@@ -1,0 +1,113 @@
+#include "transfer/import_csv.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "base/utf8.hpp"
+#include "transfer/csv_reader.hpp"
+#include "transfer/import_header.hpp"
+#include "transfer/import_source.hpp"
+
+namespace varnio {
+
+namespace {
+
+[[noreturn]] void cannot_read(const std::string& path, int error) {
+  throw std::runtime_error("Can't read " + path + ": " + std::strerror(error));
+}
+
+// The whole file as bytes.
+std::string read_file(const std::string& path) {
+  check_import_source(path);
+  // Without blocking, so that a pipe put in the file's place since the check
+  // cannot hold the open; what was opened is checked once more.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) cannot_read(path, errno);
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    cannot_read(path, error);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw UnsuitableImportSource(not_a_regular_file(path));
+  }
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      cannot_read(path, error);  // a folder fails here with "Is a directory"
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// UTF-8 text without its byte-order mark; invalid UTF-8 fails the import.
+std::string_view checked_text(const std::string& bytes) {
+  std::string_view text(bytes);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (auto bad = find_invalid_utf8(text)) {
+    auto byte = static_cast<unsigned char>(text[*bad]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", byte);
+    throw std::runtime_error("The file is not valid UTF-8 text: byte " + std::string(hex) + " at position " +
+                             std::to_string(*bad + (text.data() - bytes.data())) + " cannot be decoded.");
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<RawRow> csv_raw_rows(std::string_view text) {
+  std::vector<CsvRecord> records = read_csv(text);
+  std::vector<RawRow> rows;
+  if (records.empty()) return rows;
+  const FieldSources sources = map_header(records.front());
+  rows.reserve(records.size() - 1);
+  for (size_t r = 1; r < records.size(); ++r) {
+    CsvRecord& cells = records[r];
+    if (cells.empty()) continue;  // a blank line is not a row
+    RawRow row;
+    for (size_t field = 0; field < sources.size(); ++field) {
+      // A cell missing from a short record leaves its field absent.
+      if (sources[field] && *sources[field] < cells.size()) row.fields[field] = Json(std::move(cells[*sources[field]]));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string read_csv_file_text(const std::string& path) {
+  std::string bytes = read_file(path);
+  size_t mark = checked_text(bytes).data() - bytes.data();
+  bytes.erase(0, mark);
+  return bytes;
+}
+
+Json import_from_csv(const std::string& db_file, const std::string& path,
+                     const std::function<void(const std::string&)>& nudge) {
+  try {
+    std::string bytes = read_file(path);
+    std::vector<RawRow> rows = csv_raw_rows(checked_text(bytes));
+    bytes = std::string();  // the rows hold their own copies
+    return import_result(_insert_rows(db_file, rows, nudge));
+  } catch (const std::exception& e) {
+    return import_failure(e.what());
+  }
+}
+
+}  // namespace varnio

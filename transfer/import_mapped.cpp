@@ -1,0 +1,196 @@
+#include "transfer/import_mapped.hpp"
+
+#include <set>
+#include <stdexcept>
+
+#include "base/result.hpp"
+#include "base/values.hpp"
+#include "transfer/csv_delimiter.hpp"
+#include "transfer/csv_reader.hpp"
+#include "store/db.hpp"
+#include "transfer/import_csv.hpp"
+#include "transfer/import_header.hpp"
+#include "transfer/import_plan.hpp"
+#include "transfer/import_rows.hpp"
+#include "transfer/mapped_rows.hpp"
+#include "store/records.hpp"
+#include "store/safety_copy.hpp"
+
+namespace varnio {
+
+namespace {
+
+constexpr size_t PREVIEW_ROWS = 20;
+constexpr size_t LISTED_SKIPS = 20;
+constexpr size_t PREVIEW_CELL_CHARACTERS = 200;
+constexpr size_t MAX_TYPE_VALUES = 50;
+
+// A file with a zero byte is binary, even when its bytes are valid UTF-8.
+std::string text_of_file(const std::string& path) {
+  std::string text = read_csv_file_text(path);
+  if (size_t zero = text.find('\0'); zero != std::string::npos)
+    throw std::runtime_error("The file is not text: it holds a zero byte at position " + std::to_string(zero) + ".");
+  return text;
+}
+
+// The delimiter a plan names, if it names a valid one.
+std::optional<char> plan_delimiter(const Json& plan) {
+  if (!plan.is_object() || !plan.contains("delimiter")) return std::nullopt;
+  const Json& d = plan["delimiter"];
+  if (d == ",") return ',';
+  if (d == ";") return ';';
+  if (d == "\t") return '\t';
+  return std::nullopt;
+}
+
+// A cell as the preview shows it: at most 200 characters.
+std::string preview_cell(const std::string& text) {
+  size_t characters = 0, cut = 0;
+  for (; cut < text.size(); ++cut)
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80 && characters++ == PREVIEW_CELL_CHARACTERS) break;
+  return cut < text.size() ? text.substr(0, cut) + "…" : text;
+}
+
+Json preview_cells(const std::vector<std::string>& cells) {
+  Json out = Json::array();
+  for (const auto& cell : cells) out.push_back(preview_cell(cell));
+  return out;
+}
+
+Json record_json(const RecordValues& r) {
+  auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
+  return Json{{"date", r.date},         {"type", r.type},
+              {"buy_in", r.buy_in},     {"cash_out", r.cash_out},
+              {"location", r.location}, {"hours", optional(r.hours)},
+              {"big_blind", optional(r.big_blind)}, {"field_size", optional(r.field_size)},
+              {"game", optional(r.game)},           {"start_time", optional(r.start_time)},
+              {"expenses", optional(r.expenses)},   {"notes", optional(r.notes)}};
+}
+
+Json skip_json(size_t row, const std::string& reason) { return Json{{"row", row}, {"reason", reason}}; }
+
+// Today's import reads the file as it is: the header names the four fields
+// it needs (comma-separated), and the dates of the first rows are written
+// YYYY-MM-DD.
+bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
+  if (records.empty() || delimiter != ',') return false;
+  FieldSources sources = map_header(records.front());
+  if (!sources[FIELD_DATE] || !sources[FIELD_TYPE] || !sources[FIELD_BUY_IN] || !sources[FIELD_CASH_OUT]) return false;
+  const size_t date_column = *sources[FIELD_DATE];
+  for (size_t r = 1; r < records.size() && r <= PREVIEW_ROWS; ++r) {
+    if (date_column >= records[r].size()) continue;
+    std::string_view date = trim(records[r][date_column]);
+    if (!date.empty() && !is_date_form(date)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Json preview_csv(const std::string& path, const Json& given_plan) {
+  const std::string text = text_of_file(path);
+  const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
+  const std::vector<CsvRecord> records = read_csv(text, delimiter);
+  static const std::vector<std::string> no_header;
+  const std::vector<std::string>& header = records.empty() ? no_header : records.front();
+
+  Json preview = Json::object();
+  preview["delimiter"] = std::string(1, delimiter);
+  preview["header"] = preview_cells(header);
+  Json rows = Json::array();
+  size_t row_count = 0;
+  for (size_t r = 1; r < records.size(); ++r) {
+    if (records[r].empty()) continue;  // a blank line is not a row
+    if (row_count++ < PREVIEW_ROWS) rows.push_back(preview_cells(records[r]));
+  }
+  preview["rows"] = std::move(rows);
+  preview["row_count"] = row_count;
+  preview["own_layout"] = own_layout(records, delimiter);
+
+  SuggestedPlan suggested = suggest_plan(records, delimiter);
+  preview["date_order_ambiguous"] = suggested.date_order_ambiguous;
+  preview["plan"] = given_plan.is_null() ? plan_to_json(suggested.plan) : given_plan;
+
+  std::optional<ImportPlan> plan;
+  try {
+    plan = plan_from_json(preview["plan"], header.size());
+    preview["plan_error"] = nullptr;
+  } catch (const std::exception& e) {
+    preview["plan_error"] = e.what();
+  }
+
+  // The distinct game-type texts, for the value map.
+  Json type_values = Json::array();
+  if (plan && plan->fields[PLAN_TYPE].column) {
+    size_t column = *plan->fields[PLAN_TYPE].column;
+    std::set<std::string_view> seen;
+    for (size_t r = 1; r < records.size() && seen.size() < MAX_TYPE_VALUES; ++r) {
+      if (column >= records[r].size()) continue;
+      std::string_view value = trim(records[r][column]);
+      if (value.empty() || !seen.insert(value).second) continue;
+      type_values.push_back({{"value", preview_cell(std::string(value))},
+                             {"type", plan->type_map.type_for(value).value_or("")}});
+    }
+  }
+  preview["type_values"] = std::move(type_values);
+
+  size_t would_import = 0, would_skip = 0;
+  Json skipped_rows = Json::array();
+  Json previewed = Json::array();
+  if (plan) {
+    RowMapper mapper(*plan);
+    RecordValues record;
+    std::string reason;
+    size_t shown = 0;
+    for (size_t r = 1; r < records.size(); ++r) {
+      if (records[r].empty()) continue;
+      bool read = mapper.map(records[r], record, reason);
+      if (read) ++would_import;
+      else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
+      if (shown++ < PREVIEW_ROWS) previewed.push_back(read ? record_json(record) : Json{{"skipped", reason}});
+    }
+  }
+  preview["would_import"] = would_import;
+  preview["would_skip"] = would_skip;
+  preview["skipped_rows"] = std::move(skipped_rows);
+  preview["records"] = std::move(previewed);
+  return preview;
+}
+
+Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan_json,
+                       const std::function<void(const std::string&)>& nudge) {
+  try {
+    std::vector<CsvRecord> records;
+    {
+      const std::string text = text_of_file(path);
+      records = read_csv(text, plan_delimiter(plan_json).value_or(','));
+    }  // the records hold their own copies
+    const size_t column_count = records.empty() ? 0 : records.front().size();
+    const ImportPlan plan = plan_from_json(plan_json, column_count);
+
+    _safety_copy(db_file, "import");
+    ImportCounts counts;
+    Json skipped_rows = Json::array();
+    Connection conn = get_conn(db_file);
+    Statement insert = prepare_new_record_insert(conn);
+    RowMapper mapper(plan);
+    RecordValues record;
+    std::string reason;
+    for (size_t r = 1; r < records.size(); ++r) {
+      if (records[r].empty()) continue;  // a blank line is not a row
+      if (!mapper.map(records[r], record, reason)) {
+        if (++counts.skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
+        continue;
+      }
+      insert_new_record(insert, record);
+      ++counts.imported;
+    }
+    conn.commit();
+    if (counts.imported > 0 && nudge) nudge("import");
+    return with_members(import_result(counts), {{"skipped_rows", std::move(skipped_rows)}});
+  } catch (const std::exception& e) {
+    return import_failure(e.what());
+  }
+}
+
+}  // namespace varnio

@@ -1,0 +1,250 @@
+#include "transfer/import_plan.hpp"
+
+#include <set>
+
+#include "base/errors.hpp"
+#include "base/values.hpp"
+#include "transfer/readers/durations.hpp"
+#include "transfer/import_header.hpp"
+#include "store/session_details.hpp"
+#include "transfer/readers/stakes.hpp"
+
+namespace varnio {
+
+namespace {
+
+const char* const FIELD_NAMES[PLAN_FIELD_COUNT] = {
+    "date", "type", "buy_in", "cash_out", "profit", "location", "hours",
+    "duration", "start", "end", "big_blind", "stakes", "field_size", "game", "expenses", "notes",
+};
+
+// How error messages name each field.
+const char* const FIELD_WORDS[PLAN_FIELD_COUNT] = {
+    "date", "type", "buy-in", "cash-out", "profit", "location", "hours",
+    "duration", "start time", "end time", "big blind", "stakes", "field size", "game", "expenses", "notes",
+};
+
+// Header names (as name_key() leaves them) that suggest each field, as spreadsheets
+// and the exports of other programs spell them.
+const std::vector<std::vector<std::string_view>>& header_names() {
+  static const std::vector<std::vector<std::string_view>> names = {
+      {"date", "day", "sessiondate", "startdate", "dateplayed", "played"},
+      {"type", "gametype", "sessiontype", "game", "format", "kind"},
+      {"buyin", "buyins", "totalbuyin", "cost", "investment", "amountin"},
+      {"cashout", "cashedout", "amountout", "prize", "cashedfor"},
+      {"profit", "net", "result", "netresult", "netprofit", "profitloss", "pl", "winloss", "won", "netwon"},
+      {"location", "venue", "casino", "place", "site", "room", "cardroom", "where"},
+      {"hours", "hrs", "hoursplayed", "playedhours"},
+      {"duration", "length", "time", "timeplayed", "playtime", "sessionlength"},
+      {"start", "starttime", "begin", "started", "timein"},
+      {"end", "endtime", "finish", "ended", "timeout"},
+      {"bigblind", "bb"},
+      {"stakes", "stake", "blinds", "limit", "limits", "level"},
+      {"fieldsize", "field", "entrants", "players", "entries", "runners"},
+      // "game" also names the type above: the first column so named fills the
+      // type, a second one the game.
+      {"game", "variant", "gamevariant", "gamename", "pokergame"},
+      {"expenses", "expense", "costs", "tips", "extras"},
+      {"notes", "note", "comment", "comments", "remarks", "memo"},
+  };
+  return names;
+}
+
+// At most this many distinct game-type values go into a suggested map.
+constexpr size_t MAX_TYPE_VALUES = 50;
+
+[[noreturn]] void plan_error(const std::string& message) { throw ValidationError(message); }
+
+FieldSource source_from_json(const std::string& name, const Json& value, size_t column_count) {
+  FieldSource source;
+  if (value.is_null()) return source;
+  if (!value.is_object() || value.size() != 1 || !(value.contains("column") || value.contains("constant")))
+    plan_error("The field '" + name + "' needs {\"column\": n} or {\"constant\": text} in the import plan.");
+  if (value.contains("column")) {
+    const Json& column = value["column"];
+    bool whole = column.is_number_unsigned() || (column.is_number_integer() && column.get<int64_t>() >= 0);
+    if (!whole || column.get<uint64_t>() >= column_count)
+      plan_error("The column of the field '" + name + "' must be a whole number from 0 to " +
+                 std::to_string(column_count == 0 ? 0 : column_count - 1) + ": the file has " +
+                 std::to_string(column_count) + " columns.");
+    source.column = column.get<size_t>();
+  } else {
+    if (!value["constant"].is_string()) plan_error("The constant of the field '" + name + "' must be text.");
+    source.constant = value["constant"].get<std::string>();
+  }
+  return source;
+}
+
+// A constant that would fail every row fails the plan instead.
+void check_constant(const ImportPlan& plan, size_t field, const std::string& text) {
+  bool reads = true;
+  switch (field) {
+    case PLAN_DATE: reads = read_date(text, *plan.date_order).outcome == DateReading::Read; break;
+    case PLAN_TYPE: {
+      auto type = plan.type_map.type_for(text);
+      reads = type && !type->empty();
+      break;
+    }
+    case PLAN_BUY_IN:
+    case PLAN_CASH_OUT:
+    case PLAN_PROFIT:
+    case PLAN_HOURS:
+    case PLAN_BIG_BLIND:
+    case PLAN_FIELD_SIZE: reads = read_amount(text, plan.number_style).has_value(); break;
+    case PLAN_EXPENSES: {
+      auto amount = read_amount(text, plan.number_style);
+      reads = amount && *amount >= 0;
+      break;
+    }
+    case PLAN_GAME: {
+      try {
+        read_game(Json(text));
+      } catch (const std::exception&) {
+        reads = false;
+      }
+      break;
+    }
+    case PLAN_DURATION: reads = read_duration(text, plan.number_style).has_value(); break;
+    case PLAN_START:
+    case PLAN_END: reads = read_time_of_day(text).has_value(); break;
+    case PLAN_STAKES: reads = big_blind_of_stakes(text, plan.number_style).has_value(); break;
+    default: break;  // location and notes: any text
+  }
+  if (!reads)
+    plan_error(std::string("The constant '") + text + "' of the " + FIELD_WORDS[field] + " does not read as one.");
+}
+
+}  // namespace
+
+const char* plan_field_name(size_t field) { return field < PLAN_FIELD_COUNT ? FIELD_NAMES[field] : ""; }
+const char* plan_field_word(size_t field) { return field < PLAN_FIELD_COUNT ? FIELD_WORDS[field] : ""; }
+
+ImportPlan plan_from_json(const Json& json, size_t column_count) {
+  if (!json.is_object()) plan_error("The import plan must be an object.");
+  ImportPlan plan;
+
+  if (auto it = json.find("delimiter"); it != json.end() && !it->is_null()) {
+    if (*it == ",") plan.delimiter = ',';
+    else if (*it == ";") plan.delimiter = ';';
+    else if (*it == "\t") plan.delimiter = '\t';
+    else plan_error("The delimiter must be a comma, a semicolon or a tab.");
+  }
+  if (auto it = json.find("number_style"); it != json.end() && !it->is_null()) {
+    auto style = it->is_string() ? number_style_named(it->get<std::string>()) : std::nullopt;
+    if (!style) plan_error("The number style must be \"1,234.56\" or \"1.234,56\".");
+    plan.number_style = *style;
+  }
+  if (auto it = json.find("date_order"); it != json.end() && !it->is_null()) {
+    plan.date_order = it->is_string() ? date_order_named(it->get<std::string>()) : std::nullopt;
+    if (!plan.date_order) plan_error("The date order must be YYYY-MM-DD, MM/DD/YYYY, DD/MM/YYYY or DD.MM.YYYY.");
+  }
+  if (auto it = json.find("type_map"); it != json.end() && !it->is_null()) {
+    if (!it->is_object()) plan_error("The type map must be an object from game-type texts to types.");
+    for (const auto& [value, type] : it->items()) {
+      if (type != "Cash" && type != "Tournament" && type != "")
+        plan_error("The type map gives '" + value + "' a type other than Cash, Tournament or \"\" (skip).");
+      plan.type_map.set(value, type.get<std::string>());
+    }
+  }
+  const Json& fields = json.contains("fields") ? json["fields"] : Json();
+  if (!fields.is_object()) plan_error("The import plan needs \"fields\": an object from field names to sources.");
+  for (const auto& [name, value] : fields.items()) {
+    size_t field = 0;
+    while (field < PLAN_FIELD_COUNT && name != FIELD_NAMES[field]) ++field;
+    if (field == PLAN_FIELD_COUNT) plan_error("Unknown field '" + name + "' in the import plan.");
+    plan.fields[field] = source_from_json(name, value, column_count);
+  }
+
+  auto given = [&](size_t field) { return plan.fields[field].given(); };
+  if (!given(PLAN_DATE)) plan_error("The import plan gives no column for the date.");
+  if (!plan.date_order) plan_error("Choose the date order: the import plan does not say how the dates are written.");
+  if (!given(PLAN_TYPE)) plan_error("The import plan gives no column or constant for the type.");
+  if (!given(PLAN_BUY_IN)) plan_error("The import plan gives no column for the buy-in.");
+  if (!given(PLAN_CASH_OUT) && !given(PLAN_PROFIT))
+    plan_error("The import plan gives no column for the cash-out, nor one for the profit to work it out from.");
+  if (given(PLAN_END) && !given(PLAN_START))
+    plan_error("Hours from start and end times need both columns: the import plan gives only the end.");
+  for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field)
+    if (plan.fields[field].constant) check_constant(plan, field, *plan.fields[field].constant);
+  return plan;
+}
+
+Json plan_to_json(const ImportPlan& plan) {
+  Json json = Json::object();
+  json["delimiter"] = std::string(1, plan.delimiter);
+  json["date_order"] = plan.date_order ? Json(date_order_name(*plan.date_order)) : Json();
+  json["number_style"] = number_style_name(plan.number_style);
+  Json fields = Json::object();
+  for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
+    const FieldSource& source = plan.fields[field];
+    if (source.column) fields[FIELD_NAMES[field]] = {{"column", *source.column}};
+    else if (source.constant) fields[FIELD_NAMES[field]] = {{"constant", *source.constant}};
+  }
+  json["fields"] = std::move(fields);
+  Json map = Json::object();
+  for (const auto& [value, type] : plan.type_map.entries()) map[value] = type;
+  json["type_map"] = std::move(map);
+  return json;
+}
+
+SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records, char delimiter) {
+  SuggestedPlan suggested;
+  ImportPlan& plan = suggested.plan;
+  plan.delimiter = delimiter;
+  if (records.empty()) return suggested;
+
+  const auto& header = records.front();
+  const auto& names = header_names();
+  // A column headed "Type" is the type wherever it stands, so that a "Game"
+  // column before it is taken for the game.
+  for (size_t column = 0; column < header.size() && !plan.fields[PLAN_TYPE].given(); ++column)
+    if (name_key(header[column]) == "type") plan.fields[PLAN_TYPE].column = column;
+  for (size_t column = 0; column < header.size(); ++column) {
+    const std::string key = name_key(header[column]);
+    for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
+      if (plan.fields[field].given()) continue;  // the first column of a name counts
+      for (std::string_view name : names[field]) {
+        if (key == name) {
+          plan.fields[field].column = column;
+          break;
+        }
+      }
+      if (plan.fields[field].column == column) break;
+    }
+  }
+  // Without a type column, stakes or a big blind mean cash games.
+  if (!plan.fields[PLAN_TYPE].given() && (plan.fields[PLAN_STAKES].given() || plan.fields[PLAN_BIG_BLIND].given()))
+    plan.fields[PLAN_TYPE].constant = "Cash";
+
+  // The values of one column over every data row (views into `records`).
+  auto column_values = [&](size_t field) {
+    std::vector<std::string_view> values;
+    const auto& column = plan.fields[field].column;
+    if (!column) return values;
+    for (size_t r = 1; r < records.size(); ++r)
+      if (*column < records[r].size() && !records[r][*column].empty()) values.push_back(records[r][*column]);
+    return values;
+  };
+
+  DateOrderGuess dates = guess_date_order(column_values(PLAN_DATE));
+  plan.date_order = dates.order;
+  suggested.date_order_ambiguous = dates.ambiguous;
+
+  std::vector<std::string_view> amounts;
+  for (size_t field : {PLAN_BUY_IN, PLAN_CASH_OUT, PLAN_PROFIT}) {
+    auto values = column_values(field);
+    amounts.insert(amounts.end(), values.begin(), values.end());
+  }
+  plan.number_style = guess_number_style(amounts);
+
+  std::set<std::string> seen;
+  for (std::string_view value : column_values(PLAN_TYPE)) {
+    if (seen.size() >= MAX_TYPE_VALUES) break;
+    std::string text(trim(value));
+    if (text.empty() || !seen.insert(text).second) continue;
+    plan.type_map.set(text, usual_type_for(text).value_or(""));
+  }
+  return suggested;
+}
+
+}  // namespace varnio

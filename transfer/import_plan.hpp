@@ -1,0 +1,87 @@
+#pragma once
+// The plan of a mapped CSV import: which column (or which constant) gives
+// each field, how dates and amounts are written, and the game-type value map.
+// preview_csv suggests one; import_csv_mapped takes it back, perhaps edited.
+//
+// As JSON:
+//   {"delimiter": ",", "date_order": "DD/MM/YYYY", "number_style": "1,234.56",
+//    "fields": {"date": {"column": 0}, "type": {"constant": "Cash"}, ...},
+//    "type_map": {"Live Cash": "Cash", "MTT": "Tournament", "Home game": ""}}
+// Fields: the stored ones (date, type, buy_in, cash_out, location, hours,
+// big_blind, field_size, game, expenses, notes) and the sources of derived
+// ones: profit (cash-out is buy-in plus profit), duration, start and end
+// (hours), stakes (big blind). The start also gives the record's start time,
+// so it may come without an end; an end needs a start.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.hpp"
+#include "transfer/readers/date_orders.hpp"
+#include "transfer/readers/number_styles.hpp"
+#include "transfer/readers/type_values.hpp"
+
+namespace varnio {
+
+enum PlanField : size_t {
+  PLAN_DATE,
+  PLAN_TYPE,
+  PLAN_BUY_IN,
+  PLAN_CASH_OUT,
+  PLAN_PROFIT,
+  PLAN_LOCATION,
+  PLAN_HOURS,
+  PLAN_DURATION,
+  PLAN_START,
+  PLAN_END,
+  PLAN_BIG_BLIND,
+  PLAN_STAKES,
+  PLAN_FIELD_SIZE,
+  PLAN_GAME,
+  PLAN_EXPENSES,
+  PLAN_NOTES,
+  PLAN_FIELD_COUNT,
+};
+
+// The JSON name of a plan field ("buy_in", "stakes", ...).
+const char* plan_field_name(size_t field);
+// How messages name a plan field ("buy-in", "start time", ...).
+const char* plan_field_word(size_t field);
+
+// Where a field's value comes from: a column, a constant text, or nowhere.
+struct FieldSource {
+  std::optional<size_t> column;
+  std::optional<std::string> constant;
+  bool given() const { return column || constant; }
+};
+
+struct ImportPlan {
+  char delimiter = ',';
+  std::optional<DateOrder> date_order;  // needed when the date comes from a column
+  NumberStyle number_style = NumberStyle::DecimalPoint;
+  std::array<FieldSource, PLAN_FIELD_COUNT> fields;
+  TypeMap type_map;
+};
+
+// The plan given as JSON, checked against a file whose header has
+// `column_count` cells. Throws ValidationError with the first problem: an
+// unknown field, a column out of range, a missing date, type, buy-in or
+// cash-out (or profit), an unknown date order or number style, a constant
+// that does not read.
+ImportPlan plan_from_json(const Json& plan, size_t column_count);
+Json plan_to_json(const ImportPlan& plan);
+
+// The plan that a header and the first rows suggest: headers compared by
+// their letters and digits in lower case; the date order and number style
+// guessed from the values. `date_order_ambiguous` is set when the dates fit
+// more than one order (the plan then leaves the order open).
+struct SuggestedPlan {
+  ImportPlan plan;
+  bool date_order_ambiguous = false;
+};
+// `records` are the file's records read with `delimiter`, the header first.
+SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records, char delimiter);
+
+}  // namespace varnio

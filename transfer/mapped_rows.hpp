@@ -1,0 +1,31 @@
+#pragma once
+// One data row of a CSV file turned into a record by an import plan, or the
+// reason why it cannot be one ("date '31/02/2021' is not a real date").
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "transfer/import_plan.hpp"
+#include "store/records.hpp"
+
+namespace varnio {
+
+class RowMapper {
+ public:
+  // `plan` must outlive the mapper.
+  explicit RowMapper(const ImportPlan& plan);
+
+  // Fills `record` and answers true, or answers false with `reason` set.
+  bool map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason);
+
+ private:
+  const ImportPlan& plan_;
+  size_t cells_needed_ = 0;  // one past the highest column the plan reads
+  // Game-type texts repeat on almost every row: each is looked up once.
+  std::unordered_map<std::string, std::string> type_cache_;
+};
+
+// A cell as a reason quotes it: at most 40 characters, cut on a character boundary.
+std::string quoted_cell(std::string_view text);
+
+}  // namespace varnio

@@ -1,0 +1,51 @@
+#include "transfer/readers/stakes.hpp"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "base/values.hpp"
+
+namespace varnio {
+
+namespace {
+
+bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+std::optional<double> big_blind_of_stakes(std::string_view text, NumberStyle style) {
+  std::string_view s = trim(text);
+  if (s.empty()) return std::nullopt;
+  // Game letters in front: "NL200", "PLO 100", "NLH 1/2".
+  std::string prefix;
+  size_t i = 0;
+  while (i < s.size() && is_letter(s[i])) prefix += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
+  std::string_view rest = trim(s.substr(i));
+  // Game letters behind: "1/2 NLH".
+  size_t letters = rest.size();
+  while (letters > 0 && is_letter(rest[letters - 1])) --letters;
+  std::string_view amounts = trim(rest.substr(0, letters));
+  if (amounts.empty()) return std::nullopt;
+
+  std::vector<std::string_view> parts;
+  size_t begin = 0;
+  for (size_t k = 0; k <= amounts.size(); ++k) {
+    // '-' separates only after an amount: "-5" alone is not stakes.
+    if (k == amounts.size() || amounts[k] == '/' || (amounts[k] == '-' && k > begin)) {
+      parts.push_back(amounts.substr(begin, k - begin));
+      begin = k + 1;
+    }
+  }
+  std::vector<double> values;
+  for (auto part : parts) {
+    auto value = read_amount(part, style);
+    if (!value || *value < 0) return std::nullopt;
+    values.push_back(*value);
+  }
+  if (values.size() >= 2) return values[1];
+  if (!prefix.empty()) return values[0] / 100.0;
+  return values[0];
+}
+
+}  // namespace varnio
