@@ -47,10 +47,10 @@ bool names_existing_account(const Json& answer) {
 Json Auth::sign_up(const Json& email, const Json& password) {
   std::string address = input_text(email, true);
   try {
-    Json answer = _auth_post(config_, "/signup", Json{{"email", address}, {"password", input_text(password, false)}});
+    Json answer = auth_post(config_, "/signup", Json{{"email", address}, {"password", input_text(password, false)}});
     if (names_existing_account(answer)) return error_result({{"existing_account", true}}, EXISTING_ACCOUNT);
     // With e-mail confirmation on, the account waits for its code first.
-    if (answer.is_object() && is_given(answer, "access_token")) return ok_result(_store(answer));
+    if (answer.is_object() && is_given(answer, "access_token")) return ok_result(store_token_answer(answer));
     return ok_result({{"needs_code", true}, {"email", address}});
   } catch (const std::exception& error) {
     return failure(error);
@@ -60,7 +60,7 @@ Json Auth::sign_up(const Json& email, const Json& password) {
 Json Auth::verify_code(const Json& email, const Json& code) {
   try {
     Json body = {{"type", "signup"}, {"email", input_text(email, true)}, {"token", input_text(code, true)}};
-    return ok_result(_store(_auth_post(config_, "/verify", body)));
+    return ok_result(store_token_answer(auth_post(config_, "/verify", body)));
   } catch (const std::exception& error) {
     return failure(error);
   }
@@ -70,7 +70,7 @@ Json Auth::sign_in(const Json& email, const Json& password) {
   std::string address = input_text(email, true);
   try {
     Json body = {{"email", address}, {"password", input_text(password, false)}};
-    return ok_result(_store(_auth_post(config_, "/token?grant_type=password", body)));
+    return ok_result(store_token_answer(auth_post(config_, "/token?grant_type=password", body)));
   } catch (const std::exception& error) {
     // An account whose address is not confirmed yet: the page offers code entry.
     if (mentions_confirm(error.what()))
@@ -81,7 +81,7 @@ Json Auth::sign_in(const Json& email, const Json& password) {
 
 Json Auth::resend_code(const Json& email) {
   try {
-    _auth_post(config_, "/resend", Json{{"type", "signup"}, {"email", input_text(email, true)}});
+    auth_post(config_, "/resend", Json{{"type", "signup"}, {"email", input_text(email, true)}});
     return ok_result();
   } catch (const std::exception& error) {
     return failure(error);
@@ -98,7 +98,7 @@ Json Auth::sign_out(SignOutScope scope) {
       // Without a scope Auth ends every session of the account, on every device.
       const char* path = scope == SignOutScope::Global ? "/logout?scope=global" : "/logout?scope=local";
       try {
-        _auth_post(config_, path, Json::object(), *token);
+        auth_post(config_, path, Json::object(), *token);
       } catch (const std::exception&) {
       }
     }

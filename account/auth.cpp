@@ -46,7 +46,7 @@ void Auth::forget(std::optional<uint64_t> expected_generation) {
   remove_session_file(auth_file_);
 }
 
-Json Auth::_store(const Json& answer) {
+Json Auth::store_token_answer(const Json& answer) {
   store_answer(answer, std::nullopt);
   return status();
 }
@@ -102,7 +102,7 @@ std::optional<std::string> Auth::access_token_replacing(const std::string& refus
 std::optional<std::string> Auth::refresh(const Snapshot& seen) {
   try {
     Json body = {{"refresh_token", *text_member(*seen.session, "refresh_token")}};
-    Json answer = _auth_post(config_, "/token?grant_type=refresh_token", body);
+    Json answer = auth_post(config_, "/token?grant_type=refresh_token", body);
     // A sign-in or sign-out while the request travelled wins: the answer is
     // dropped, and the caller tries again later with whatever is current.
     if (!store_answer(answer, seen.generation)) return std::nullopt;

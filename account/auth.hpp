@@ -36,7 +36,7 @@ class Auth {
   // without access token changes nothing. Returns the status; throws when
   // the answer's expires_in is unreadable (nothing changes) or the file cannot
   // be written (the new session is already in memory).
-  Json _store(const Json& answer);
+  Json store_token_answer(const Json& answer);
   // {"signed_in": bool, "email": text|null, "user_id": text|null}
   Json status() const;
   // True when the session holds a refresh token (what a sync nudge tests).

@@ -27,7 +27,7 @@ Json delete_on_server(Auth& auth, const DeletionKind& kind) {
   std::optional<std::string> token = auth.access_token();
   if (!token) return failed(kind.sign_in_message);
   try {
-    _rest(auth.config(), "POST", kind.path, *token, Json::object());
+    rest_request(auth.config(), "POST", kind.path, *token, Json::object());
   } catch (const ServiceError& error) {
     // 404 or 400: the backend does not offer the function (yet).
     if (error.status() == 404 || error.status() == 400) return failed(kind.not_available_message);

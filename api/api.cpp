@@ -17,10 +17,10 @@ Api::Api(ApiContext context) : context_(std::move(context)) {
   register_sync_operations(*this);
 }
 
-void Api::add(const std::string& name, Kind kind, size_t arg_count, Handler handler) {
+void Api::add(const std::string& name, OnFailure on_failure, size_t arg_count, Handler handler) {
   auto [at, added] = index_.emplace(name, table_.size());
   if (!added) throw std::logic_error("Operation registered twice: " + name);
-  table_.push_back(Entry{name, kind, arg_count, std::move(handler)});
+  table_.push_back(Entry{name, on_failure, arg_count, std::move(handler)});
 }
 
 Json Api::call(const std::string& name, Json args) const {
@@ -32,12 +32,12 @@ Json Api::call(const std::string& name, Json args) const {
   if (padded.size() > entry.arg_count) {
     std::string message = name + " takes " + std::to_string(entry.arg_count) + " argument" +
                           (entry.arg_count == 1 ? "" : "s") + ", " + std::to_string(padded.size()) + " given.";
-    if (entry.kind == Kind::Write) return error_result(message);
+    if (entry.on_failure == OnFailure::ErrorResult) return error_result(message);
     throw ValidationError(message);
   }
   while (padded.size() < entry.arg_count) padded.push_back(nullptr);
 
-  if (entry.kind == Kind::Write) return as_result([&] { return entry.handler(padded); });
+  if (entry.on_failure == OnFailure::ErrorResult) return as_result([&] { return entry.handler(padded); });
   return entry.handler(padded);
 }
 

@@ -45,9 +45,12 @@ class UnknownOperation : public std::runtime_error {
 
 class Api {
  public:
-  // Reads return their data and fail the call on error; writes always return
-  // a result object ({"ok": true, ...} or {"ok": false, "error": ...}).
-  enum class Kind { Read, Write };
+  // How an operation's failure reaches the caller. Reads return their data
+  // and a failure fails the call (FailCall); writes always answer a result
+  // object ({"ok": true, ...} or {"ok": false, "error": ...}) and word a
+  // failure into it (ErrorResult). An operation that answers result objects
+  // may still be FailCall when some failure must fail the call itself.
+  enum class OnFailure { FailCall, ErrorResult };
   using Handler = std::function<Json(const Json& args)>;
 
   explicit Api(ApiContext context);
@@ -64,12 +67,12 @@ class Api {
   std::vector<std::string> operation_names() const;
   const ApiContext& context() const { return context_; }
 
-  void add(const std::string& name, Kind kind, size_t arg_count, Handler handler);
+  void add(const std::string& name, OnFailure on_failure, size_t arg_count, Handler handler);
 
  private:
   struct Entry {
     std::string name;
-    Kind kind;
+    OnFailure on_failure;
     size_t arg_count;
     Handler handler;
   };

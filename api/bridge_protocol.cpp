@@ -52,8 +52,8 @@ std::string answer_bridge_message(const Api& api, const std::string& message_tex
   if (call.error) return error_envelope(*call.error);
   const std::string& op = call.op;
 
-  std::vector<std::string> names = api.operation_names();
-  if (op.empty() || op.front() == '_' || std::find(names.begin(), names.end(), op) == names.end())
+  // Names starting with "_" are the program's own helpers: never from the page.
+  if (op.empty() || op.front() == '_' || !api.has(op))
     return error_envelope(UnknownOperation(op).what());
 
   try {

@@ -12,5 +12,5 @@ void register_sync_operations(Api& api);
 
 // True when the local data is nobody's or the signed-in account's (or nobody
 // is signed in). Throws when the owner setting cannot be read.
-bool _owns_local_data(const ApiContext& ctx);
+bool owns_local_data(const ApiContext& ctx);
 }  // namespace varnio

@@ -1,9 +1,7 @@
-// Bridge operations on session records, statistics, insights and the local settings.
+// Bridge operations on session records and the figures computed from them.
 #include "api/api.hpp"
 #include "api/operations.hpp"
-#include "store/bankroll.hpp"
 #include "figures/chart_series.hpp"
-#include "store/hands_per_hour.hpp"
 #include "figures/insights.hpp"
 #include "store/records.hpp"
 #include "figures/stats.hpp"
@@ -12,51 +10,37 @@ namespace varnio {
 
 void register_record_operations(Api& api) {
   const ApiContext& ctx = api.context();
-  using Kind = Api::Kind;
+  using OnFailure = Api::OnFailure;
 
-  api.add("get_sessions", Kind::Read, 1, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
-  api.add("get_stats", Kind::Read, 1, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
-  api.add("get_insights", Kind::Read, 1, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
+  api.add("get_sessions", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
+  api.add("get_stats", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
+  api.add("get_insights", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
   // The page's reads: a stretch of the list, the figures without the
   // per-record series, and the series reduced to the chart's width.
-  api.add("get_sessions_page", Kind::Read, 3,
+  api.add("get_sessions_page", OnFailure::FailCall, 3,
           [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2]); });
-  api.add("get_figures", Kind::Read, 1, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
-  api.add("get_chart_series", Kind::Read, 2,
+  api.add("get_figures", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
+  api.add("get_chart_series", OnFailure::FailCall, 2,
           [&ctx](const Json& a) { return get_chart_series(ctx.db_file, a[0], a[1]); });
-  api.add("get_session", Kind::Read, 1, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
+  api.add("get_session", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
   // The games already used, for the session dialog's suggestions.
-  api.add("get_games", Kind::Read, 0, [&ctx](const Json&) { return get_games(ctx.db_file); });
+  api.add("get_games", OnFailure::FailCall, 0, [&ctx](const Json&) { return get_games(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
-  api.add("add_session", Kind::Write, 1, [&ctx](const Json& a) {
+  api.add("add_session", OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
     add_session(ctx.db_file, a[0]);
     ctx.nudge_sync("write");
     return ok_result();
   });
-  api.add("update_session", Kind::Write, 2, [&ctx](const Json& a) {
+  api.add("update_session", OnFailure::ErrorResult, 2, [&ctx](const Json& a) {
     update_session(ctx.db_file, a[0], a[1]);
     ctx.nudge_sync("write");
     return ok_result();
   });
-  api.add("delete_session", Kind::Write, 1, [&ctx](const Json& a) {
+  api.add("delete_session", OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
     delete_session(ctx.db_file, a[0]);
     ctx.nudge_sync("write");
     return ok_result();
-  });
-}
-
-void register_settings_operations(Api& api) {
-  const ApiContext& ctx = api.context();
-  api.add("get_settings", Api::Kind::Read, 0, [&ctx](const Json&) { return get_settings(ctx.db_file); });
-  api.add("set_bankroll", Api::Kind::Write, 1, [&ctx](const Json& a) {
-    double stored = set_bankroll(ctx.db_file, a[0]);
-    return ok_result({{"bankroll", stored}});
-  });
-  // Local only, like the bankroll: nothing to sync.
-  api.add("set_hands_per_hour", Api::Kind::Write, 1, [&ctx](const Json& a) {
-    double stored = set_hands_per_hour(ctx.db_file, a[0]);
-    return ok_result({{"hands_per_hour", stored}});
   });
 }
 

@@ -10,6 +10,7 @@
 #include "store/db.hpp"
 #include "store/schema.hpp"
 #include "store/wipe.hpp"
+#include "sync/log_owner.hpp"
 #include "sync/sync.hpp"
 
 namespace varnio {
@@ -47,7 +48,7 @@ Json delete_then_wipe(const ApiContext& ctx, Json (*delete_on_server)(Auth&)) {
   return with_cycles_held(ctx, [&] {
     // Decided before the request: the deletion signs out, and then there is
     // no signed-in id to compare. A database error here fails the call itself.
-    bool owns = _owns_local_data(ctx);
+    bool owns = owns_local_data(ctx);
     Json result = delete_on_server(auth);
     if (!is_ok(result)) return result;
     if (!owns) return ok_result({{"kept_local", true}});
@@ -57,31 +58,28 @@ Json delete_then_wipe(const ApiContext& ctx, Json (*delete_on_server)(Auth&)) {
 
 }  // namespace
 
-bool _owns_local_data(const ApiContext& ctx) {
-  std::string owner;
-  {
-    Connection conn = get_conn(ctx.db_file);
-    owner = _state(conn, "sync_user_id").value_or("");
-  }
+bool owns_local_data(const ApiContext& ctx) {
   Json user = auth_of(ctx).status()["user_id"];
   std::string signed_in_id = user.is_string() ? user.get<std::string>() : "";
-  return owner.empty() || signed_in_id.empty() || owner == signed_in_id;
+  Connection conn = get_conn(ctx.db_file);
+  bool another = log_owned_by_another(conn, signed_in_id);
+  return signed_in_id.empty() || !another;
 }
 
 void register_sync_operations(Api& api) {
   const ApiContext& ctx = api.context();
-  using Kind = Api::Kind;
+  using OnFailure = Api::OnFailure;
 
-  api.add("sync_status", Kind::Read, 0, [&ctx](const Json&) { return sync_of(ctx).status(); });
-  api.add("sync_now", Kind::Write, 0, [&ctx](const Json&) { return sync_of(ctx).run(); });
+  api.add("sync_status", OnFailure::FailCall, 0, [&ctx](const Json&) { return sync_of(ctx).status(); });
+  api.add("sync_now", OnFailure::ErrorResult, 0, [&ctx](const Json&) { return sync_of(ctx).run(); });
 
-  // Read kind: only a failure to read the owner reaches the caller as a
+  // FailCall: only a failure to read the owner reaches the caller as a
   // failed call; every other outcome is a result object.
-  api.add("auth_delete_data", Kind::Read, 0, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
-  api.add("auth_delete_account", Kind::Read, 0,
+  api.add("auth_delete_data", OnFailure::FailCall, 0, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
+  api.add("auth_delete_account", OnFailure::FailCall, 0,
           [&ctx](const Json&) { return delete_then_wipe(ctx, delete_account); });
 
-  api.add("reset_device", Kind::Write, 0, [&ctx](const Json&) {
+  api.add("reset_device", OnFailure::ErrorResult, 0, [&ctx](const Json&) {
     if (!auth_of(ctx).signed_in()) return error_result("Sign in first.");
     return with_cycles_held(ctx, [&] { return wipe_result(ctx); });
   });

@@ -68,14 +68,14 @@ fs::path user_data_dir(Platform platform, const EnvLookup& env, const fs::path& 
   return base / APP_NAME;
 }
 
-std::string resolve_db_path(const EnvLookup& env, const fs::path& base_dir, const fs::path& data_dir) {
+std::string resolve_db_path(const EnvLookup& env, const fs::path& program_folder, const fs::path& data_dir) {
   if (auto forced = env("VARNIO_DB"); set_and_not_empty(forced)) {
     fs::path parent = fs::absolute(*forced).parent_path();
     if (parent.empty()) parent = ".";
     fs::create_directories(parent);
     return *forced;
   }
-  fs::path portable = base_dir / DB_NAME;
+  fs::path portable = program_folder / DB_NAME;
   std::error_code ec;
   if (fs::exists(portable, ec)) return portable.string();
   create_private_folder(data_dir);
@@ -100,9 +100,9 @@ void prepare_db_file(const std::string& db_file, const fs::path& data_dir) {
 Paths Paths::for_this_process() {
   Paths paths;
   auto env = process_env();
-  paths.base_dir = program_folder();
+  paths.program_folder = varnio::program_folder();
   paths.data_dir = user_data_dir(current_platform(), env, home_folder());
-  paths.db_file = resolve_db_path(env, paths.base_dir, paths.data_dir);
+  paths.db_file = resolve_db_path(env, paths.program_folder, paths.data_dir);
   return paths;
 }
 

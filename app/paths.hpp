@@ -31,7 +31,7 @@ std::filesystem::path user_data_dir(Platform platform, const EnvLookup& env, con
 // Picks the database path: VARNIO_DB, else a portable "varnio.db" in the
 // program folder, else the data folder (created). Creates the folder that
 // will hold the database where the rule says so; throws when it cannot.
-std::string resolve_db_path(const EnvLookup& env, const std::filesystem::path& base_dir,
+std::string resolve_db_path(const EnvLookup& env, const std::filesystem::path& program_folder,
                             const std::filesystem::path& data_dir);
 
 // Makes sure the database file exists with mode 0600: a missing file is
@@ -43,7 +43,7 @@ void prepare_db_file(const std::string& db_file, const std::filesystem::path& da
 
 // The locations of one run, settled when the program loads.
 struct Paths {
-  std::filesystem::path base_dir;  // program folder
+  std::filesystem::path program_folder;  // the folder of the running executable
   std::filesystem::path data_dir;  // per-user data folder
   std::string db_file;             // database path, as resolved
 

@@ -152,7 +152,7 @@ ServiceError rest_failure(long status, const std::string& body) {
   return ServiceError(message ? *message : request_failed(status), static_cast<int>(status), code);
 }
 
-Json _auth_post(const BackendConfig& config, const std::string& path, const Json& body,
+Json auth_post(const BackendConfig& config, const std::string& path, const Json& body,
                 const std::optional<std::string>& token) {
   HttpRequest request;
   request.method = "POST";
@@ -166,7 +166,7 @@ Json _auth_post(const BackendConfig& config, const std::string& path, const Json
   return parse_success_body(response.body);
 }
 
-Json _rest(const BackendConfig& config, const std::string& method, const std::string& path,
+Json rest_request(const BackendConfig& config, const std::string& method, const std::string& path,
            const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
            std::optional<long> timeout_s) {
   HttpRequest request;

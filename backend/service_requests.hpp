@@ -1,6 +1,6 @@
 #pragma once
-// The two ways the program talks to its backend: the Auth API (`_auth_post`)
-// and the PostgREST data API (`_rest`). Each sends one request, returns the
+// The two ways the program talks to its backend: the Auth API (`auth_post`)
+// and the PostgREST data API (`rest_request`). Each sends one request, returns the
 // parsed answer and turns every failure into a worded ServiceError. They keep
 // no state and may run on several threads at once.
 #include <optional>
@@ -18,14 +18,14 @@ inline constexpr const char* DATA_SCHEMA = "varnio";
 
 // POST <url>/auth/v1<path> with `body` as JSON. Bearer `token` only when given.
 // A 2xx answer with an empty body gives {}; any other body must be JSON.
-Json _auth_post(const BackendConfig& config, const std::string& path, const Json& body,
+Json auth_post(const BackendConfig& config, const std::string& path, const Json& body,
                 const std::optional<std::string>& token = std::nullopt);
 
 // <method> <url>/rest/v1<path> with the bearer `token`; `body` as JSON or no
 // body at all; `extra_headers` merged over the common ones (the push passes
 // "Prefer"). `timeout_s` defaults to the config's data API time-out.
 // A 2xx answer whose body is empty or white space gives null.
-Json _rest(const BackendConfig& config, const std::string& method, const std::string& path,
+Json rest_request(const BackendConfig& config, const std::string& method, const std::string& path,
            const std::string& token, const std::optional<Json>& body = std::nullopt,
            const HeaderList& extra_headers = {}, std::optional<long> timeout_s = std::nullopt);
 

@@ -58,7 +58,6 @@ void Clock::advance_ms(int64_t ms) {
   }
 }
 
-void Clock::follow_system() { set_at_.store(FOLLOWS_SYSTEM); }
 
 std::string local_date_today() {
   std::time_t now = std::time(nullptr);

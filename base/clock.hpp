@@ -36,7 +36,6 @@ class Clock {
   // Moves a set clock on by `ms`; a clock that follows the system is first
   // set to the system's instant.
   void advance_ms(int64_t ms);
-  void follow_system();
 
  private:
   static constexpr int64_t FOLLOWS_SYSTEM = INT64_MIN;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   start = Stopwatch::now();
   for (const auto& request : pushes) {
     if (request.method != "POST") continue;
-    _rest(config, "POST", "/sessions?on_conflict=uuid", token, Json::parse(request.body),
+    rest_request(config, "POST", "/sessions?on_conflict=uuid", token, Json::parse(request.body),
           {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   }
   double post_only_s = seconds_since(start);
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   std::vector<Json> pages;
   for (const auto& request : pulls) {
     if (request.method != "GET") continue;
-    pages.push_back(_rest(config, "GET", request.target.substr(std::string("/rest/v1").size()), token_b));
+    pages.push_back(rest_request(config, "GET", request.target.substr(std::string("/rest/v1").size()), token_b));
     fetched += pages.back().size();
   }
   double get_only_s = seconds_since(start);

@@ -15,7 +15,7 @@
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
 #include "figures/run_shape.hpp"
-#include "store/schema.hpp"
+#include "store/bankroll.hpp"
 #include "figures/top_records.hpp"
 #include "figures/win_rate_spread.hpp"
 
@@ -34,13 +34,6 @@ Json interval(double centre, double half_width, int decimals) {
   return Json::array({round_to(centre - half_width, decimals), round_to(centre + half_width, decimals)});
 }
 
-std::optional<double> stored_bankroll(Connection& conn) {
-  std::optional<std::string> text = _state(conn, "bankroll");
-  if (!text || text->empty()) return std::nullopt;
-  std::optional<double> number = parse_decimal(*text);
-  if (!number) throw ValidationError("The stored bankroll is not a number: " + *text);
-  return number;
-}
 
 // A game's results, and what its sessions cost beside the table.
 struct GameTotals {

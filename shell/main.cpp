@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::filesystem::path page = shell::page_path(app->paths.base_dir);
+  std::filesystem::path page = shell::page_path(app->paths.program_folder);
   if (!std::filesystem::exists(page)) {
     report_failure(true, std::string("varnio_ui.html not found at: ") + page.string());
     return 1;

@@ -4,37 +4,32 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/db.hpp"
+#include "store/settings.hpp"
 
 namespace varnio {
 
-Json get_settings(const std::string& db_file) {
-  Json bankroll = nullptr, updated = nullptr;
+std::optional<double> stored_bankroll(Connection& conn) {
+  std::optional<std::string> text = read_setting(conn, setting_key::BANKROLL);
+  if (!text || text->empty()) return std::nullopt;
+  std::optional<double> number = parse_decimal(*text);
+  if (!number) throw ValidationError("The stored bankroll is not a number: " + *text);
+  return number;
+}
+
+Json bankroll_settings(const std::string& db_file) {
   Connection conn = get_conn(db_file);
-  Statement rows = conn.prepare("SELECT key, value FROM settings WHERE key IN ('bankroll','bankroll_updated')");
-  while (rows.step()) {
-    std::string key = rows.text(0);
-    if (key == "bankroll") {
-      std::string text = rows.text(1);
-      if (text.empty()) continue;
-      auto number = parse_decimal(text);
-      if (!number) throw ValidationError("The stored bankroll is not a number: " + text);
-      bankroll = *number;
-    } else {
-      updated = rows.json(1);
-    }
-  }
-  return Json{{"bankroll", bankroll}, {"bankroll_updated", updated}};
+  std::optional<double> bankroll = stored_bankroll(conn);
+  std::optional<std::string> updated = read_setting(conn, setting_key::BANKROLL_UPDATED);
+  return Json{{"bankroll", bankroll ? Json(*bankroll) : Json(nullptr)},
+              {"bankroll_updated", updated ? Json(*updated) : Json(nullptr)}};
 }
 
 double set_bankroll(const std::string& db_file, const Json& value) {
   double amount = read_number(value, "Bankroll");
   if (amount < 0 || amount == 0) amount = 0.0;  // also turns -0.0 into 0.0
   Connection conn = get_conn(db_file);
-  Statement upsert =
-      conn.prepare("INSERT INTO settings(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
-  upsert.bind(1, "bankroll").bind(2, number_text(amount)).run();
-  upsert.reset();
-  upsert.bind(1, "bankroll_updated").bind(2, local_date_today()).run();
+  write_setting(conn, setting_key::BANKROLL, number_text(amount));
+  write_setting(conn, setting_key::BANKROLL_UPDATED, local_date_today());
   conn.commit();
   return amount;
 }

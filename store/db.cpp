@@ -187,7 +187,6 @@ std::optional<std::string> Statement::opt_text(int col) const {
   return text(col);
 }
 
-std::string_view Statement::column_name(int col) const { return sqlite3_column_name(stmt_, col); }
 
 Json Statement::json(int col) const {
   switch (column_type(col)) {

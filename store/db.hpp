@@ -54,7 +54,6 @@ class Statement {
   double real(int col) const;
   std::string text(int col) const;
   std::optional<std::string> opt_text(int col) const;
-  std::string_view column_name(int col) const;
   // The cell as JSON: integer, number, text or null, as the engine holds it.
   Json json(int col) const;
 

@@ -4,18 +4,17 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
-#include "store/schema.hpp"
+#include "store/settings.hpp"
 
 namespace varnio {
 
 namespace {
-constexpr const char* KEY = "hands_per_hour";
 
 bool in_range(double value) { return std::isfinite(value) && value > 0 && value <= MAX_HANDS_PER_HOUR; }
 }  // namespace
 
 double read_hands_per_hour(Connection& conn) {
-  std::optional<std::string> text = _state(conn, KEY);
+  std::optional<std::string> text = read_setting(conn, setting_key::HANDS_PER_HOUR);
   if (!text || text->empty()) return DEFAULT_HANDS_PER_HOUR;
   std::optional<double> number = parse_decimal(*text);
   if (!number || !in_range(*number)) throw ValidationError("The stored hands per hour is not usable: " + *text);
@@ -29,7 +28,7 @@ double set_hands_per_hour(const std::string& db_file, const Json& value) {
     throw ValidationError("Hands per hour must be a number above 0 and at most 1000.");
   double hands = value.get<double>();
   Connection conn = get_conn(db_file);
-  _set_state(conn, KEY, number_text(hands));
+  write_setting(conn, setting_key::HANDS_PER_HOUR, number_text(hands));
   conn.commit();
   return hands;
 }

@@ -8,7 +8,7 @@
 #include "base/values.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
-#include "store/schema.hpp"
+#include "store/settings.hpp"
 
 namespace varnio {
 
@@ -85,7 +85,7 @@ Json page_form(const LiveSession& s, int64_t now) {
 }
 
 std::optional<LiveSession> read_timer(Connection& conn) {
-  std::optional<std::string> text = _state(conn, LIVE_SESSION_KEY);
+  std::optional<std::string> text = read_setting(conn, setting_key::LIVE_SESSION);
   if (!text) return std::nullopt;
   return from_stored(*text);
 }
@@ -101,7 +101,7 @@ LiveSession require_timer(Connection& conn) {
 }
 
 Json write_timer(Connection& conn, const LiveSession& s, int64_t now) {
-  _set_state(conn, LIVE_SESSION_KEY, stored_form(s).dump());
+  write_setting(conn, setting_key::LIVE_SESSION, stored_form(s).dump());
   conn.commit();
   return page_form(s, now);
 }
@@ -153,7 +153,7 @@ Json start_live_session(const std::string& db_file, const Json& fields, int64_t 
   s.started_at = now_ms;
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
-  if (_state(conn, LIVE_SESSION_KEY))
+  if (read_setting(conn, setting_key::LIVE_SESSION))
     throw ValidationError("A live session is already running; stop or discard it before starting another.");
   return write_timer(conn, s, now_ms);
 }
@@ -202,18 +202,18 @@ void save_live_session(const std::string& db_file, const Json& fields) {
   RecordValues values = record_values(fields);
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
-  if (!_state(conn, LIVE_SESSION_KEY)) throw ValidationError(NONE_RUNNING);
+  if (!read_setting(conn, setting_key::LIVE_SESSION)) throw ValidationError(NONE_RUNNING);
   Statement insert = prepare_new_record_insert(conn);
   insert_new_record(insert, values);
-  conn.prepare("DELETE FROM settings WHERE key=?").bind(1, LIVE_SESSION_KEY).run();
+  remove_setting(conn, setting_key::LIVE_SESSION);
   conn.commit();
 }
 
 void discard_live_session(const std::string& db_file) {
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
-  if (!_state(conn, LIVE_SESSION_KEY)) throw ValidationError(NONE_RUNNING);
-  conn.prepare("DELETE FROM settings WHERE key=?").bind(1, LIVE_SESSION_KEY).run();
+  if (!read_setting(conn, setting_key::LIVE_SESSION)) throw ValidationError(NONE_RUNNING);
+  remove_setting(conn, setting_key::LIVE_SESSION);
   conn.commit();
 }
 

@@ -14,8 +14,6 @@
 
 namespace varnio {
 
-inline constexpr const char* LIVE_SESSION_KEY = "live_session";
-
 // The running timer as the page shows it, at `now_ms`, or null when none runs:
 // {"type", "location", "buy_in" (number or null), "date" and "start_time" (the
 // local date and "HH:MM" of the start), "started_at" (UTC time stamp),

@@ -72,18 +72,4 @@ void init_db(const std::string& db_file) {
   conn.commit();
 }
 
-std::optional<std::string> _state(Connection& conn, const std::string& key, std::optional<std::string> fallback) {
-  Statement read = conn.prepare("SELECT value FROM settings WHERE key=?");
-  read.bind(1, key);
-  if (!read.step()) return fallback;
-  return read.opt_text(0);
-}
-
-void _set_state(Connection& conn, const std::string& key, const std::string& value) {
-  conn.prepare("INSERT INTO settings(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value")
-      .bind(1, key)
-      .bind(2, value)
-      .run();
-}
-
 }  // namespace varnio

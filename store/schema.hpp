@@ -27,9 +27,4 @@ inline constexpr const char* SESSION_COLUMNS =
 // a time stamp, creates the indexes, commits once.
 void init_db(const std::string& db_file);
 
-// Settings rows inside the caller's connection and transaction; neither commits.
-std::optional<std::string> _state(Connection& conn, const std::string& key,
-                                  std::optional<std::string> fallback = std::nullopt);
-void _set_state(Connection& conn, const std::string& key, const std::string& value);
-
 }  // namespace varnio

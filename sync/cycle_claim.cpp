@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "base/clock.hpp"
-#include "store/schema.hpp"
+#include "store/settings.hpp"
+#include "sync/log_owner.hpp"
 
 namespace varnio {
 
@@ -14,7 +15,6 @@ namespace {
 // holds when its writes run; a deferred one could fail on its first write.
 void begin_write(Connection& conn) { conn.exec("BEGIN IMMEDIATE"); }
 
-constexpr const char* STAMP_KEY = "sync_cycle";
 constexpr const char* CLAIM_LOST =
     "The local data was reset or synced by another window during this sync; the next sync starts from there.";
 
@@ -22,27 +22,26 @@ constexpr const char* CLAIM_LOST =
 
 std::optional<CycleClaim> CycleClaim::open(Connection& conn, const std::string& user_id) {
   begin_write(conn);
-  std::string owner = _state(conn, "sync_user_id").value_or("");
-  if (!owner.empty() && owner != user_id) {
+  if (log_owned_by_another(conn, user_id)) {
     conn.rollback();
     return std::nullopt;
   }
   CycleClaim claim(conn, user_id, new_uuid());
-  _set_state(conn, STAMP_KEY, claim.stamp_);
+  write_setting(conn, setting_key::SYNC_CYCLE, claim.stamp_);
   conn.commit();
   return claim;
 }
 
 void CycleClaim::begin() {
   begin_write(*conn_);
-  if (_state(*conn_, STAMP_KEY).value_or("") != stamp_) {
+  if (read_setting(*conn_, setting_key::SYNC_CYCLE).value_or("") != stamp_) {
     abandon();
     throw std::runtime_error(CLAIM_LOST);
   }
 }
 
 void CycleClaim::finish() {
-  _set_state(*conn_, "sync_user_id", user_id_);
+  record_log_owner(*conn_, user_id_);
   conn_->commit();
 }
 

@@ -17,6 +17,7 @@
 #include "backend/service_requests.hpp"
 #include "base/clock.hpp"
 #include "store/schema.hpp"
+#include "store/settings.hpp"
 #include "sync/sync.hpp"
 #include "sync/timestamps.hpp"
 
@@ -134,11 +135,11 @@ bool Sync::_apply(Connection& conn, const Json& record) {
 }
 
 Sync::PullResult Sync::_pull(Connection& conn, CycleClaim& claim, std::string& token) {
-  std::string watermark = _state(conn, "sync_received_at").value_or("");
+  std::string watermark = read_setting(conn, setting_key::SYNC_RECEIVED_AT).value_or("");
   std::string since = "1970-01-01T00:00:00.000Z";
   if (!watermark.empty()) since = _iso(std::max<int64_t>(0, _ts(Json(watermark)) - PULL_LAG_MS));
   int64_t highest = _ts(Json(watermark));
-  int64_t newest_updated = _ts(Json(_state(conn, "sync_pulled_at").value_or("")));
+  int64_t newest_updated = _ts(Json(read_setting(conn, setting_key::SYNC_PULLED_AT).value_or("")));
 
   // Ordered by uuid after the time stamp: records of one transaction share
   // received_at, and offset paging over a non-unique order could skip some of

@@ -9,6 +9,7 @@
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
 #include "store/schema.hpp"
+#include "store/settings.hpp"
 #include "sync/cycle_claim.hpp"
 
 namespace varnio {
@@ -103,33 +104,42 @@ Json Sync::run() {
   }
 }
 
+namespace {
+
+// What a change of backend project forgets: the account, the pull's
+// watermarks and the last cycle's report.
+constexpr const char* PROJECT_BOOKKEEPING[] = {
+    setting_key::SYNC_USER_ID,  setting_key::SYNC_PULLED_AT, setting_key::SYNC_RECEIVED_AT,
+    setting_key::SYNC_PUSHED_AT, setting_key::SYNC_LAST_OK,  setting_key::SYNC_REFUSED,
+    setting_key::SYNC_REFUSED_MESSAGE};
+
+}  // namespace
+
 void Sync::_reset_if_project_changed() {
   const std::string& project = auth_->config().project;
   Connection conn = get_conn(db_file_);
-  std::string stored = _state(conn, "sync_project").value_or("");
+  std::string stored = read_setting(conn, setting_key::SYNC_PROJECT).value_or("");
   if (stored == project) return;
   if (!stored.empty()) {
     // Another project's bookkeeping: forget it and mark the whole log for upload.
-    conn.exec(
-        "DELETE FROM settings WHERE key IN ('sync_user_id','sync_pulled_at','sync_received_at','sync_pushed_at',"
-        "'sync_last_ok','sync_refused','sync_refused_message')");
+    for (const char* key : PROJECT_BOOKKEEPING) remove_setting(conn, key);
     conn.exec("UPDATE sessions SET synced_at=NULL");
   }
-  _set_state(conn, "sync_project", project);
+  write_setting(conn, setting_key::SYNC_PROJECT, project);
   conn.commit();
 }
 
 Json Sync::_request(const std::string& method, const std::string& path, std::string& token,
                    const std::optional<Json>& body, const HeaderList& headers) {
   try {
-    return _rest(auth_->config(), method, path, token, body, headers);
+    return rest_request(auth_->config(), method, path, token, body, headers);
   } catch (const ServiceError& error) {
     if (!token_refused(error)) throw;
     std::optional<std::string> fresh = auth_->access_token_replacing(token);
     if (!fresh) throw;
     token = *fresh;
   }
-  return _rest(auth_->config(), method, path, token, body, headers);
+  return rest_request(auth_->config(), method, path, token, body, headers);
 }
 
 Json Sync::_run() {
@@ -160,12 +170,12 @@ Json Sync::_run() {
     // from there again. What it did apply stays, and applying it again is a
     // no-op (last-write-wins finds the same version).
     claim->write([&] {
-      if (pulled.watermark) _set_state(conn, "sync_received_at", *pulled.watermark);
+      if (pulled.watermark) write_setting(conn, setting_key::SYNC_RECEIVED_AT, *pulled.watermark);
       // Kept for older versions of the program, which pull by updated_at.
-      if (pulled.newest_updated) _set_state(conn, "sync_pulled_at", *pulled.newest_updated);
-      _set_state(conn, "sync_refused", std::to_string(pushed.refused));
-      _set_state(conn, "sync_refused_message", pushed.refused_message);
-      _set_state(conn, "sync_last_ok", now_iso());
+      if (pulled.newest_updated) write_setting(conn, setting_key::SYNC_PULLED_AT, *pulled.newest_updated);
+      write_setting(conn, setting_key::SYNC_REFUSED, std::to_string(pushed.refused));
+      write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, pushed.refused_message);
+      write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
   } catch (const std::exception& e) {
     return error_result(e.what());
@@ -180,15 +190,15 @@ Json Sync::_run() {
 Json Sync::status() {
   Json account = auth_->status();
   Connection conn = get_conn(db_file_);
-  std::optional<std::string> last = _state(conn, "sync_last_ok");
+  std::optional<std::string> last = read_setting(conn, setting_key::SYNC_LAST_OK);
   Statement count = conn.prepare(std::string("SELECT COUNT(*) FROM sessions WHERE ") + DIRTY);
   count.step();
   int64_t refused = 0;
   try {
-    refused = std::stoll(_state(conn, "sync_refused").value_or("0"));
+    refused = std::stoll(read_setting(conn, setting_key::SYNC_REFUSED).value_or("0"));
   } catch (const std::exception&) {
   }
-  std::string refused_message = _state(conn, "sync_refused_message").value_or("");
+  std::string refused_message = read_setting(conn, setting_key::SYNC_REFUSED_MESSAGE).value_or("");
   return Json{{"signed_in", account["signed_in"]},
               {"email", account["email"]},
               {"last_sync", last ? Json(*last) : Json(nullptr)},

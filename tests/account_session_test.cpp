@@ -47,7 +47,7 @@ class Session : public ::testing::Test {
   // Starts a refresh of an expired token on its own thread and returns once
   // the fake backend holds its request; `late` receives what it hands out.
   std::thread start_held_refresh(Auth& auth, std::optional<std::string>& late) {
-    auth._store(Json{{"access_token", "old"}, {"expires_in", 60}});
+    auth.store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
     fb.hold_next("/auth/v1/token");
     std::thread refresher([&auth, &late] { late = auth.access_token(); });
     EXPECT_TRUE(fb.wait_until_held());
@@ -64,7 +64,7 @@ class Session : public ::testing::Test {
 TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
   Auth auth(config, auth_file);
   EXPECT_EQ(auth.status(), SIGNED_OUT);
-  Json status = auth._store(Json{{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600},
+  Json status = auth.store_token_answer(Json{{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600},
                                  {"user", {{"id", "u1"}, {"email", "x@y.z"}}}, {"extra", 1}});
   Json expected = {{"signed_in", true}, {"email", "x@y.z"}, {"user_id", "u1"}};
   EXPECT_EQ(status, expected);
@@ -78,7 +78,7 @@ TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
 
   // An existing file with wider rights is narrowed when rewritten.
   ::chmod(auth_file.c_str(), 0644);
-  auth._store(Json{{"access_token", "at2"}});
+  auth.store_token_answer(Json{{"access_token", "at2"}});
   ASSERT_EQ(::stat(auth_file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
 }
@@ -86,22 +86,22 @@ TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
 TEST_F(Session, StoreMergesOverTheSessionAndComputesExpiry) {
   Auth auth(config, auth_file);
   int64_t before = epoch_ms_now();
-  auth._store(Json{{"access_token", "a1"}, {"refresh_token", "r1"}, {"user", {{"id", "u1"}, {"email", "e"}}}});
+  auth.store_token_answer(Json{{"access_token", "a1"}, {"refresh_token", "r1"}, {"user", {{"id", "u1"}, {"email", "e"}}}});
   Json first = read_json(auth_file);
   // No expires_in: an hour less a minute from now.
   EXPECT_GE(first["expires_at"].get<int64_t>(), before + 3540 * 1000);
   EXPECT_LE(first["expires_at"].get<int64_t>(), epoch_ms_now() + 3540 * 1000);
 
   // A later answer without user or refresh token keeps them; fractions of expires_in are cut.
-  auth._store(Json{{"access_token", "a2"}, {"expires_in", 120.9}, {"user", nullptr}});
+  auth.store_token_answer(Json{{"access_token", "a2"}, {"expires_in", 120.9}, {"user", nullptr}});
   Json second = read_json(auth_file);
   EXPECT_EQ(second["refresh_token"], "r1");
   EXPECT_EQ(second["user"]["id"], "u1");
   EXPECT_LE(second["expires_at"].get<int64_t>(), epoch_ms_now() + 60 * 1000);
 
   // No access token: nothing stored. Unreadable expires_in: fails, nothing stored.
-  auth._store(Json{{"refresh_token", "r9"}});
-  EXPECT_THROW(auth._store(Json{{"access_token", "a3"}, {"expires_in", "soon"}}), std::runtime_error);
+  auth.store_token_answer(Json{{"refresh_token", "r9"}});
+  EXPECT_THROW(auth.store_token_answer(Json{{"access_token", "a3"}, {"expires_in", "soon"}}), std::runtime_error);
   Json third = read_json(auth_file);
   EXPECT_EQ(third["access_token"], "a2");
   EXPECT_EQ(third["refresh_token"], "r1");
@@ -136,7 +136,7 @@ TEST_F(Session, ValidTokenNeedsNoRequestAndExpiredOneIsRefreshed) {
   EXPECT_EQ(refreshes(), 0u);
 
   // An answer with expires_in 60 counts as expired at once: the next call refreshes.
-  auth->_store(Json{{"access_token", first}, {"expires_in", 60}});
+  auth->store_token_answer(Json{{"access_token", first}, {"expires_in", 60}});
   std::optional<std::string> second = auth->access_token();
   ASSERT_TRUE(second);
   EXPECT_NE(*second, first);
@@ -170,7 +170,7 @@ TEST_F(Session, RefreshReplacesTokensAndKeepsTheUser) {
   EXPECT_EQ(auth->status()["user_id"], user_id);
 
   // A refresh answer without user keeps the stored one.
-  auth->_store(Json{{"access_token", "x"}, {"expires_in", 0}});
+  auth->store_token_answer(Json{{"access_token", "x"}, {"expires_in", 0}});
   fb.fail_next("/auth/v1/token", 200, R"({"access_token":"no-user","refresh_token":"r2","expires_in":3600})");
   EXPECT_EQ(auth->access_token(), "no-user");
   EXPECT_EQ(auth->status()["email"], "a@b.c");
@@ -180,7 +180,7 @@ TEST_F(Session, RefreshReplacesTokensAndKeepsTheUser) {
 TEST_F(Session, RefusedRefreshSignsOut) {
   for (int status : {400, 401}) {
     auto auth = signed_in_auth();
-    auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
+    auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
     fb.fail_next("/auth/v1/token", status, R"({"error_description":"Invalid Refresh Token"})");
     EXPECT_EQ(auth->access_token(), std::nullopt);
     EXPECT_EQ(auth->status(), SIGNED_OUT);
@@ -191,7 +191,7 @@ TEST_F(Session, RefusedRefreshSignsOut) {
 
 TEST_F(Session, OtherRefreshFailuresKeepTheSessionAndRetry) {
   auto auth = signed_in_auth();
-  auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
+  auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
   std::string file_before = read_json(auth_file).dump();
 
   fb.set_delay("/auth/v1/token", std::chrono::seconds(5));  // beyond the 1 s time-out
@@ -211,7 +211,7 @@ TEST_F(Session, OtherRefreshFailuresKeepTheSessionAndRetry) {
 
 TEST_F(Session, ConcurrentCallersShareOneRefresh) {
   auto auth = signed_in_auth();
-  auth->_store(Json{{"access_token", "old"}, {"expires_in", 60}});
+  auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
   fb.hold_next("/auth/v1/token");
 
   std::optional<std::string> a, b;

@@ -18,7 +18,7 @@ class ServiceRequests : public ::testing::Test {
     config.auth_timeout_s = 1;
     config.rest_timeout_s = 1;
     fb.create_user("a@b.c", "pw");
-    Json answer = _auth_post(config, "/token?grant_type=password", Json{{"email", "a@b.c"}, {"password", "pw"}});
+    Json answer = auth_post(config, "/token?grant_type=password", Json{{"email", "a@b.c"}, {"password", "pw"}});
     token = answer["access_token"].get<std::string>();
     fb.clear_requests();
   }
@@ -62,7 +62,7 @@ TEST_F(ServiceRequests, AuthFailuresAreWordedFromTheBody) {
   };
   for (const auto& c : cases) {
     fb.fail_next("/auth/v1/resend", c.status, c.body);
-    ServiceError error = error_of([&] { _auth_post(config, "/resend", Json{{"type", "signup"}}); });
+    ServiceError error = error_of([&] { auth_post(config, "/resend", Json{{"type", "signup"}}); });
     EXPECT_EQ(error.what(), c.message) << c.body;
     EXPECT_EQ(error.status(), c.status) << c.body;
   }
@@ -85,7 +85,7 @@ TEST_F(ServiceRequests, DataFailuresAreWordedFromTheBody) {
   };
   for (const auto& c : cases) {
     fb.fail_next("/rest/v1/sessions", c.status, c.body);
-    ServiceError error = error_of([&] { _rest(config, "GET", "/sessions?select=uuid", token); });
+    ServiceError error = error_of([&] { rest_request(config, "GET", "/sessions?select=uuid", token); });
     EXPECT_EQ(error.what(), c.message) << c.body;
     EXPECT_EQ(error.status(), c.status) << c.body;
   }
@@ -93,32 +93,32 @@ TEST_F(ServiceRequests, DataFailuresAreWordedFromTheBody) {
 
 TEST_F(ServiceRequests, SuccessBodies) {
   fb.fail_next("/auth/v1/resend", 204, "");
-  EXPECT_EQ(_auth_post(config, "/resend", Json::object()), Json::object());
+  EXPECT_EQ(auth_post(config, "/resend", Json::object()), Json::object());
 
   fb.fail_next("/auth/v1/resend", 200, "  \n");
-  ServiceError blank = error_of([&] { _auth_post(config, "/resend", Json::object()); });
+  ServiceError blank = error_of([&] { auth_post(config, "/resend", Json::object()); });
   EXPECT_EQ(std::string(blank.what()).rfind("Offline or unreachable: ", 0), 0u) << blank.what();
   EXPECT_FALSE(blank.status());
 
   fb.fail_next("/rest/v1/sessions", 200, "  \n");
-  EXPECT_TRUE(_rest(config, "GET", "/sessions", token).is_null());
+  EXPECT_TRUE(rest_request(config, "GET", "/sessions", token).is_null());
   fb.fail_next("/rest/v1/sessions", 200, "[]");
-  EXPECT_EQ(_rest(config, "GET", "/sessions", token), Json::array());
+  EXPECT_EQ(rest_request(config, "GET", "/sessions", token), Json::array());
 
   for (const std::string body : {"<html>ok</html>", "{\"a\":", "\"caf\xe9\""}) {
     fb.fail_next("/rest/v1/sessions", 200, body);
-    ServiceError error = error_of([&] { _rest(config, "GET", "/sessions", token); });
+    ServiceError error = error_of([&] { rest_request(config, "GET", "/sessions", token); });
     EXPECT_EQ(std::string(error.what()).rfind("Offline or unreachable: ", 0), 0u) << error.what();
     EXPECT_FALSE(error.status());
     fb.fail_next("/auth/v1/resend", 201, body);
-    EXPECT_FALSE(error_of([&] { _auth_post(config, "/resend", Json::object()); }).status());
+    EXPECT_FALSE(error_of([&] { auth_post(config, "/resend", Json::object()); }).status());
   }
 }
 
 TEST_F(ServiceRequests, RequestsCarryTheirHeadersAndBodies) {
-  _auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}});
-  _rest(config, "POST", "/rpc/delete_my_data", token, Json::object());
-  _rest(config, "GET", "/sessions?select=uuid&updated_at=gt.1970-01-01T00:00:00.000Z", token);
+  auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}});
+  rest_request(config, "POST", "/rpc/delete_my_data", token, Json::object());
+  rest_request(config, "GET", "/sessions?select=uuid&updated_at=gt.1970-01-01T00:00:00.000Z", token);
 
   auto log = fb.requests();
   ASSERT_EQ(log.size(), 3u);
@@ -142,7 +142,7 @@ TEST_F(ServiceRequests, RequestsCarryTheirHeadersAndBodies) {
   }
 
   // With a token, the auth request names it.
-  _auth_post(config, "/logout", Json::object(), token);
+  auth_post(config, "/logout", Json::object(), token);
   EXPECT_EQ(fb.requests().back().header("Authorization"), "Bearer " + token);
 }
 
@@ -168,7 +168,7 @@ TEST(ServiceHeaders, OrderAndMergeOfExtraHeaders) {
 TEST_F(ServiceRequests, TransportFailuresAreOffline) {
   // The server waits longer than the time-out for data.
   fb.set_delay("/rest/v1/sessions", std::chrono::seconds(5));
-  ServiceError slow = error_of([&] { _rest(config, "GET", "/sessions", token); });
+  ServiceError slow = error_of([&] { rest_request(config, "GET", "/sessions", token); });
   EXPECT_EQ(std::string(slow.what()).rfind("Offline or unreachable: ", 0), 0u) << slow.what();
   EXPECT_FALSE(slow.status());
   EXPECT_EQ(std::string(slow.what()).find(token), std::string::npos);
@@ -177,19 +177,19 @@ TEST_F(ServiceRequests, TransportFailuresAreOffline) {
   // Headers, then the connection closes before the body.
   fb.drop_next("/auth/v1/token");
   ServiceError dropped = error_of([&] {
-    _auth_post(config, "/token?grant_type=password", Json{{"email", "a@b.c"}, {"password", "secret-pw"}});
+    auth_post(config, "/token?grant_type=password", Json{{"email", "a@b.c"}, {"password", "secret-pw"}});
   });
   EXPECT_EQ(std::string(dropped.what()).rfind("Offline or unreachable: ", 0), 0u) << dropped.what();
   EXPECT_EQ(std::string(dropped.what()).find("secret-pw"), std::string::npos);
 
   // Nobody listening.
   fb.stop();
-  ServiceError refused = error_of([&] { _auth_post(config, "/resend", Json::object()); });
+  ServiceError refused = error_of([&] { auth_post(config, "/resend", Json::object()); });
   EXPECT_EQ(std::string(refused.what()).rfind("Offline or unreachable: ", 0), 0u) << refused.what();
   EXPECT_FALSE(refused.status());
 
   BackendConfig unconfigured;
-  EXPECT_EQ(std::string(error_of([&] { _auth_post(unconfigured, "/resend", Json::object()); }).what()),
+  EXPECT_EQ(std::string(error_of([&] { auth_post(unconfigured, "/resend", Json::object()); }).what()),
             "Offline or unreachable: no backend is configured in this build");
 }
 

@@ -26,7 +26,7 @@ TEST(BackendTls, SelfSignedServerIsRefusedUnlessItsCertificateIsTrusted) {
   config.auth_timeout_s = 5;
 
   try {
-    _auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}});
+    auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}});
     FAIL() << "an untrusted certificate was accepted";
   } catch (const ServiceError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("Offline or unreachable: ", 0), 0u) << error.what();
@@ -35,7 +35,7 @@ TEST(BackendTls, SelfSignedServerIsRefusedUnlessItsCertificateIsTrusted) {
   EXPECT_TRUE(fb.requests().empty()) << "nothing may reach a server that failed verification";
 
   config.ca_file = cert;
-  EXPECT_EQ(_auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}}), Json::object());
+  EXPECT_EQ(auth_post(config, "/resend", Json{{"type", "signup"}, {"email", "a@b.c"}}), Json::object());
 }
 
 }  // namespace

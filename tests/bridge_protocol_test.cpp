@@ -55,8 +55,13 @@ TEST(BridgeProtocol, MissingArgumentsReadAsNull) {
 
 TEST(BridgeProtocol, UnknownInternalAndMalformedCallsAreRefused) {
   varnio::testing::LocalDevice device;
+  // An internal operation in the table: callable inside the program, never
+  // offered to the page nor answered on the wire.
+  device.api->add("_internal_probe", varnio::Api::OnFailure::FailCall, 0, [](const Json&) { return Json(7); });
+  ASSERT_EQ(device.call("_internal_probe"), 7);
+  EXPECT_EQ(bridge_script(device.api->operation_names(), "T").find("_internal_probe"), std::string::npos);
+  EXPECT_EQ(answer(device, {{"op", "_internal_probe"}})["error"], "Unknown operation: _internal_probe");
   EXPECT_EQ(answer(device, {{"op", "drop_everything"}})["error"], "Unknown operation: drop_everything");
-  EXPECT_EQ(answer(device, {{"op", "_safety_copy"}})["error"], "Unknown operation: _safety_copy");
   EXPECT_EQ(Json::parse(answer_bridge_message(*device.api, "not json"))["error"], "Malformed bridge message.");
   EXPECT_EQ(Json::parse(answer_bridge_message(*device.api, "{\"args\":[]}"))["error"], "Malformed bridge message.");
 }

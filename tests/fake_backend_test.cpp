@@ -30,7 +30,7 @@ class FakeData : public ::testing::Test {
     bob = token_of("bob@x.y");
   }
   std::string token_of(const std::string& email) {
-    return _auth_post(config, "/token?grant_type=password", Json{{"email", email}, {"password", "pw"}})["access_token"];
+    return auth_post(config, "/token?grant_type=password", Json{{"email", email}, {"password", "pw"}})["access_token"];
   }
   Json record(const std::string& uuid, const std::string& updated_at, const std::string& user) {
     return Json{{"type", "cash"}, {"buy_in", 100}, {"cash_out", 150.5}, {"location", "Home"}, {"date", "2025-03-14"},
@@ -38,7 +38,7 @@ class FakeData : public ::testing::Test {
                 {"user_id", user}, {"updated_at", updated_at}, {"deleted", false}};
   }
   void push(const std::string& token, const Json& batch) {
-    _rest(config, "POST", "/sessions?on_conflict=uuid", token, batch,
+    rest_request(config, "POST", "/sessions?on_conflict=uuid", token, batch,
           {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   }
   std::vector<std::string> uuids(const Json& page) {
@@ -59,16 +59,16 @@ TEST_F(FakeData, PullSeesOnlyTheCallersRowsInTimeOrderPageByPage) {
 
   const std::string select = "/sessions?select=uuid,updated_at,deleted,type,buy_in,cash_out,location,date,hours,"
                              "big_blind,field_size";
-  Json all = _rest(config, "GET", select + "&updated_at=gt.1970-01-01T00:00:00.000Z&order=updated_at.asc&limit=500&offset=0", alice);
+  Json all = rest_request(config, "GET", select + "&updated_at=gt.1970-01-01T00:00:00.000Z&order=updated_at.asc&limit=500&offset=0", alice);
   EXPECT_EQ(uuids(all), (std::vector<std::string>{"u1", "u2", "u3"}));
   EXPECT_EQ(all[0].dump(), R"({"uuid":"u1","updated_at":"2025-03-14T09:30:00.1+00:00","deleted":false,"type":"cash",)"
                            R"("buy_in":100.0,"cash_out":150.5,"location":"Home","date":"2025-03-14","hours":2.0,)"
                            R"("big_blind":null,"field_size":null})");
   EXPECT_EQ(all[1]["updated_at"], "2025-03-14T09:30:00.2+00:00");  // converted to UTC
 
-  Json after = _rest(config, "GET", "/sessions?select=uuid&updated_at=gt.2025-03-14T09:30:00.100Z&order=updated_at.asc,uuid.asc&limit=1&offset=1", alice);
+  Json after = rest_request(config, "GET", "/sessions?select=uuid&updated_at=gt.2025-03-14T09:30:00.100Z&order=updated_at.asc,uuid.asc&limit=1&offset=1", alice);
   EXPECT_EQ(uuids(after), std::vector<std::string>{"u3"});
-  EXPECT_EQ(uuids(_rest(config, "GET", "/sessions?select=uuid", bob)), std::vector<std::string>{"b1"});
+  EXPECT_EQ(uuids(rest_request(config, "GET", "/sessions?select=uuid", bob)), std::vector<std::string>{"b1"});
 }
 
 TEST_F(FakeData, UpsertMergesOnUuidAndRespectsOwners) {
@@ -84,7 +84,7 @@ TEST_F(FakeData, UpsertMergesOnUuidAndRespectsOwners) {
 
   // Without merge-duplicates a second insert conflicts.
   try {
-    _rest(config, "POST", "/sessions?on_conflict=uuid", alice, Json::array({changed}));
+    rest_request(config, "POST", "/sessions?on_conflict=uuid", alice, Json::array({changed}));
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.status(), 409);
@@ -105,10 +105,10 @@ TEST_F(FakeData, UpsertMergesOnUuidAndRespectsOwners) {
 TEST_F(FakeData, DeletionFunctions) {
   push(alice, {record("u1", "2025-01-01T00:00:00.000Z", alice_id)});
   push(bob, {record("b1", "2025-01-01T00:00:00.000Z", bob_id)});
-  EXPECT_TRUE(_rest(config, "POST", "/rpc/delete_my_data", alice, Json::object()).is_null());
+  EXPECT_TRUE(rest_request(config, "POST", "/rpc/delete_my_data", alice, Json::object()).is_null());
   EXPECT_EQ(fb.rows().size(), 1u);
   EXPECT_TRUE(fb.user_exists("alice@x.y"));
-  _rest(config, "POST", "/rpc/delete_my_account", bob, Json::object());
+  rest_request(config, "POST", "/rpc/delete_my_account", bob, Json::object());
   EXPECT_TRUE(fb.rows().empty());
   EXPECT_FALSE(fb.user_exists("bob@x.y"));
 }
@@ -132,7 +132,7 @@ TEST_F(FakeData, RefusesWhatTheRealServiceRefuses) {
   char& first_of_signature = forged[forged.rfind('.') + 1];
   first_of_signature = first_of_signature == 'A' ? 'B' : 'A';
   try {
-    _rest(config, "GET", "/sessions", forged);
+    rest_request(config, "GET", "/sessions", forged);
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.status(), 401);
@@ -141,7 +141,7 @@ TEST_F(FakeData, RefusesWhatTheRealServiceRefuses) {
 
   fb.expire_tokens();
   try {
-    _rest(config, "GET", "/sessions", alice);
+    rest_request(config, "GET", "/sessions", alice);
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.status(), 401);
@@ -181,11 +181,11 @@ TEST_F(FakeData, MaxRowsCapsEveryAnswer) {
   push(alice, {record("u1", "2025-01-01T00:00:00Z", alice_id), record("u2", "2025-01-02T00:00:00Z", alice_id),
                record("u3", "2025-01-03T00:00:00Z", alice_id)});
   fb.set_max_rows(2);
-  EXPECT_EQ(uuids(_rest(config, "GET", "/sessions?select=uuid&order=uuid.asc&limit=500&offset=0", alice)),
+  EXPECT_EQ(uuids(rest_request(config, "GET", "/sessions?select=uuid&order=uuid.asc&limit=500&offset=0", alice)),
             (std::vector<std::string>{"u1", "u2"}));
-  EXPECT_EQ(uuids(_rest(config, "GET", "/sessions?select=uuid&order=uuid.asc&offset=2", alice)),
+  EXPECT_EQ(uuids(rest_request(config, "GET", "/sessions?select=uuid&order=uuid.asc&offset=2", alice)),
             (std::vector<std::string>{"u3"}));
-  EXPECT_EQ(uuids(_rest(config, "GET", "/sessions?select=uuid&order=uuid.asc&limit=1", alice)),
+  EXPECT_EQ(uuids(rest_request(config, "GET", "/sessions?select=uuid&order=uuid.asc&limit=1", alice)),
             (std::vector<std::string>{"u1"}));
 }
 
@@ -216,17 +216,17 @@ TEST_F(FakeData, OnConflictAndResolutionAreHonoured) {
   Json newer = Json::array({record("u1", "2025-02-01T00:00:00Z", alice_id)});
   newer[0]["location"] = "Club";
   try {
-    _rest(config, "POST", "/sessions?on_conflict=location", alice, newer,
+    rest_request(config, "POST", "/sessions?on_conflict=location", alice, newer,
           {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.status(), 400);
     EXPECT_EQ(e.code(), "42P10");
   }
-  _rest(config, "POST", "/sessions?on_conflict=uuid", alice, newer, {{"Prefer", "resolution=ignore-duplicates"}});
+  rest_request(config, "POST", "/sessions?on_conflict=uuid", alice, newer, {{"Prefer", "resolution=ignore-duplicates"}});
   EXPECT_EQ(fb.rows()[0]["location"], "Home");
   // Without on_conflict the primary key is the conflict target.
-  _rest(config, "POST", "/sessions", alice, newer, {{"Prefer", "resolution=merge-duplicates"}});
+  rest_request(config, "POST", "/sessions", alice, newer, {{"Prefer", "resolution=merge-duplicates"}});
   EXPECT_EQ(fb.rows()[0]["location"], "Club");
 }
 
@@ -255,7 +255,7 @@ TEST_F(FakeData, AnUpsertWritesOnlyTheColumnsItNames) {
   EXPECT_EQ(fb.rows().size(), 1u);
 
   // With `columns`, every object gives each named column, null when it lacks it.
-  _rest(config, "POST", "/sessions?on_conflict=uuid&columns=uuid,user_id,updated_at,deleted,type,game,notes", alice,
+  rest_request(config, "POST", "/sessions?on_conflict=uuid&columns=uuid,user_id,updated_at,deleted,type,game,notes", alice,
         Json::array({with_game, record("u2", "2025-01-03T00:00:00Z", alice_id)}),
         {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   std::vector<Json> rows = fb.rows();
@@ -268,13 +268,13 @@ TEST_F(FakeData, AnUpsertWritesOnlyTheColumnsItNames) {
   // Without the latest migration the detail columns are unknown, as on such a server.
   fb.set_without_details(true);
   try {
-    _rest(config, "GET", "/sessions?select=uuid,game", alice);
+    rest_request(config, "GET", "/sessions?select=uuid,game", alice);
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.code(), "42703");
     EXPECT_STREQ(e.what(), "The server needs the latest Varnio migration");
   }
-  Json shown = _rest(config, "GET", "/sessions?select=*&order=uuid", alice);
+  Json shown = rest_request(config, "GET", "/sessions?select=*&order=uuid", alice);
   EXPECT_FALSE(shown[0].contains("game"));
   EXPECT_EQ(shown[0]["type"], "cash");
   push(alice, {record("u3", "2025-01-03T00:00:00Z", alice_id)});  // an earlier version still pushes
@@ -354,13 +354,13 @@ TEST_F(FakeAuth, LogoutEndsTheSessionsItsScopeNames) {
                         Case{"?scope=others", 0, 1}}) {
     SCOPED_TRACE(c.query);
     std::string mine = token_of("alice@x.y");
-    Json other = _auth_post(config, "/token?grant_type=password", Json{{"email", "alice@x.y"}, {"password", "pw"}});
+    Json other = auth_post(config, "/token?grant_type=password", Json{{"email", "alice@x.y"}, {"password", "pw"}});
     int before = fb.live_sessions("alice@x.y");
-    _auth_post(config, std::string("/logout") + c.query, Json::object(), mine);
+    auth_post(config, std::string("/logout") + c.query, Json::object(), mine);
     EXPECT_EQ(fb.live_sessions("alice@x.y"), before - c.ended_own - c.ended_other);
     bool other_alive = true;
     try {
-      _auth_post(config, "/token?grant_type=refresh_token", Json{{"refresh_token", other["refresh_token"]}});
+      auth_post(config, "/token?grant_type=refresh_token", Json{{"refresh_token", other["refresh_token"]}});
     } catch (const ServiceError&) {
       other_alive = false;
     }
@@ -373,7 +373,7 @@ TEST_F(FakeAuth, LogoutEndsTheSessionsItsScopeNames) {
   fb.expire_tokens();
   int before = fb.live_sessions("bob@x.y");
   try {
-    _auth_post(config, "/logout?scope=local", Json::object(), expired);
+    auth_post(config, "/logout?scope=local", Json::object(), expired);
     FAIL();
   } catch (const ServiceError& e) {
     EXPECT_EQ(e.status(), 403);
@@ -382,12 +382,12 @@ TEST_F(FakeAuth, LogoutEndsTheSessionsItsScopeNames) {
 }
 
 TEST_F(FakeAuth, RepeatedSignUpOfAConfirmedAddressRevealsNothing) {
-  Json answer = _auth_post(config, "/signup", Json{{"email", "alice@x.y"}, {"password", "other"}});
+  Json answer = auth_post(config, "/signup", Json{{"email", "alice@x.y"}, {"password", "other"}});
   EXPECT_EQ(answer["identities"], Json::array());
   EXPECT_FALSE(answer.contains("access_token"));
   EXPECT_NE(answer["id"], alice_id);
   EXPECT_FALSE(fb.last_code("alice@x.y"));
-  Json fresh = _auth_post(config, "/signup", Json{{"email", "new@x.y"}, {"password", "pw"}});
+  Json fresh = auth_post(config, "/signup", Json{{"email", "new@x.y"}, {"password", "pw"}});
   EXPECT_EQ(fresh["identities"].size(), 1u);
 }
 
@@ -395,12 +395,12 @@ TEST_F(FakeAuth, VerifyTakesTheSignupAndEmailTypes) {
   for (const char* type : {"signup", "email"}) {
     SCOPED_TRACE(type);
     std::string email = std::string(type) + "@x.y";
-    _auth_post(config, "/signup", Json{{"email", email}, {"password", "pw"}});
-    Json answer = _auth_post(config, "/verify", Json{{"type", type}, {"email", email}, {"token", *fb.last_code(email)}});
+    auth_post(config, "/signup", Json{{"email", email}, {"password", "pw"}});
+    Json answer = auth_post(config, "/verify", Json{{"type", type}, {"email", email}, {"token", *fb.last_code(email)}});
     EXPECT_TRUE(answer.contains("access_token"));
   }
-  _auth_post(config, "/signup", Json{{"email", "magic@x.y"}, {"password", "pw"}});
-  EXPECT_THROW(_auth_post(config, "/verify", Json{{"type", "magiclink"}, {"email", "magic@x.y"}, {"token", *fb.last_code("magic@x.y")}}),
+  auth_post(config, "/signup", Json{{"email", "magic@x.y"}, {"password", "pw"}});
+  EXPECT_THROW(auth_post(config, "/verify", Json{{"type", "magiclink"}, {"email", "magic@x.y"}, {"token", *fb.last_code("magic@x.y")}}),
                ServiceError);
 }
 

@@ -190,12 +190,12 @@ TEST(ImportMapped, ConstantsStandForMissingColumns) {
             "Cash/The club");
 }
 
-TEST(ImportMapped, VarniosOwnFileIsLeftToTodaysImport) {
+TEST(ImportMapped, VarniosOwnFileIsLeftToTheOwnLayoutImport) {
   LocalDevice device;
   testing::write_bytes(device.dir / "own.csv", "Date,Type,Buy-in,Cash out\n2024-04-01,Cash,200,450\n");
   EXPECT_EQ(preview(device, (device.dir / "own.csv").string())["own_layout"], true);
   EXPECT_EQ(preview(device, fixture("ambiguous_dates.csv"))["own_layout"], false);
-  // The same names with dates today's import cannot read.
+  // The same names with dates the own-layout import cannot read.
   testing::write_bytes(device.dir / "us.csv", "Date,Type,Buy-in,Cash out\n04/01/2024,Cash,200,450\n");
   EXPECT_EQ(preview(device, (device.dir / "us.csv").string())["own_layout"], false);
 }

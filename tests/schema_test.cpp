@@ -86,7 +86,7 @@ TEST(InitDb, UpgradesADatabaseOfThePreviousVersionWithItsRecords) {
   {
     Connection conn(db);
     EXPECT_EQ(columns_of(conn, "sessions"), FINAL_COLUMNS);
-    EXPECT_EQ(_state(conn, "sync_received_at"), "2024-05-03T20:00:00.000Z");
+    EXPECT_EQ(read_setting(conn, "sync_received_at"), "2024-05-03T20:00:00.000Z");
   }
   // Opened again (a restart): nothing changes, and the new columns take values.
   init_db(db);
@@ -160,12 +160,12 @@ TEST(Settings, StateAndSetState) {
   std::string db = (dir / "v.db").string();
   init_db(db);
   Connection conn(db);
-  EXPECT_EQ(_state(conn, "sync_user_id"), std::nullopt);
-  EXPECT_EQ(_state(conn, "sync_user_id", "none"), "none");
-  _set_state(conn, "sync_user_id", "a");
-  _set_state(conn, "sync_user_id", "b");
+  EXPECT_EQ(read_setting(conn, "sync_user_id"), std::nullopt);
+  EXPECT_EQ(read_setting(conn, "sync_user_id", "none"), "none");
+  write_setting(conn, "sync_user_id", "a");
+  write_setting(conn, "sync_user_id", "b");
   conn.commit();
-  EXPECT_EQ(_state(conn, "sync_user_id"), "b");
+  EXPECT_EQ(read_setting(conn, "sync_user_id"), "b");
   Statement count = conn.prepare("SELECT COUNT(*) FROM settings");
   count.step();
   EXPECT_EQ(count.int64(0), 1);

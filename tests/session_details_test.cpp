@@ -226,7 +226,7 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
   }
 }
 
-TEST(SessionDetails, TodaysImportSkipsRowsWhoseDetailsBreakTheRules) {
+TEST(SessionDetails, OwnLayoutImportSkipsRowsWhoseDetailsBreakTheRules) {
   LocalDevice d;
   const std::string file = d.path("rows.csv");
   testing::write_bytes(file,

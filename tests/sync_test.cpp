@@ -159,7 +159,7 @@ TEST_F(SyncTest, RecordDetailsTravelAndAnOlderVersionsPushLeavesThemOnTheServer)
                 {"date", "2024-05-01"}, {"hours", 4.0},         {"big_blind", nullptr}, {"field_size", nullptr},
                 {"uuid", uuid},         {"user_id", *fb.user_id("a@b.c")},
                 {"updated_at", now_iso()}, {"deleted", false}};
-  _rest(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *a->auth->access_token(), Json::array({older}),
+  rest_request(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *a->auth->access_token(), Json::array({older}),
         {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   Json server = server_records()[uuid];
   EXPECT_EQ(server["cash_out"], 300.0);
@@ -203,7 +203,7 @@ TEST_F(SyncTest, AServerWithoutTheDetailColumnsAsksForTheLatestMigration) {
   EXPECT_FALSE(d->setting("sync_last_ok"));
   // The push alone (a pull that found nothing to select) meets the same answer.
   try {
-    _rest(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *d->auth->access_token(),
+    rest_request(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *d->auth->access_token(),
           Json::array({Json{{"uuid", "x"}, {"game", "NLH"}, {"updated_at", now_iso()}}}));
     ADD_FAILURE() << "the push was taken";
   } catch (const ServiceError& e) {

@@ -69,7 +69,7 @@ Json record_json(const RecordValues& r) {
 
 Json skip_json(size_t row, const std::string& reason) { return Json{{"row", row}, {"reason", reason}}; }
 
-// Today's import reads the file as it is: the header names the four fields
+// The own-layout import (import_from_csv) reads the file as it is: the header names the four fields
 // it needs (comma-separated), and the dates of the first rows are written
 // YYYY-MM-DD.
 bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {

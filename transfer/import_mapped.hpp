@@ -10,7 +10,7 @@ namespace varnio {
 
 // Never writes. Reads the whole file and answers
 //   {"delimiter", "header", "rows" (the first 20, cells cut to 200 characters),
-//    "row_count", "own_layout" (today's import reads the header as it is),
+//    "row_count", "own_layout" (the own-layout import, import_from_csv, reads the header as it is),
 //    "plan" (`plan` when given, else the suggested one), "date_order_ambiguous",
 //    "type_values" (distinct texts of the type column, at most 50, each
 //      {"value", "type"} with the type the plan gives it, "" for none),

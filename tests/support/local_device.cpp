@@ -18,7 +18,7 @@ TempDir::~TempDir() {
 
 Paths paths_in(const std::filesystem::path& folder) {
   Paths paths;
-  paths.base_dir = folder;
+  paths.program_folder = folder;
   paths.data_dir = folder;
   paths.db_file = (folder / "varnio.db").string();
   return paths;

@@ -87,7 +87,7 @@ struct SyncDevice {
   }
   std::optional<std::string> setting(const std::string& key) const {
     Connection conn(db_file);
-    return _state(conn, key);
+    return read_setting(conn, key);
   }
   void exec(const std::string& sql) const {
     Connection conn(db_file);

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     backend.project = varnio::fake::FakeBackend::PROJECT;
     backend.anon_key = varnio::fake::FakeBackend::ANON_KEY;
     varnio::Paths paths;
-    paths.base_dir = data;
+    paths.program_folder = data;
     paths.data_dir = data;
     varnio::create_private_folder(data);
     paths.db_file = data + "/varnio.db";

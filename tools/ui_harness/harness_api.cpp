@@ -25,7 +25,7 @@ HarnessProgram::HarnessProgram(const BackendOptions& backend, FileDialogs* dialo
     backend_wired_ = true;
   }
   Paths paths;
-  paths.base_dir = folder_;
+  paths.program_folder = folder_;
   paths.data_dir = folder_;
   paths.db_file = (folder_ / "varnio.db").string();
   app_ = assemble_app(std::move(paths), std::move(config), dialogs);

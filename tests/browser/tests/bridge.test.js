@@ -16,9 +16,10 @@ describe('bridge protocol through the harness', () => {
 
   test('a name starting with "_" is refused, from the page and on the wire', async () => {
     const {page} = s;
-    assert.equal(await page.evaluate(() => typeof window.varnio._safety_copy), 'undefined');
+    // The harness registers "_harness_internal" in the operation table.
+    assert.equal(await page.evaluate(() => typeof window.varnio._harness_internal), 'undefined');
     assert.equal(await page.evaluate(() => typeof window.varnio.get_stats), 'function');
-    await assert.rejects(s.call('_safety_copy', 'x'), {message: 'Unknown operation: _safety_copy'});
+    await assert.rejects(s.call('_harness_internal'), {message: 'Unknown operation: _harness_internal'});
     await assert.rejects(s.call('no_such_op'), {message: 'Unknown operation: no_such_op'});
   });
 

@@ -1,0 +1,23 @@
+// Bridge operations on the settings kept on this computer only: the hand-set
+// bankroll and the pace behind bb/100. Nothing here syncs.
+#include "api/api.hpp"
+#include "api/operations.hpp"
+#include "store/bankroll.hpp"
+#include "store/hands_per_hour.hpp"
+
+namespace varnio {
+
+void register_settings_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  api.add("get_settings", Api::OnFailure::FailCall, 0, [&ctx](const Json&) { return bankroll_settings(ctx.db_file); });
+  api.add("set_bankroll", Api::OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+    double stored = set_bankroll(ctx.db_file, a[0]);
+    return ok_result({{"bankroll", stored}});
+  });
+  api.add("set_hands_per_hour", Api::OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+    double stored = set_hands_per_hour(ctx.db_file, a[0]);
+    return ok_result({{"hands_per_hour", stored}});
+  });
+}
+
+}  // namespace varnio

@@ -1,0 +1,45 @@
+#pragma once
+// The `settings` table: one text value per key, kept on this computer. Every
+// key the program uses is named here, so that a key is spelled once.
+#include <optional>
+#include <string>
+
+#include "store/db.hpp"
+
+namespace varnio {
+
+namespace setting_key {
+// The hand-set bankroll and the local date it was last set.
+inline constexpr const char* BANKROLL = "bankroll";
+inline constexpr const char* BANKROLL_UPDATED = "bankroll_updated";
+// The pace behind big blinds per 100 hands.
+inline constexpr const char* HANDS_PER_HOUR = "hands_per_hour";
+// The running live timer, as JSON.
+inline constexpr const char* LIVE_SESSION = "live_session";
+// The sync engine's bookkeeping; every one of its keys begins with "sync_".
+inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
+inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with
+inline constexpr const char* SYNC_RECEIVED_AT = "sync_received_at";  // the pull's watermark
+inline constexpr const char* SYNC_PULLED_AT = "sync_pulled_at";    // newest updated_at pulled
+inline constexpr const char* SYNC_REFUSED = "sync_refused";
+inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
+inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";
+inline constexpr const char* SYNC_CYCLE = "sync_cycle";  // the claim stamp of the running cycle
+// No version of this program writes it. It names the push's mark in the
+// format's set of sync keys, so a file that another program of the same
+// format synced may hold one; the project reset clears it with the rest so
+// that no mark of an old project survives.
+inline constexpr const char* SYNC_PUSHED_AT = "sync_pushed_at";
+}  // namespace setting_key
+
+
+// Reads and writes inside the caller's connection and transaction; none of
+// them commits. An engine error reaches the caller.
+// The stored text of `key`, or `fallback` when the key has no row.
+std::optional<std::string> read_setting(Connection& conn, const std::string& key,
+                                        std::optional<std::string> fallback = std::nullopt);
+// Stores `value` under `key`, inserting or replacing.
+void write_setting(Connection& conn, const std::string& key, const std::string& value);
+void remove_setting(Connection& conn, const std::string& key);
+
+}  // namespace varnio
