@@ -94,9 +94,7 @@ function acctMessage(text, ok = false) {
 }
 async function accountCall(button, label, work) {
   acctMessage('');
-  return busy(button, label, async () => {
-    try { return await work(); } catch (err) { return {ok: false, error: errorText(err)}; }
-  });
+  return busy(button, label, () => tryWrite(work));
 }
 function showOwnerGuard(message) {
   const box = $('owner-guard');
@@ -136,7 +134,7 @@ $('cred-form').addEventListener('submit', async (e) => {
   } else {
     // The address has an account already: offer the sign-in form for it.
     if (result && result.existing_account) { account.mode = 'sign-in'; account.render(); }
-    acctMessage((result && result.error) || 'That did not work.');
+    acctMessage(failureText(result, 'That did not work.'));
   }
 });
 $('code-form').addEventListener('submit', async (e) => {
@@ -150,13 +148,13 @@ $('code-form').addEventListener('submit', async (e) => {
     acctMessage('Verified — you are signed in.', true);
     $('sync-now').focus();
   } else {
-    acctMessage((result && result.error) || 'The code was not accepted.');
+    acctMessage(failureText(result, 'The code was not accepted.'));
   }
 });
 $('code-resend').addEventListener('click', async () => {
   const result = await accountCall($('code-resend'), 'Sending…', () => api.auth_resend_code(account.codeEmail));
   if (result && result.ok) acctMessage('A new code is on its way.', true);
-  else acctMessage((result && result.error) || 'The code could not be sent.');
+  else acctMessage(failureText(result, 'The code could not be sent.'));
 });
 $('code-back').addEventListener('click', () => { account.codeEmail = null; acctMessage(''); account.render(); $('cred-email').focus(); });
 $('sign-out').addEventListener('click', async () => {
@@ -169,7 +167,7 @@ $('sign-out').addEventListener('click', async () => {
     acctMessage('Signed out. Your sessions stay on this computer.', true);
     $('cred-email').focus();
   } else {
-    acctMessage((result && result.error) || 'Sign-out failed.');
+    acctMessage(failureText(result, 'Sign-out failed.'));
   }
 });
 $('sync-now').addEventListener('click', async () => {
@@ -180,7 +178,7 @@ $('sync-now').addEventListener('click', async () => {
   } else if (result && result.ok) {
     acctMessage('Synced: ' + result.pulled + ' received, ' + result.pushed + ' sent' + (result.conflicts ? ', ' + result.conflicts + ' settled by newest edit' : '') + '.', true);
   } else {
-    const message = (result && result.error) || 'Sync failed.';
+    const message = failureText(result, 'Sync failed.');
     acctMessage(message);
     if (message.includes(OWNER_GUARD)) showOwnerGuard(message);
   }
@@ -197,7 +195,7 @@ $('reset-device').addEventListener('click', async () => {
     await account.refreshStatus();
     $('sync-now').focus();
   } else {
-    acctMessage((result && result.error) || 'The device could not be reset.');
+    acctMessage(failureText(result, 'The device could not be reset.'));
   }
 });
 function openDanger(kind) {
@@ -230,6 +228,6 @@ $('danger-form').addEventListener('submit', async (e) => {
     await account.refreshStatus();
     refresh();
   } else {
-    acctMessage((result && result.error) || 'Nothing was deleted.');
+    acctMessage(failureText(result, 'Nothing was deleted.'));
   }
 });

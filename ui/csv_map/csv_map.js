@@ -171,15 +171,12 @@ const csvMap = (() => {
     if (!current) return;
     const {path} = current;
     const plan = planFromControls();
-    const result = await busy($('csv-map-import'), 'Importing…', async () => {
-      try { return await api.import_csv_mapped(path, plan); } catch (err) { return {ok: false, error: errorText(err)}; }
-    });
+    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan)));
     if (result && result.ok) {
       closeDialog(dialog);
       report(result);
     } else {
-      $('csv-map-error').textContent = (result && result.error) || 'The import failed.';
-      show($('csv-map-error'), true);
+      showFailure('csv-map-error', result, 'The import failed.');
     }
   });
 

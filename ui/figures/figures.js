@@ -7,11 +7,11 @@ function renderFigures() {
   const rate = isNum(s.total_sessions) && s.total_sessions > 0 && isNum(s.win_count) ? (100 * s.win_count) / s.total_sessions : null;
   setFigure('win-rate', isNum(rate) ? rate.toFixed(1) + '%' : '—');
   setAmountFigure('cash-profit', s.cash_profit, signed);
-  setFigure('cash-hourly', isNum(s.cash_hourly) ? signed(s.cash_hourly) + ' /h' : '—', s.cash_hourly);
-  setFigure('bb100', isNum(s.bb100) ? (s.bb100 > 0 ? '+' : s.bb100 < 0 ? '−' : '') + Math.abs(s.bb100).toFixed(1) : '—', s.bb100);
+  setFigure('cash-hourly', hourly(s.cash_hourly), s.cash_hourly);
+  setFigure('bb100', signedTenths(s.bb100), s.bb100);
   setFigure('avg-hours', isNum(s.avg_hours) ? s.avg_hours.toFixed(1) + ' h' : '—');
   setAmountFigure('tourn-profit', s.tourn_profit, signed);
-  setFigure('tourn-roi', isNum(s.tourn_roi) ? (s.tourn_roi > 0 ? '+' : s.tourn_roi < 0 ? '−' : '') + Math.abs(s.tourn_roi).toFixed(1) + '%' : '—', s.tourn_roi);
+  setFigure('tourn-roi', withUnit(s.tourn_roi, '%', signedTenths), s.tourn_roi);
   setFigure('tourn-avg-buyin', plain(s.tourn_avg_buyin));
   setFigure('tourn-count', isNum(s.tourn_count) ? grouped.format(s.tourn_count) : '—');
   for (const [key, prefix] of [['best_session', 'best'], ['worst_session', 'worst']]) {
@@ -57,14 +57,12 @@ $('bankroll-edit').addEventListener('click', editBankroll);
 $('bankroll-input').addEventListener('keydown', (e) => { if (e.key === 'Escape') { e.preventDefault(); closeBankroll(); } });
 $('bankroll-form').addEventListener('submit', async (e) => {
   e.preventDefault();
-  let result;
-  try { result = await api.set_bankroll($('bankroll-input').value); } catch (err) { result = {ok: false, error: errorText(err)}; }
+  const result = await tryWrite(() => api.set_bankroll($('bankroll-input').value));
   if (result && result.ok) {
     closeBankroll();
     insights.load(currentFilter());
     try { renderBankroll(await api.get_settings()); } catch (err) { toast(errorText(err), 'error'); }
   } else {
-    $('bankroll-error').textContent = (result && result.error) || 'The bankroll could not be saved.';
-    show($('bankroll-error'), true);
+    showFailure('bankroll-error', result, 'The bankroll could not be saved.');
   }
 });

@@ -2,20 +2,12 @@
 // one group per month, weekday, stake, location and year, five top records),
 // never a series per record, so its cost on the page does not grow with the log.
 const insights = (() => {
-  const SVG_NS = 'http://www.w3.org/2000/svg';
   const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
   const ENOUGH_HOURS = 30, ENOUGH_TOURNAMENTS = 30;
   let serial = 0;
   let data = null;
   let bankroll = null;  // the setting the risk of ruin was computed with
 
-  function node(tag, attrs = {}, text) {
-    const n = document.createElementNS(SVG_NS, tag);
-    for (const [k, v] of Object.entries(attrs)) n.setAttribute(k, String(v));
-    if (text !== undefined) n.textContent = text;
-    return n;
-  }
-  const hourly = (v) => (isNum(v) ? signed(v) + ' /h' : '—');
   // Whole percents; the ends say "over 99" and "under 1" rather than a certainty the figures cannot give.
   const NBSP = '\u00a0';  // keeps "97 %" on one line
   const percent = (p) => {
@@ -81,7 +73,7 @@ const insights = (() => {
 
   function renderTournaments(t) {
     t = t || {};
-    setFigure('ins-roi', isNum(t.roi) ? (t.roi > 0 ? '+' : t.roi < 0 ? '−' : '') + Math.abs(t.roi).toFixed(1) + ' %' : '—', t.roi);
+    setFigure('ins-roi', withUnit(t.roi, ' %', signedTenths), t.roi);
     const ci = t.roi_ci95;
     const pct1 = (v) => (v < 0 ? '−' : '') + Math.abs(v).toFixed(1) + ' %';
     $('ins-roi-range').textContent = Array.isArray(ci) ? '95 % range ' + pct1(ci[0]) + ' to ' + pct1(ci[1]) : '';
@@ -114,19 +106,19 @@ const insights = (() => {
     const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
     const slot = (width - pad.l - pad.r) / groups.length;
     const barWidth = Math.max(1, Math.min(38, slot * 0.72));
-    const root = node('svg', {viewBox: `0 0 ${width} ${height}`, width, height});
-    const axisLabel = (v, at) => root.append(node('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11}, compactAmount(v)));
+    const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, width, height});
+    const axisLabel = (v, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11}, compactAmount(v)));
     if (hi > 0) axisLabel(hi, y(hi));
     if (lo < 0) axisLabel(lo, y(lo));
     axisLabel(0, y(0));
-    root.append(node('line', {x1: pad.l, x2: width - pad.r, y1: Math.round(y(0)) + 0.5, y2: Math.round(y(0)) + 0.5, stroke: '#4A5B80', 'stroke-dasharray': '5 4'}));
+    root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: Math.round(y(0)) + 0.5, y2: Math.round(y(0)) + 0.5, stroke: '#4A5B80', 'stroke-dasharray': '5 4'}));
     // As many labels as fit, spread evenly; always the first and the last.
     const labelEvery = Math.max(1, Math.ceil(groups.length / Math.max(1, Math.floor((width - pad.l - pad.r) / labelSpace))));
     const tip = el('div', {cls: 'tip hidden', attrs: {role: 'status'}});
     groups.forEach((g, i) => {
       const cx = pad.l + slot * (i + 0.5);
       const top = y(Math.max(0, profits[i])), bottom = y(Math.min(0, profits[i]));
-      const bar = node('rect', {class: 'ins-bar', x: cx - barWidth / 2, y: top, width: barWidth, height: Math.max(1, bottom - top),
+      const bar = svg('rect', {class: 'ins-bar', x: cx - barWidth / 2, y: top, width: barWidth, height: Math.max(1, bottom - top),
         rx: Math.min(3, barWidth / 3), fill: profits[i] >= 0 ? '#3DDC97' : '#FF6B6B', 'data-key': String(g.key)});
       bar.addEventListener('mouseenter', () => {
         const dl = el('dl');
@@ -149,7 +141,7 @@ const insights = (() => {
       bar.addEventListener('mouseleave', () => show(tip, false));
       root.append(bar);
       if (i % labelEvery === 0) {
-        root.append(node('text', {x: cx, y: height - 6, 'text-anchor': 'middle', fill: '#7D8BA7', 'font-size': 11}, label(g.key, true)));
+        root.append(svg('text', {x: cx, y: height - 6, 'text-anchor': 'middle', fill: '#7D8BA7', 'font-size': 11}, label(g.key, true)));
       }
     });
     host.append(root, tip);
@@ -186,7 +178,7 @@ const insights = (() => {
   function renderTables(d) {
     fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: amount(g.key)}), numCell(String(g.sessions)),
       numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly),
-      numCell(isNum(g.bb100) ? (g.bb100 > 0 ? '+' : g.bb100 < 0 ? '−' : '') + Math.abs(g.bb100).toFixed(1) : '—', g.bb100)]);
+      numCell(signedTenths(g.bb100), g.bb100)]);
     fillTable('ins-locations', d.by_location || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
       numCell(String(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
     fillTable('ins-years', d.by_year || [], (g) => [el('td', {cls: 'num', text: String(g.key)}), numCell(String(g.sessions)),
@@ -252,10 +244,9 @@ const insights = (() => {
     const text = $('ins-hph').value.trim();
     // A number goes as a number; anything else goes as typed and the program says what is wrong.
     const value = text !== '' && Number.isFinite(Number(text)) ? Number(text) : text;
-    let result;
-    try { result = await api.set_hands_per_hour(value); } catch (err) { result = {ok: false, error: errorText(err)}; }
+    const result = await tryWrite(() => api.set_hands_per_hour(value));
     show($('ins-hph-error'), !(result && result.ok));
-    $('ins-hph-error').textContent = result && result.ok ? '' : (result && result.error) || 'Hands per hour could not be saved.';
+    $('ins-hph-error').textContent = result && result.ok ? '' : failureText(result, 'Hands per hour could not be saved.');
     if (result && result.ok) { $('ins-hph').blur(); load(currentFilter()); }
   });
   for (const id of ['ins-months', 'ins-weekdays']) {

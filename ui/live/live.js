@@ -60,10 +60,9 @@ const live = (() => {
   // A change answers with the timer as it now is; a refused one shows why
   // and reads the timer again (another window may have changed it).
   async function change(work) {
-    let result;
-    try { result = await work(); } catch (e) { result = {ok: false, error: errorText(e)}; }
+    const result = await tryWrite(work);
     if (result && result.ok) { if (result.live_session !== undefined) changed(result.live_session); return result; }
-    toast((result && result.error) || 'The timer could not be changed.', 'error');
+    toast(failureText(result, 'The timer could not be changed.'), 'error');
     read();
     return null;
   }
@@ -80,16 +79,13 @@ const live = (() => {
     const go = $('live-go');
     if (go.disabled) return;
     const fields = {type: $('live-type').value, location: $('live-location').value, buy_in: $('live-start-buy-in').value};
-    const result = await busy(go, 'Starting…', async () => {
-      try { return await api.start_live_session(fields); } catch (err) { return {ok: false, error: errorText(err)}; }
-    });
+    const result = await busy(go, 'Starting…', () => tryWrite(() => api.start_live_session(fields)));
     if (result && result.ok) {
       closeDialog($('live-dialog'));
       changed(result.live_session);
       $('live-pause').focus();  // the Start button that opened the dialog is gone
     } else {
-      $('live-error').textContent = (result && result.error) || 'The timer could not be started.';
-      show($('live-error'), true);
+      showFailure('live-error', result, 'The timer could not be started.');
       read();  // a timer started elsewhere shows up behind the dialog
     }
   });
@@ -151,17 +147,14 @@ const live = (() => {
     e.preventDefault();
     const button = $('live-discard-confirm');
     if (button.disabled) return;
-    const result = await busy(button, 'Discarding…', async () => {
-      try { return await api.discard_live_session(); } catch (err) { return {ok: false, error: errorText(err)}; }
-    });
+    const result = await busy(button, 'Discarding…', () => tryWrite(() => api.discard_live_session()));
     if (result && result.ok) {
       closeDialog($('live-discard-dialog'));
       changed(null);
       $('live-start').focus();
       toast('Timer discarded');
     } else {
-      $('live-discard-error').textContent = (result && result.error) || 'The timer could not be discarded.';
-      show($('live-discard-error'), true);
+      showFailure('live-discard-error', result, 'The timer could not be discarded.');
     }
   });
   // The record of the timer was saved, which ended the timer.

@@ -43,23 +43,18 @@ sessionForm.addEventListener('submit', async (e) => {
   for (const [key, id] of Object.entries(FIELD_INPUTS)) fields[key] = $(id).value;
   const save = $('session-save');
   if (save.disabled) return;
-  const result = await busy(save, 'Saving…', async () => {
-    try {
-      if (editing) return await api.update_session(editing.id, fields);
-      // Saving the timer's record ends the timer in the same commit.
-      return fromTimer ? await api.save_live_session(fields) : await api.add_session(fields);
-    } catch (err) {
-      return {ok: false, error: errorText(err)};
-    }
-  });
+  const result = await busy(save, 'Saving…', () => tryWrite(() => {
+    if (editing) return api.update_session(editing.id, fields);
+    // Saving the timer's record ends the timer in the same commit.
+    return fromTimer ? api.save_live_session(fields) : api.add_session(fields);
+  }));
   if (result && result.ok) {
     closeDialog($('session-dialog'));
     toast(editing ? 'Session updated' : 'Session added');
     if (fromTimer) live.ended();
     refresh();
   } else {
-    $('session-error').textContent = (result && result.error) || 'The session could not be saved.';
-    show($('session-error'), true);
+    showFailure('session-error', result, 'The session could not be saved.');
   }
 });
 $('add-btn').addEventListener('click', () => openSessionDialog(null));
@@ -76,16 +71,13 @@ $('delete-form').addEventListener('submit', async (e) => {
   e.preventDefault();
   const button = $('delete-confirm');
   if (button.disabled || !deleting) return;
-  const result = await busy(button, 'Deleting…', async () => {
-    try { return await api.delete_session(deleting.id); } catch (err) { return {ok: false, error: errorText(err)}; }
-  });
+  const result = await busy(button, 'Deleting…', () => tryWrite(() => api.delete_session(deleting.id)));
   if (result && result.ok) {
     closeDialog($('delete-dialog'));
     toast('Session deleted');
     refresh();
   } else {
-    $('delete-error').textContent = (result && result.error) || 'The session could not be deleted.';
-    show($('delete-error'), true);
+    showFailure('delete-error', result, 'The session could not be deleted.');
   }
 });
 

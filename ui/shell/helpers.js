@@ -52,6 +52,9 @@ function fitFigure(node) {
 const signedCompact = (v) => (v > 0 ? '+' : '') + compact(v);
 
 const withUnit = (v, unit, fmt = plain) => (isNum(v) ? fmt(v) + unit : '—');
+// A ratio to one decimal with its sign ("+4.2", "−0.8"); missing reads "—".
+const signedTenths = (v) => (isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + Math.abs(v).toFixed(1) : '—');
+const hourly = (v) => withUnit(v, ' /h', signed);
 const profitOf = (r) => (isNum(r.cash_out) && isNum(r.buy_in) ? r.cash_out - r.buy_in : null);
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 // A short label for a stored date ("2024-3-7" → "Mar 7, 2024"); other text as it is.
@@ -71,6 +74,19 @@ function toast(text, kind = 'ok') {
   setTimeout(() => node.remove(), kind === 'error' ? 9000 : 5000);
 }
 const errorText = (e) => (e && e.message ? e.message : String(e));
+// What a write call answers, or {ok: false, error} when the call itself
+// fails (the bridge refused it, the program threw): every write shows its
+// outcome the one way, from `ok` and `error`.
+async function tryWrite(work) {
+  try { return await work(); } catch (err) { return {ok: false, error: errorText(err)}; }
+}
+// The message of a failed write: the program's own, else `fallback`.
+const failureText = (result, fallback) => (result && result.error) || fallback;
+// A form's error box (by id) showing that message.
+function showFailure(id, result, fallback) {
+  $(id).textContent = failureText(result, fallback);
+  show($(id), true);
+}
 // A busy button: disabled, with a spinner and a label; restored afterwards.
 async function busy(button, label, work) {
   const before = Array.from(button.childNodes);

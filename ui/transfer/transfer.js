@@ -11,9 +11,7 @@ document.addEventListener('click', (e) => { if (!$('import-wrap').contains(e.tar
 async function runImport(kind) {
   toggleImportMenu(false);
   const button = $('import-btn');
-  const result = await busy(button, 'Importing…', async () => {
-    try { return await api.import_data(kind); } catch (err) { return {ok: false, error: errorText(err)}; }
-  });
+  const result = await busy(button, 'Importing…', () => tryWrite(() => api.import_data(kind)));
   if (!result || result.cancelled) return;  // a dismissed dialog says nothing
   if (result.ok) {
     toast(result.imported + ' imported, ' + result.skipped + ' skipped');
@@ -28,9 +26,7 @@ $('import-db').addEventListener('click', () => runImport('db'));
 // ---------- export: the program writes the sessions in the list as CSV ----------
 $('export-btn').addEventListener('click', async () => {
   const button = $('export-btn');
-  const result = await busy(button, 'Exporting…', async () => {
-    try { return await api.export_sessions_csv(currentFilter(), 'varnio_sessions.csv'); } catch (err) { return {ok: false, error: errorText(err)}; }
-  });
+  const result = await busy(button, 'Exporting…', () => tryWrite(() => api.export_sessions_csv(currentFilter(), 'varnio_sessions.csv')));
   if (!result || result.cancelled) return;
   if (result.ok) toast('Exported ' + grouped.format(result.count) + (result.count === 1 ? ' session to ' : ' sessions to ') + result.path);
   else toast('Export failed: ' + (result.error || 'unknown error'), 'error');
