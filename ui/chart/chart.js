@@ -1,5 +1,4 @@
 // ---------- the running-profit chart (our own SVG) ----------
-
 // Round tick steps: 1, 2 or 5 times a power of ten.
 function niceTicks(min, max, count) {
   if (min === max) { min -= 1; max += 1; }

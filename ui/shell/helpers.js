@@ -50,7 +50,6 @@ function fitFigure(node) {
   }
 }
 const signedCompact = (v) => (v > 0 ? '+' : '') + compact(v);
-
 const withUnit = (v, unit, fmt = plain) => (isNum(v) ? fmt(v) + unit : '—');
 // A ratio to one decimal with its sign ("+4.2", "−0.8"); missing reads "—".
 const signedTenths = (v) => (isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + Math.abs(v).toFixed(1) : '—');
