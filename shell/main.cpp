@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   std::optional<shell::PageCopy> copy;
   try {
     copy.emplace(page);
-    GtkWindow* window = shell::create_main_window(copy->path(), copy->script_hashes(), app);
+    GtkWindow* window = shell::create_main_window(copy->path(), copy->policy(), app);
     dialogs.set_window(window);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                        static_cast<shell::GtkFileDialogs*>(data)->set_window(nullptr);

@@ -16,23 +16,6 @@ namespace varnio::shell {
 
 namespace {
 
-// The page is self-contained (inline script and style). This policy, applied
-// as if the page had sent it, keeps the window from loading anything else,
-// remote or local, whatever a record's text might contain, and lets only the
-// page's own inline script run, named by its hash: markup injected through a
-// rendering bug could never run code. The hash is taken from the page copy the
-// window shows (the built page carries the same hash in its own policy); the
-// bridge is a user script, which page policies do not govern.
-std::string content_policy(const std::vector<std::string>& script_hashes) {
-  std::string scripts;
-  for (const std::string& hash : script_hashes) scripts += " '" + hash + "'";
-  if (scripts.empty()) scripts = " 'none'";
-  return "default-src 'none'; script-src" + scripts +
-         "; style-src 'unsafe-inline'; "
-         "img-src data:; font-src data:; media-src 'none'; connect-src 'none'; "
-         "frame-src 'none'; object-src 'none'; form-action 'none'; base-uri 'none'";
-}
-
 struct WindowState {
   std::string page_url;
   std::filesystem::path page;
@@ -104,8 +87,7 @@ void paint_window_background(GtkWidget* window) {
 
 }  // namespace
 
-GtkWindow* create_main_window(const std::filesystem::path& page, const std::vector<std::string>& script_hashes,
-                              std::shared_ptr<App> app) {
+GtkWindow* create_main_window(const std::filesystem::path& page, const std::string& policy, std::shared_ptr<App> app) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Varnio " VARNIO_VERSION);
   gtk_window_set_default_size(GTK_WINDOW(window), WINDOW_WIDTH, WINDOW_HEIGHT);
@@ -125,9 +107,13 @@ GtkWindow* create_main_window(const std::filesystem::path& page, const std::vect
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_bridge(content, std::move(app));
 
+  // The page's own policy (ui/policy.txt, with the hash of the page's one
+  // script), applied as if the page had sent it: the window loads nothing
+  // else, remote or local, whatever a record's text might contain, and runs
+  // only that script; markup injected through a rendering bug could never run
+  // code. The bridge is a user script, which page policies do not govern.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "user-content-manager",
-                                            content, "default-content-security-policy",
-                                            content_policy(script_hashes).c_str(), nullptr));
+                                            content, "default-content-security-policy", policy.c_str(), nullptr));
   g_object_unref(settings);
   g_object_unref(content);
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/app.hpp"
 
@@ -19,9 +18,8 @@ inline constexpr int WINDOW_MIN_HEIGHT = 640;
 inline constexpr const char* WINDOW_BACKGROUND = "#0C1322";
 
 // Creates the window (not yet shown) loading `page` with the bridge to
-// `app`; of the page's inline scripts, only those with one of `script_hashes`
-// may run. Destroying the window quits the GTK main loop.
-GtkWindow* create_main_window(const std::filesystem::path& page, const std::vector<std::string>& script_hashes,
-                              std::shared_ptr<App> app);
+// `app`, under the Content-Security-Policy `policy` (the page's own, see
+// PageCopy::policy). Destroying the window quits the GTK main loop.
+GtkWindow* create_main_window(const std::filesystem::path& page, const std::string& policy, std::shared_ptr<App> app);
 
 }  // namespace varnio::shell

@@ -53,32 +53,22 @@ std::string read_whole(const fs::path& file) {
 
 }  // namespace
 
-std::vector<std::string> inline_script_hashes(const std::string& page) {
-  std::vector<std::string> hashes;
-  const std::string open = "<script>", close = "</script>";
-  for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at)) {
-    size_t start = at + open.size();
-    size_t end = page.find(close, start);
-    if (end == std::string::npos) break;
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(page.data() + start), static_cast<gssize>(end - start));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    hashes.push_back(std::string("sha256-") + base64);
-    g_free(base64);
-    at = end + close.size();
-  }
-  return hashes;
+std::string page_policy(const std::string& page) {
+  // The build writes the tag in exactly this spelling, its content free of '"'.
+  const std::string open = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  size_t start = page.find(open);
+  if (start == std::string::npos) return NO_PAGE_POLICY;
+  start += open.size();
+  size_t end = page.find('"', start);
+  if (end == std::string::npos) return NO_PAGE_POLICY;
+  return page.substr(start, end - start);
 }
 
 PageCopy::PageCopy(const fs::path& page) {
   std::string text = read_whole(page);
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw std::runtime_error(page.string() + " is not valid UTF-8 text.");
-  script_hashes_ = inline_script_hashes(text);
+  policy_ = page_policy(text);
 
   GError* error = nullptr;
   gchar* name = nullptr;

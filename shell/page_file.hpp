@@ -3,7 +3,6 @@
 // the window actually shows.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace varnio::shell {
 
@@ -18,9 +17,14 @@ std::filesystem::path page_path(const std::filesystem::path& program_folder);
 // named "a#b" still loads the right file.
 std::string file_url(const std::filesystem::path& path);
 
-// "sha256-<base64 digest>" of the text of each inline <script> element of
-// `page`, in order, as a Content-Security-Policy names a script it allows.
-std::vector<std::string> inline_script_hashes(const std::string& page);
+// The policy the page gives itself: the content of its
+// <meta http-equiv="Content-Security-Policy" content="..."> tag as the build
+// writes it (ui/policy.txt with the page's script hash filled in), so that the
+// window applies the very same text. A page without one gets NO_PAGE_POLICY.
+std::string page_policy(const std::string& page);
+
+// For a page that names no policy: nothing loads and nothing runs.
+inline constexpr const char* NO_PAGE_POLICY = "default-src 'none'";
 
 // A copy of the page in the system's temporary folder (TMPDIR honoured), its
 // name ending in ".html". The copy is deleted when this object goes, on every
@@ -35,12 +39,12 @@ class PageCopy {
   PageCopy& operator=(const PageCopy&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // The hashes of the copy's inline scripts (see inline_script_hashes).
-  const std::vector<std::string>& script_hashes() const { return script_hashes_; }
+  // The copy's own Content-Security-Policy (see page_policy).
+  const std::string& policy() const { return policy_; }
 
  private:
   std::filesystem::path path_;
-  std::vector<std::string> script_hashes_;
+  std::string policy_;
 };
 
 }  // namespace varnio::shell

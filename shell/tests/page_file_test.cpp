@@ -1,5 +1,6 @@
 #include "shell/page_file.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -69,10 +70,67 @@ TEST(PageFile, UrlKeepsPlainPathsAndEncodesTheRest) {
   EXPECT_EQ(file_url("/tmp/a b#c%d?.html"), "file:///tmp/a%20b%23c%25d%3F.html");
 }
 
-TEST(PageFile, InlineScriptsAreHashedAsAPolicyNamesThem) {
-  // Digests as `printf %s TEXT | openssl dgst -sha256 -binary | base64` gives them.
-  std::string page = "<head><script>alert(1)</script></head><body><script>\nvar a = 1;\n</script></body>";
-  EXPECT_EQ(varnio::shell::inline_script_hashes(page),
-            (std::vector<std::string>{"sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI=",
-                                      "sha256-UXNer4npOCf/F4eCtHkKG99a5wMJMyYh4BeQWH3QeYQ="}));
+TEST(PageFile, PolicyIsTheOneThePageNames) {
+  const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  struct Case {
+    const char* what;
+    std::string page;
+    std::string policy;
+  };
+  const Case cases[] = {
+      {"the meta tag's content", "<head>" + meta + "default-src 'none'; script-src 'sha256-AB+/='\"></head>",
+       "default-src 'none'; script-src 'sha256-AB+/='"},
+      {"the first tag only", meta + "img-src data:\">" + meta + "script-src *\">", "img-src data:"},
+      {"no policy at all", "<p>page</p>", varnio::shell::NO_PAGE_POLICY},
+      {"another http-equiv", "<meta http-equiv=\"refresh\" content=\"0\">", varnio::shell::NO_PAGE_POLICY},
+      {"a content never closed", meta + "script-src *", varnio::shell::NO_PAGE_POLICY},
+  };
+  for (const Case& c : cases) EXPECT_EQ(varnio::shell::page_policy(c.page), c.policy) << c.what;
+}
+
+TEST(PageFile, CopyCarriesThePagePolicy) {
+  varnio::testing::TempDir dir;
+  write(dir / "varnio_ui.html",
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">");
+  PageCopy copy(dir / "varnio_ui.html");
+  EXPECT_EQ(copy.policy(), "default-src 'none'; style-src 'unsafe-inline'");
+}
+
+// The built page (cmake/page_build.cmake): its policy is ui/policy.txt with
+// the hash of the page's one script filled in. The hash is checked against
+// GLib's SHA-256, independent of the build's own.
+TEST(BuiltPage, PolicyIsPolicyFileWithTheHashOfItsOneScript) {
+  const std::string page = read(VARNIO_BUILT_PAGE);
+  ASSERT_FALSE(page.empty()) << VARNIO_BUILT_PAGE;
+
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("<script"), 1u);
+  EXPECT_EQ(count("<style"), 1u);
+  size_t start = page.find("<script>") + 8, end = page.find("</script>");
+  ASSERT_LT(start, end);
+
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(page.data() + start), static_cast<gssize>(end - start));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  gchar* base64 = g_base64_encode(digest, length);
+  const std::string hash = std::string("sha256-") + base64;
+  g_free(base64);
+
+  std::ifstream policy_file(VARNIO_PAGE_POLICY_FILE);
+  std::string expected, line;
+  while (std::getline(policy_file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    expected += (expected.empty() ? "" : "; ") + line;
+  }
+  const std::string slot = "sha256-@PAGE_SCRIPT_SHA256@";
+  ASSERT_NE(expected.find(slot), std::string::npos);
+  expected.replace(expected.find(slot), slot.size(), hash);
+  EXPECT_EQ(varnio::shell::page_policy(page), expected);
 }

@@ -39,6 +39,10 @@ std::string inject_script(const std::string& page, const std::string& script) {
   const std::string directive = "script-src ";
   if (auto policy = with_hash.find(directive); policy != std::string::npos)
     with_hash.insert(policy + directive.size(), "'" + script_hash(script) + "' ");
+  // The bridge's own requests go to this harness, the page's origin.
+  const std::string closed = "connect-src 'none'";
+  if (auto connect = with_hash.find(closed); connect != std::string::npos)
+    with_hash.replace(connect, closed.size(), "connect-src 'self'");
   auto at = with_hash.find("</head>");
   if (at == std::string::npos) return element + with_hash;
   return with_hash.substr(0, at) + element + with_hash.substr(at);

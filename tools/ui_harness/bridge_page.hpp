@@ -1,6 +1,7 @@
 #pragma once
-// The page as the harness serves it: ui/varnio_ui.html with the program's
-// own bridge script, whose transport posts each message to this harness.
+// The page as the harness serves it: the built page (build/varnio_ui.html)
+// with the program's own bridge script, whose transport posts each message to
+// this harness.
 #include <string>
 #include <vector>
 
@@ -15,11 +16,15 @@ std::string bridge_script(const std::string& token, const std::vector<std::strin
 // start when there is no head), so it runs before any of the page's own
 // scripts in its body.
 //
-// The page's Content-Security-Policy allows only the page's own inline script,
-// by its hash. The window injects its bridge as a user script, which no page
-// policy governs; the harness can only put it into the page, so it adds the
-// hash of exactly this script to the policy's script-src as well. Nothing
-// else is loosened: any other inline script still may not run.
+// The page's Content-Security-Policy (ui/policy.txt) allows only the page's
+// own inline script, by its hash, and no request at all. The window injects
+// its bridge as a user script and answers it through a script message
+// handler, neither of which a page policy governs; the harness can only put
+// the bridge into the page, and its transport is a request to this same
+// origin. So it adds the hash of exactly this script to the policy's
+// script-src, and turns connect-src 'none' into 'self'. Nothing else is
+// loosened: any other inline script still may not run, and no request may
+// leave for anywhere else.
 std::string inject_script(const std::string& page, const std::string& script);
 
 // "sha256-<base64 digest>" of `script`, as a policy names an inline script.

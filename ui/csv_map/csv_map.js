@@ -1,0 +1,201 @@
+// "Import → CSV file…" chooses the file, then asks for a preview: a file in
+// the program's own layout goes straight through the usual import; any
+// other opens the preview dialog, where the user maps columns to fields.
+// The page only ever holds the preview's first rows and the counts the
+// program works out over the whole file.
+const csvMap = (() => {
+  const FIELD_CHOICES = [
+    ['', 'Ignore'], ['date', 'Date'], ['type', 'Type'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
+    ['profit', 'Profit (cash-out = buy-in + profit)'], ['location', 'Location'], ['hours', 'Hours'],
+    ['duration', 'Duration (→ hours)'], ['start', 'Start time (with an end → hours)'], ['end', 'End time (→ hours)'],
+    ['big_blind', 'Big blind'], ['stakes', 'Stakes (→ big blind)'], ['field_size', 'Field size'],
+    ['game', 'Game'], ['expenses', 'Expenses'], ['notes', 'Notes'],
+  ];
+  const dialog = $('csv-map-dialog');
+  let current = null;  // {path, preview, plan}
+  let serial = 0;
+
+  function report(result) {
+    if (!result || result.cancelled) return;
+    if (result.ok) {
+      const first = (result.skipped_rows || [])[0];
+      toast(result.imported + ' imported, ' + result.skipped + ' skipped' +
+        (first ? ' (row ' + first.row + ': ' + first.reason + ')' : ''));
+      refresh();
+    } else {
+      toast('Import failed: ' + (result.error || 'unknown error'), 'error');
+    }
+  }
+
+  // The column each field comes from, as the selects above the columns say.
+  function fieldsFromSelects() {
+    const fields = {};
+    for (const select of $('csv-map-fields').querySelectorAll('select')) {
+      if (select.value) fields[select.value] = {column: Number(select.dataset.column)};
+    }
+    const constant = $('csv-map-type-constant').value;
+    if (!fields.type && constant) fields.type = {constant};
+    return fields;
+  }
+
+  function planFromControls() {
+    const plan = current.plan;
+    const typeMap = Object.assign({}, plan.type_map || {});
+    for (const select of $('csv-map-types').querySelectorAll('select')) typeMap[select.dataset.value] = select.value;
+    return {
+      delimiter: plan.delimiter,
+      date_order: $('csv-map-date-order').value || null,
+      number_style: $('csv-map-number-style').value,
+      fields: fieldsFromSelects(),
+      type_map: typeMap,
+    };
+  }
+
+  function renderColumns(preview, plan) {
+    const byColumn = new Map();
+    for (const [field, source] of Object.entries(plan.fields || {})) {
+      if (source && Number.isInteger(source.column)) byColumn.set(source.column, field);
+    }
+    const fieldsRow = $('csv-map-fields');
+    const headerRow = $('csv-map-header');
+    fieldsRow.replaceChildren();
+    headerRow.replaceChildren();
+    preview.header.forEach((name, column) => {
+      const select = el('select', {attrs: {'aria-label': 'Column ' + (column + 1) + ' holds', 'data-column': String(column)}});
+      for (const [value, label] of FIELD_CHOICES) select.append(el('option', {text: label, attrs: {value}}));
+      select.value = byColumn.get(column) || '';
+      fieldsRow.append(el('th', {}, [select]));
+      headerRow.append(el('th', {text: name}));
+    });
+    const body = $('csv-map-rows');
+    body.replaceChildren();
+    for (const row of preview.rows) {
+      const tr = el('tr');
+      preview.header.forEach((_, column) => tr.append(el('td', {text: row[column] === undefined ? '' : row[column]})));
+      body.append(tr);
+    }
+  }
+
+  function renderOutcome(preview) {
+    const plan = current.plan;
+    $('csv-map-date-order').value = plan.date_order || '';
+    $('csv-map-number-style').value = plan.number_style || '1,234.56';
+    const typeFromColumn = !!(plan.fields && plan.fields.type && Number.isInteger(plan.fields.type.column));
+    show($('csv-map-type-constant-wrap'), !typeFromColumn);
+    if (!typeFromColumn) $('csv-map-type-constant').value = (plan.fields && plan.fields.type && plan.fields.type.constant) || '';
+    show($('csv-map-date-note'), !!preview.date_order_ambiguous && !plan.date_order);
+
+    const types = $('csv-map-types');
+    types.replaceChildren();
+    for (const {value, type} of preview.type_values || []) {
+      const select = el('select', {attrs: {'data-value': value, 'aria-label': 'Type for ' + value}});
+      for (const [v, label] of [['Cash', 'Cash'], ['Tournament', 'Tournament'], ['', 'Skip these rows']]) {
+        select.append(el('option', {text: label, attrs: {value: v}}));
+      }
+      select.value = type;
+      types.append(el('label', {}, [el('span', {text: value}), select]));
+    }
+    show($('csv-map-types-wrap'), (preview.type_values || []).length > 0);
+
+    const derived = $('csv-map-derived-rows');
+    derived.replaceChildren();
+    for (const r of preview.records || []) {
+      const tr = el('tr');
+      if (r.skipped !== undefined) {
+        tr.append(el('td', {cls: 'skip-reason', text: 'Skipped: ' + r.skipped, attrs: {colspan: '12'}}));
+      } else {
+        const profit = profitOf(r);
+        for (const text of [r.date, r.type, plain(r.buy_in), plain(r.cash_out), signed(profit), r.location,
+          withUnit(r.hours, ' h'), plain(r.big_blind), isNum(r.field_size) ? String(r.field_size) : '—',
+          r.game || '—', r.start_time || '—', plain(r.expenses)]) {
+          tr.append(el('td', {text}));
+        }
+      }
+      derived.append(tr);
+    }
+
+    const error = preview.plan_error;
+    $('csv-map-error').textContent = error || '';
+    show($('csv-map-error'), !!error);
+    $('csv-map-counts').textContent = error ? '' :
+      preview.would_import + ' of ' + preview.row_count + ' rows would import, ' + preview.would_skip + ' would be skipped';
+    const skips = $('csv-map-skips');
+    skips.replaceChildren();
+    if (!error) for (const s of preview.skipped_rows || []) skips.append(el('li', {text: 'Row ' + s.row + ': ' + s.reason}));
+    $('csv-map-import').disabled = !!error || !preview.would_import;
+  }
+
+  // Another look at the file with the plan as the controls now say.
+  async function recheck() {
+    const mine = ++serial;
+    const plan = planFromControls();
+    $('csv-map-import').disabled = true;
+    let preview;
+    try { preview = await api.preview_csv(current.path, plan); } catch (err) {
+      if (mine !== serial) return;
+      $('csv-map-error').textContent = errorText(err);
+      show($('csv-map-error'), true);
+      return;
+    }
+    if (mine !== serial || !current) return;  // a newer look is on its way
+    current.plan = plan;
+    current.preview = preview;
+    renderOutcome(preview);  // the columns and their selects stay as the user set them
+  }
+
+  function open(path, preview) {
+    current = {path, preview, plan: preview.plan};
+    $('csv-map-file').textContent = path + ' · ' + preview.row_count + ' rows';
+    renderColumns(preview, preview.plan);
+    renderOutcome(preview);
+    openDialog(dialog, $('csv-map-date-order'));
+  }
+
+  // One field per column: choosing a field takes it away from any other column.
+  $('csv-map-fields').addEventListener('change', (e) => {
+    const changed = e.target;
+    if (!(changed instanceof HTMLSelectElement)) return;
+    for (const select of $('csv-map-fields').querySelectorAll('select')) {
+      if (select !== changed && changed.value && select.value === changed.value) select.value = '';
+    }
+    recheck();
+  });
+  for (const id of ['csv-map-date-order', 'csv-map-number-style', 'csv-map-type-constant']) {
+    $(id).addEventListener('change', recheck);
+  }
+  $('csv-map-types').addEventListener('change', recheck);
+  dialog.addEventListener('close', () => { current = null; serial++; });
+
+  $('csv-map-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    if (!current) return;
+    const {path} = current;
+    const plan = planFromControls();
+    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan)));
+    if (result && result.ok) {
+      closeDialog(dialog);
+      report(result);
+    } else {
+      showFailure('csv-map-error', result, 'The import failed.');
+    }
+  });
+
+  // The menu entry: file, preview, then the usual import or the dialog.
+  async function start() {
+    toggleImportMenu(false);
+    const outcome = await busy($('import-btn'), 'Importing…', async () => {
+      try {
+        const chosen = await api.choose_import_file('csv');
+        if (!chosen || !chosen.ok) return {result: chosen};
+        const preview = await api.preview_csv(chosen.path, null);
+        if (preview.own_layout) return {result: await api.import_from_csv(chosen.path)};
+        return {path: chosen.path, preview};
+      } catch (err) {
+        return {result: {ok: false, error: errorText(err)}};
+      }
+    });
+    if (outcome.preview) open(outcome.path, outcome.preview);
+    else report(outcome.result);
+  }
+  return {start};
+})();

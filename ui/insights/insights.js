@@ -1,0 +1,260 @@
+// Shows what get_insights returns: aggregates only (a handful of figures,
+// one group per month, weekday, stake, location and year, five top records),
+// never a series per record, so its cost on the page does not grow with the log.
+const insights = (() => {
+  const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
+  const ENOUGH_HOURS = 30, ENOUGH_TOURNAMENTS = 30;
+  let serial = 0;
+  let data = null;
+  let bankroll = null;  // the setting the risk of ruin was computed with
+
+  // Whole percents; the ends say "over 99" and "under 1" rather than a certainty the figures cannot give.
+  const NBSP = '\u00a0';  // keeps "97 %" on one line
+  const percent = (p) => {
+    const v = 100 * p;
+    if (v >= 99.5) return 'over 99' + NBSP + '%';
+    if (v <= 0.5) return 'under 1' + NBSP + '%';
+    return Math.round(v) + NBSP + '%';
+  };
+  const count = (n, one, many) => (isNum(n) ? grouped.format(n) + ' ' + (n === 1 ? one : many) : '—');
+  const monthLabel = (key) => {
+    const m = /^(\d{4})-(\d{2})$/.exec(String(key));
+    return m ? MONTHS[+m[2] - 1] + ' ' + m[1] : String(key);
+  };
+
+  // The verdict in plain words, with the caveat when the sample is small.
+  function verdict(cash) {
+    if (!cash || !cash.sessions) return 'No cash sessions with hours yet: add the hours to your cash sessions to see how sure your win rate is.';
+    if (!isNum(cash.hourly_sd)) return 'One cash session with hours: judging a win rate needs at least two.';
+    if (!isNum(cash.p_winner)) return 'Every session won at exactly the same rate: there is no swing to judge by.';
+    if (cash.hourly > 0) {
+      let text = 'You are a winning player with ' + percent(cash.p_winner) + ' confidence';
+      if (isNum(cash.hours_to_prove)) {
+        const more = cash.hours_to_prove - cash.hours;
+        text += more > 0 ? ' — about ' + grouped.format(Math.ceil(more)) + ' more hours to be sure at 95' + NBSP + '%.'
+          : ' — sure at 95' + NBSP + '% after about ' + grouped.format(cash.hours_to_prove) + ' of your ' + grouped.format(Math.round(cash.hours)) + ' hours.';
+      }
+      return text;
+    }
+    return 'Your results so far point to a losing rate: the chance that you are a winning player is ' + percent(cash.p_winner) + '.';
+  }
+
+  function renderCash(d) {
+    const cash = d.cash || {};
+    const headline = $('ins-headline');
+    headline.textContent = verdict(cash);
+    const unsure = !(cash.hours >= ENOUGH_HOURS);
+    headline.classList.toggle('unsure', unsure);
+    $('ins-cash-note').textContent = cash.sessions ? 'Fewer than ' + ENOUGH_HOURS + ' hours: not enough data to trust these figures yet.' : '';
+    show($('ins-cash-note'), unsure && cash.sessions > 0);
+    setFigure('ins-hourly', hourly(cash.hourly), cash.hourly);
+    const ci = cash.hourly_ci95;
+    $('ins-ci').textContent = Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—';
+    $('ins-sd').textContent = isNum(cash.hourly_sd) ? amount(cash.hourly_sd) + ' /h' : '—';
+    $('ins-bb-sd').textContent = isNum(cash.bb100_sd) ? cash.bb100_sd.toFixed(1) + ' bb' : '—';
+    $('ins-hours').textContent = isNum(cash.hours) ? grouped.format(cash.hours) + ' h' : '—';
+    $('ins-cash-sessions').textContent = isNum(cash.sessions) ? grouped.format(cash.sessions) : '—';
+
+    const ror = d.risk_of_ruin;
+    $('ins-ror').textContent = isNum(ror) ? (ror === 1 ? '100 %' : (100 * ror).toFixed(2) + ' %') : '—';
+    tone($('ins-ror'), isNum(ror) ? (ror >= 0.05 ? -1 : 1) : null);
+    let note;
+    if (!isNum(bankroll)) note = 'Set your bankroll above to see it.';
+    else if (!isNum(cash.hourly_sd)) note = 'Needs two cash sessions with hours.';
+    else if (ror === 1) note = 'At a losing rate any bankroll runs out in the end.';
+    else if (!isNum(ror)) note = 'No swing in your results to judge by.';
+    else note = 'Chance of losing the bankroll of ' + plain(bankroll) + ' at this win rate and swing.';
+    if (isNum(ror) && cash.hours < ENOUGH_HOURS) note += ' Fewer than ' + ENOUGH_HOURS + ' hours: not enough data.';
+    $('ins-ror-note').textContent = note;
+    $('ins-b5').textContent = plain(d.bankroll_for_5pct);
+    const hph = $('ins-hph');
+    if (document.activeElement !== hph) hph.value = isNum(d.hands_per_hour) ? String(d.hands_per_hour) : '';
+  }
+
+  function renderTournaments(t) {
+    t = t || {};
+    setFigure('ins-roi', withUnit(t.roi, ' %', signedTenths), t.roi);
+    const ci = t.roi_ci95;
+    const pct1 = (v) => (v < 0 ? '−' : '') + Math.abs(v).toFixed(1) + ' %';
+    $('ins-roi-range').textContent = Array.isArray(ci) ? '95 % range ' + pct1(ci[0]) + ' to ' + pct1(ci[1]) : '';
+    $('ins-tourn-count').textContent = isNum(t.count) ? grouped.format(t.count) : '—';
+    $('ins-itm').textContent = isNum(t.itm) ? grouped.format(t.itm) + (isNum(t.itm_rate) ? ' (' + t.itm_rate.toFixed(1) + ' %)' : '') : '—';
+    const few = isNum(t.count) && t.count > 0 && t.count < ENOUGH_TOURNAMENTS;
+    $('ins-tourn-note').textContent = few ? 'Fewer than ' + ENOUGH_TOURNAMENTS + ' tournaments: not enough data.' : '';
+    show($('ins-tourn-note'), few);
+  }
+
+  function renderShape(d) {
+    const dd = d.drawdown || {}, st = d.streaks || {};
+    setFigure('ins-dd-max', isNum(dd.max) && dd.max > 0 ? '−' + amount(dd.max) : '0', isNum(dd.max) && dd.max > 0 ? -1 : null);
+    $('ins-dd-when').textContent = dd.trough_date ? (dd.peak_date ? shortDate(dd.peak_date) : 'the start') + ' → ' + shortDate(dd.trough_date) : 'Never below a high';
+    setFigure('ins-dd-now', isNum(dd.current) && dd.current > 0 ? '−' + amount(dd.current) : '0', isNum(dd.current) && dd.current > 0 ? -1 : null);
+    $('ins-dd-long').textContent = count(dd.longest_without_new_peak, 'session', 'sessions');
+    $('ins-win-streak').textContent = count(st.longest_win, 'session', 'sessions');
+    $('ins-loss-streak').textContent = count(st.longest_loss, 'session', 'sessions');
+  }
+
+  // Bars of profit per group, with the figures of the group on hover.
+  function drawBars(host, groups, label, labelSpace) {
+    host.replaceChildren();
+    if (!groups.length) { host.append(el('div', {cls: 'ins-empty', text: 'Sessions with a YYYY-MM-DD date show up here.'})); return; }
+    const width = Math.max(160, host.clientWidth), height = Math.max(120, host.clientHeight);
+    const pad = {l: 50, r: 6, t: 10, b: 22};
+    const profits = groups.map((g) => (isNum(g.profit) ? g.profit : 0));
+    const hi = Math.max(0, ...profits), lo = Math.min(0, ...profits);
+    const span = hi - lo || 1;
+    const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
+    const slot = (width - pad.l - pad.r) / groups.length;
+    const barWidth = Math.max(1, Math.min(38, slot * 0.72));
+    const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, width, height});
+    const axisLabel = (v, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11}, compactAmount(v)));
+    if (hi > 0) axisLabel(hi, y(hi));
+    if (lo < 0) axisLabel(lo, y(lo));
+    axisLabel(0, y(0));
+    root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: Math.round(y(0)) + 0.5, y2: Math.round(y(0)) + 0.5, stroke: '#4A5B80', 'stroke-dasharray': '5 4'}));
+    // As many labels as fit, spread evenly; always the first and the last.
+    const labelEvery = Math.max(1, Math.ceil(groups.length / Math.max(1, Math.floor((width - pad.l - pad.r) / labelSpace))));
+    const tip = el('div', {cls: 'tip hidden', attrs: {role: 'status'}});
+    groups.forEach((g, i) => {
+      const cx = pad.l + slot * (i + 0.5);
+      const top = y(Math.max(0, profits[i])), bottom = y(Math.min(0, profits[i]));
+      const bar = svg('rect', {class: 'ins-bar', x: cx - barWidth / 2, y: top, width: barWidth, height: Math.max(1, bottom - top),
+        rx: Math.min(3, barWidth / 3), fill: profits[i] >= 0 ? '#3DDC97' : '#FF6B6B', 'data-key': String(g.key)});
+      bar.addEventListener('mouseenter', () => {
+        const dl = el('dl');
+        const row = (k, v, toneValue) => {
+          const dd = el('dd', {cls: 'num', text: v});
+          if (toneValue !== undefined) tone(dd, toneValue);
+          dl.append(el('dt', {text: k}), dd);
+        };
+        row('Profit', signed(g.profit), g.profit);
+        row('Sessions', String(g.sessions));
+        row('Won', String(g.wins));
+        row('Hours', isNum(g.hours) ? g.hours.toFixed(1) : '—');
+        row('Hourly', hourly(g.hourly), g.hourly);
+        tip.replaceChildren(el('div', {cls: 't-head', text: label(g.key)}), dl);
+        show(tip, true);
+        const left = cx + barWidth / 2 + 8 + tip.offsetWidth > width ? cx - barWidth / 2 - 8 - tip.offsetWidth : cx + barWidth / 2 + 8;
+        tip.style.left = Math.max(0, left) + 'px';
+        tip.style.top = Math.max(0, Math.min(height - tip.offsetHeight, top - 10)) + 'px';
+      });
+      bar.addEventListener('mouseleave', () => show(tip, false));
+      root.append(bar);
+      if (i % labelEvery === 0) {
+        root.append(svg('text', {x: cx, y: height - 6, 'text-anchor': 'middle', fill: '#7D8BA7', 'font-size': 11}, label(g.key, true)));
+      }
+    });
+    host.append(root, tip);
+  }
+  function compactAmount(v) {
+    const a = Math.abs(v);
+    const text = a >= 1e6 ? +(a / 1e6).toFixed(1) + 'M' : a >= 1e4 ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(Math.round(a));
+    return (v < 0 ? '−' : '') + text;
+  }
+  const shortMonth = (key, brief) => {
+    if (!brief) return monthLabel(key);
+    const m = /^(\d{4})-(\d{2})$/.exec(String(key));
+    return m ? MONTHS[+m[2] - 1] + ' ’' + m[1].slice(2) : String(key);
+  };
+  const weekdayLabel = (key) => WEEKDAYS[key - 1] || String(key);
+
+  function drawCharts() {
+    if (!data) return;
+    drawBars($('ins-months'), Array.isArray(data.by_month) ? data.by_month : [], shortMonth, 64);
+    drawBars($('ins-weekdays'), Array.isArray(data.by_weekday) ? data.by_weekday : [], weekdayLabel, 34);
+  }
+
+  function fillTable(id, groups, cells) {
+    const body = $(id).tBodies[0];
+    body.replaceChildren(...groups.map((g) => el('tr', {}, cells(g))));
+    show($(id + '-empty'), groups.length === 0);
+    show($(id).closest('.ins-scroll'), groups.length > 0);
+  }
+  const numCell = (text, toneValue) => {
+    const td = el('td', {cls: 'r num', text});
+    if (toneValue !== undefined) tone(td, toneValue);
+    return td;
+  };
+  function renderTables(d) {
+    fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: amount(g.key)}), numCell(String(g.sessions)),
+      numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly),
+      numCell(signedTenths(g.bb100), g.bb100)]);
+    fillTable('ins-locations', d.by_location || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
+      numCell(String(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
+    fillTable('ins-years', d.by_year || [], (g) => [el('td', {cls: 'num', text: String(g.key)}), numCell(String(g.sessions)),
+      numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
+    fillTable('ins-games', d.by_game || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
+      numCell(String(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.net), g.net)]);
+    $('ins-expenses').textContent = isNum(d.expenses) ? amount(d.expenses) : '—';
+    $('ins-net').textContent = isNum(d.net) ? signed(d.net) : '—';
+    tone($('ins-net'), isNum(d.net) ? d.net : null);
+  }
+
+  // The largest wins and losses; a click opens the session for editing.
+  function renderTop(id, records) {
+    const list = $(id);
+    list.replaceChildren(...records.map((r) => {
+      const where = [r.type, r.location].filter(Boolean).join(' · ');
+      const profit = el('span', {cls: 'num', text: signed(r.profit)});
+      tone(profit, r.profit);
+      const button = el('button', {attrs: {type: 'button', 'data-id': String(r.id)}, title: 'Open this session'},
+        [el('span', {cls: 'when num', text: shortDate(r.date)}), el('span', {cls: 'where', text: where}), profit]);
+      button.addEventListener('click', () => openRecord(r.id));
+      return el('li', {}, [button]);
+    }));
+    show($(id + '-empty'), records.length === 0);
+  }
+  async function openRecord(id) {
+    try {
+      const record = await api.get_session(id);
+      if (record) openSessionDialog(record);
+      else toast('That session is gone.', 'error');
+    } catch (e) {
+      toast(errorText(e), 'error');
+    }
+  }
+
+  function render() {
+    const d = data || {};
+    renderCash(d);
+    renderTournaments(d.tournaments);
+    renderShape(d);
+    renderTables(d);
+    renderTop('ins-top-wins', Array.isArray(d.top_wins) ? d.top_wins : []);
+    renderTop('ins-top-losses', Array.isArray(d.top_losses) ? d.top_losses : []);
+    drawCharts();
+  }
+
+  async function load(filter) {
+    const mine = ++serial;
+    try {
+      const [result, settings] = await Promise.all([api.get_insights(filter), api.get_settings()]);
+      if (mine !== serial) return;  // a newer load is on its way
+      data = result || null;
+      bankroll = settings && isNum(settings.bankroll) ? settings.bankroll : null;
+      render();
+    } catch (e) {
+      if (mine !== serial) return;
+      $('ins-headline').textContent = 'Insights could not be loaded: ' + errorText(e);
+    }
+  }
+
+  $('ins-hph-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    const text = $('ins-hph').value.trim();
+    // A number goes as a number; anything else goes as typed and the program says what is wrong.
+    const value = text !== '' && Number.isFinite(Number(text)) ? Number(text) : text;
+    const result = await tryWrite(() => api.set_hands_per_hour(value));
+    show($('ins-hph-error'), !(result && result.ok));
+    $('ins-hph-error').textContent = result && result.ok ? '' : failureText(result, 'Hands per hour could not be saved.');
+    if (result && result.ok) { $('ins-hph').blur(); load(currentFilter()); }
+  });
+  for (const id of ['ins-months', 'ins-weekdays']) {
+    let width = 0;
+    new ResizeObserver(() => {
+      const now = $(id).clientWidth;
+      if (now !== width) { width = now; drawCharts(); }
+    }).observe($(id));
+  }
+  return {load};
+})();

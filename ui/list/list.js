@@ -1,0 +1,185 @@
+// ---------- session list ----------
+function typeBadge(type) {
+  const t = String(type);
+  return el('span', {cls: 'badge' + (t === 'Cash' ? ' cash' : t === 'Tournament' ? ' tournament' : ''), text: t, title: t});
+}
+const cell = (text, cls = 'r num') => el('td', {cls, text});
+// The type, the game as a badge of its own, and a marker that shows the
+// note on hover (a long note is cut there; the dialog shows it whole).
+const NOTE_HOVER_CHARACTERS = 600;
+function kindCell(r) {
+  const parts = [typeBadge(r.type)];
+  if (r.game !== null && r.game !== undefined && r.game !== '') {
+    const game = String(r.game);
+    parts.push(el('span', {cls: 'badge game', text: game, title: game, attrs: {'data-game': ''}}));
+  }
+  if (typeof r.notes === 'string' && r.notes.trim() !== '') {
+    const chars = Array.from(r.notes);
+    const hover = chars.length > NOTE_HOVER_CHARACTERS ? chars.slice(0, NOTE_HOVER_CHARACTERS).join('') + '…' : r.notes;
+    parts.push(el('span', {cls: 'note-mark', text: '✎', title: hover, attrs: {'aria-label': 'Note: ' + hover, role: 'img'}}));
+  }
+  return parts;
+}
+function sessionRow(r, index) {
+  const p = profitOf(r);
+  const profitCell = cell(signed(p));
+  tone(profitCell, p);
+  profitCell.style.fontWeight = '650';
+  const edit = el('button', {cls: 'icon-btn edit', text: 'Edit', attrs: {type: 'button', 'aria-label': 'Edit session of ' + r.date}});
+  const del = el('button', {cls: 'icon-btn del', text: 'Delete', attrs: {type: 'button', 'aria-label': 'Delete session of ' + r.date}});
+  edit.addEventListener('click', () => openSessionDialog(r));
+  del.addEventListener('click', () => openDeleteDialog(r));
+  const row = el('tr', {attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
+    el('td', {cls: 'num', text: r.date, title: r.date}),
+    el('td', {cls: 'kind'}, kindCell(r)),
+    el('td', {cls: 'loc', text: r.location || '', title: r.location || ''}),
+    cell(amount(r.buy_in)), cell(amount(r.cash_out)), profitCell,
+    cell(isNum(r.hours) ? String(r.hours) : '—'),
+    cell(isNum(r.big_blind) ? amount(r.big_blind) : '—'),
+    cell(isNum(r.field_size) ? grouped.format(r.field_size) : '—'),
+    el('td', {cls: 'r'}, [el('div', {cls: 'row-actions'}, [edit, del])]),
+  ]);
+  row.addEventListener('dblclick', () => openSessionDialog(r));
+  return row;
+}
+// A row whose stretch of the list is still being read, as tall as the others.
+function loadingRow(index, height) {
+  const row = el('tr', {cls: 'loading', attrs: {'data-index': String(index)}}, [el('td', {text: '…'})]);
+  for (let i = 1; i < 10; i++) row.append(el('td'));
+  row.style.height = height + 'px';
+  return row;
+}
+
+// ---------- session list: only the rows in view are in the page ----------
+// The list reads stretches of PAGE records as the view reaches them and
+// keeps a few around it; the rows in view plus OVERSCAN above and below are
+// built, and two padding rows stand in for the rest, so the scrollbar is
+// that of the whole list.
+const list = (() => {
+  const PAGE = 200, OVERSCAN = 40, KEEP_PAGES = 6;
+  const viewport = $('list-viewport'), body = $('session-body');
+  let filter = null, total = 0, generation = 0, rowHeight = 41;
+  let pages = new Map();     // stretch number → records
+  const reading = new Set(); // stretch numbers being read
+  let active = -1;           // the row chosen with the keyboard
+  let frame = 0;
+
+  const headHeight = () => viewport.querySelector('thead').offsetHeight;
+  function rangeInView() {
+    const top = Math.max(0, viewport.scrollTop - headHeight());
+    // Past the end (the list just got shorter): the last rows until the scroll settles.
+    const first = Math.max(0, Math.min(Math.floor(top / rowHeight), total - 1) - OVERSCAN);
+    const last = Math.min(total - 1, Math.ceil((top + viewport.clientHeight) / rowHeight) + OVERSCAN);
+    return {first, last};
+  }
+  const recordAt = (i) => { const p = pages.get(Math.floor(i / PAGE)); return p ? p[i % PAGE] : undefined; };
+
+  function readPage(number) {
+    if (reading.has(number) || pages.has(number)) return;
+    const gen = generation;
+    reading.add(number);
+    readStarted();
+    api.get_sessions_page(filter, number * PAGE, PAGE).then((answer) => {
+      if (gen !== generation) return;  // the list was reloaded meanwhile
+      pages.set(number, answer.records || []);
+      if (isNum(answer.total) && answer.total !== total) total = answer.total;
+      forget();
+      schedule();
+    }, (e) => { if (gen === generation) toast('Could not read the list: ' + errorText(e), 'error'); })
+      .finally(() => { if (gen === generation) reading.delete(number); readEnded(); });
+  }
+  // Drops the stretches farthest from the view beyond KEEP_PAGES.
+  function forget() {
+    if (pages.size <= KEEP_PAGES) return;
+    const here = Math.floor(rangeInView().first / PAGE);
+    const far = [...pages.keys()].sort((a, b) => Math.abs(b - here) - Math.abs(a - here));
+    for (const number of far.slice(0, pages.size - KEEP_PAGES)) pages.delete(number);
+  }
+
+  function render() {
+    frame = 0;
+    const {first, last} = rangeInView();
+    for (let p = Math.floor(first / PAGE); total > 0 && p <= Math.floor(last / PAGE); p++) readPage(p);
+    // Rows still in range that show the same record stay where they are
+    // (a focused button keeps its focus while the list scrolls); the others
+    // leave, and the missing ones are built in order around them.
+    const kept = new Set();
+    for (const row of [...body.children]) {
+      const i = Number(row.dataset.index);
+      if (i >= first && i <= last && row.record === recordAt(i) && row.generation === generation) kept.add(i);
+      else row.remove();
+    }
+    let after = body.firstElementChild;
+    for (let i = first; i <= last; i++) {
+      if (kept.has(i)) { after = after.nextElementSibling; continue; }
+      const r = recordAt(i);
+      const row = r ? sessionRow(r, i) : loadingRow(i, rowHeight);
+      row.record = r;
+      row.generation = generation;
+      body.insertBefore(row, after);
+    }
+    for (const row of body.children) {
+      const chosen = Number(row.dataset.index) === active;
+      row.classList.toggle('active', chosen);
+      if (chosen) row.setAttribute('aria-selected', 'true'); else row.removeAttribute('aria-selected');
+    }
+    $('list-pad-top').style.height = Math.max(0, first) * rowHeight + 'px';
+    $('list-pad-bottom').style.height = Math.max(0, total - 1 - Math.max(last, first - 1)) * rowHeight + 'px';
+    // Rows are drawn at one height; take the real one (fonts differ between systems).
+    const sample = body.querySelector('tr:not(.loading)');
+    const drawn = sample ? sample.getBoundingClientRect().height : 0;
+    if (drawn > 0 && Math.abs(drawn - rowHeight) > 0.5) { rowHeight = drawn; schedule(); }
+  }
+  function schedule() { if (!frame) frame = requestAnimationFrame(render); }
+  viewport.addEventListener('scroll', schedule, {passive: true});
+  new ResizeObserver(schedule).observe(viewport);
+
+  function caption() {
+    $('list-caption').textContent = total ? grouped.format(total) + (total === 1 ? ' session' : ' sessions') : '';
+    const empty = $('list-empty');
+    empty.textContent = filterActive() ? 'No sessions match these filters.' : 'No sessions yet. Add your first one with “Add session”.';
+    show(empty, total === 0);
+  }
+
+  // Keyboard: arrows, Page Up/Down, Home/End choose a row; Enter edits it, Delete deletes it.
+  function choose(index) {
+    if (!total) return;
+    active = Math.min(total - 1, Math.max(0, index));
+    const top = headHeight() + active * rowHeight;
+    if (top - headHeight() < viewport.scrollTop) viewport.scrollTop = top - headHeight();
+    else if (top + rowHeight > viewport.scrollTop + viewport.clientHeight) viewport.scrollTop = top + rowHeight - viewport.clientHeight;
+    schedule();
+  }
+  viewport.addEventListener('keydown', (e) => {
+    if (e.target !== viewport || !total) return;
+    const perView = Math.max(1, Math.floor((viewport.clientHeight - headHeight()) / rowHeight) - 1);
+    const from = active < 0 ? Math.floor(viewport.scrollTop / rowHeight) - 1 : active;
+    const moves = {ArrowDown: from + 1, ArrowUp: from - 1, PageDown: from + perView, PageUp: from - perView, Home: 0, End: total - 1};
+    if (e.key in moves) { e.preventDefault(); choose(moves[e.key]); return; }
+    const r = active >= 0 ? recordAt(active) : undefined;
+    if (r && e.key === 'Enter') { e.preventDefault(); openSessionDialog(r); }
+    if (r && e.key === 'Delete') { e.preventDefault(); openDeleteDialog(r); }
+  });
+
+  return {
+    // The first stretch a load needs: the one at the top, or the one in view.
+    readFirst(newFilter, fromTop) {
+      const topRow = Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
+      const number = fromTop ? 0 : Math.floor(Math.min(topRow, Math.max(0, total - 1)) / PAGE);
+      return api.get_sessions_page(newFilter, number * PAGE, PAGE).then((answer) => ({number, answer}));
+    },
+    // Shows a loaded list: earlier stretches are forgotten (they may be stale).
+    show(newFilter, {number, answer}, fromTop) {
+      generation++;
+      filter = newFilter;
+      total = isNum(answer.total) ? answer.total : 0;
+      pages = new Map([[number, answer.records || []]]);
+      reading.clear();
+      if (fromTop) { viewport.scrollTop = 0; active = -1; }
+      if (active >= total) active = total - 1;
+      caption();
+      render();
+    },
+    get total() { return total; },
+  };
+})();

@@ -1,0 +1,111 @@
+const api = window.varnio || {};
+const $ = (id) => document.getElementById(id);
+
+// ---------- small helpers ----------
+function el(tag, options = {}, children = []) {
+  const node = document.createElement(tag);
+  if (options.cls) node.className = options.cls;
+  if (options.text !== undefined) node.textContent = options.text;
+  if (options.title) node.title = options.title;
+  for (const [k, v] of Object.entries(options.attrs || {})) node.setAttribute(k, v);
+  for (const child of children) node.append(child);
+  return node;
+}
+const show = (node, visible) => node.classList.toggle('hidden', !visible);
+const isNum = (v) => typeof v === 'number' && Number.isFinite(v);
+const grouped = new Intl.NumberFormat('en-US', {maximumFractionDigits: 2});
+const money2 = new Intl.NumberFormat('en-US', {minimumFractionDigits: 2, maximumFractionDigits: 2});
+// Amounts: whole numbers plain, others with two decimals. Missing reads "—".
+function amount(v) {
+  if (!isNum(v)) return '—';
+  return (Number.isInteger(v) ? grouped : money2).format(Math.abs(v));
+}
+function plain(v) { return isNum(v) ? (v < 0 ? '−' : '') + amount(v) : '—'; }
+function signed(v) { return isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + amount(v) : '—'; }
+function tone(node, v) {
+  node.classList.toggle('win', isNum(v) && v > 0);
+  node.classList.toggle('loss', isNum(v) && v < 0);
+}
+function setFigure(id, text, toneValue) {
+  const node = $(id);
+  node.textContent = text;
+  node.removeAttribute('title');
+  delete node.dataset.full;
+  if (toneValue !== undefined) tone(node, toneValue);
+}
+// Large figures shortened to fit their card ("+34.3M"), the exact figure on hover.
+function setAmountFigure(id, v, format) {
+  setFigure(id, format(v), v);
+  const node = $(id);
+  if (isNum(v) && Math.abs(v) >= 1e4) { node.dataset.full = format(v); node.dataset.short = format === signed ? signedCompact(v) : compact(v); }
+  fitFigure(node);
+}
+function fitFigure(node) {
+  if (!node.dataset.full) return;
+  node.textContent = node.dataset.full;
+  node.removeAttribute('title');
+  if (node.scrollWidth > node.clientWidth + 1) {
+    node.textContent = node.dataset.short;
+    node.title = node.dataset.full;
+  }
+}
+const signedCompact = (v) => (v > 0 ? '+' : '') + compact(v);
+const withUnit = (v, unit, fmt = plain) => (isNum(v) ? fmt(v) + unit : '—');
+// A ratio to one decimal with its sign ("+4.2", "−0.8"); missing reads "—".
+const signedTenths = (v) => (isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + Math.abs(v).toFixed(1) : '—');
+const hourly = (v) => withUnit(v, ' /h', signed);
+const profitOf = (r) => (isNum(r.cash_out) && isNum(r.buy_in) ? r.cash_out - r.buy_in : null);
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+// A short label for a stored date ("2024-3-7" → "Mar 7, 2024"); other text as it is.
+function shortDate(text, withYear = true) {
+  const m = /^(\d{4})-(\d{1,2})-\s?(\d{1,2})$/.exec(String(text || ''));
+  if (!m || +m[2] < 1 || +m[2] > 12) return String(text || '');
+  return MONTHS[+m[2] - 1] + ' ' + +m[3] + (withYear ? ', ' + m[1] : '');
+}
+function today() {
+  const d = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  return d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate());
+}
+function toast(text, kind = 'ok') {
+  const node = el('div', {cls: 'toast' + (kind === 'error' ? ' error' : ''), text, attrs: {role: kind === 'error' ? 'alert' : 'status'}});
+  $('toasts').append(node);
+  setTimeout(() => node.remove(), kind === 'error' ? 9000 : 5000);
+}
+const errorText = (e) => (e && e.message ? e.message : String(e));
+// What a write call answers, or {ok: false, error} when the call itself
+// fails (the bridge refused it, the program threw): every write shows its
+// outcome the one way, from `ok` and `error`.
+async function tryWrite(work) {
+  try { return await work(); } catch (err) { return {ok: false, error: errorText(err)}; }
+}
+// The message of a failed write: the program's own, else `fallback`.
+const failureText = (result, fallback) => (result && result.error) || fallback;
+// A form's error box (by id) showing that message.
+function showFailure(id, result, fallback) {
+  $(id).textContent = failureText(result, fallback);
+  show($(id), true);
+}
+// A busy button: disabled, with a spinner and a label; restored afterwards.
+async function busy(button, label, work) {
+  const before = Array.from(button.childNodes);
+  button.disabled = true;
+  button.replaceChildren(el('span', {cls: 'spin', attrs: {'aria-hidden': 'true'}}), label);
+  try { return await work(); } finally { button.replaceChildren(...before); button.disabled = false; }
+}
+
+// SVG elements, for the charts.
+const SVG = 'http://www.w3.org/2000/svg';
+function svg(tag, attrs = {}, text) {
+  const node = document.createElementNS(SVG, tag);
+  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, String(v));
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+// An amount cut short for an axis or a narrow card ("34.3k", "−1.2M").
+function compact(v) {
+  const a = Math.abs(v);
+  const text = a >= 1e6 ? +(a / 1e6).toFixed(1) + 'M' : a >= 1e4 ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(a);
+  return (v < 0 ? '−' : '') + text;
+}
