@@ -163,6 +163,9 @@ describe('the live session timer', () => {
       await s.screenshot(`live-timer-${viewport.width}x${viewport.height}.png`);
 
       await page.click('#live-pause');
+      // The button reads Resume once the program has taken the break; only
+      // then may the clock move, or the break would start after the jump.
+      await expect.text(page, '#live-pause', 'Resume');
       await s.advanceClock(12 * MINUTE);
       await expect.text(page, '#live-state', 'Break 0:12:00');
       // A narrow window gives the break's length up to the buttons; it stays on hover.
