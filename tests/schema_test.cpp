@@ -7,6 +7,7 @@
 
 #include "store/db.hpp"
 #include "store/schema.hpp"
+#include "store/settings.hpp"
 #include "tests/support/local_device.hpp"
 
 using namespace varnio;

@@ -14,6 +14,7 @@
 #include "fake_backend.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
+#include "store/settings.hpp"
 #include "sync/sync.hpp"
 #include "tests/support/local_device.hpp"
 
