@@ -11,32 +11,20 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "store/record_fields.hpp"
 #include "store/records.hpp"
-#include "store/schema.hpp"
 
 namespace varnio {
 
-// The fields an import can fill are SYNC_COLUMNS, in that order.
-enum ImportField : size_t {
-  FIELD_TYPE,
-  FIELD_BUY_IN,
-  FIELD_CASH_OUT,
-  FIELD_LOCATION,
-  FIELD_DATE,
-  FIELD_HOURS,
-  FIELD_BIG_BLIND,
-  FIELD_FIELD_SIZE,
-  FIELD_GAME,
-  FIELD_START_TIME,
-  FIELD_EXPENSES,
-  FIELD_NOTES,
-};
+// The fields an import can fill are the record fields (RECORD_FIELDS), by
+// their positions there (FIELD_TYPE, ...).
+using ImportField = RecordFieldIndex;
 
-// Unvalidated values by field (indexed like SYNC_COLUMNS); an empty slot is an
+// Unvalidated values by field (indexed like RECORD_FIELDS); an empty slot is an
 // absent field. Values from a CSV file are text; from a database, whatever
 // the source holds (integer, real, text, null; a blob arrives as binary).
 struct RawRow {
-  std::array<std::optional<Json>, SYNC_COLUMNS.size()> fields;
+  std::array<std::optional<Json>, RECORD_FIELDS.size()> fields;
 };
 
 // A record ready to store. `field_size_too_large` marks a field size whose
