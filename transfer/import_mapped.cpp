@@ -7,14 +7,13 @@
 #include "base/values.hpp"
 #include "transfer/csv_delimiter.hpp"
 #include "transfer/csv_reader.hpp"
-#include "store/db.hpp"
 #include "transfer/import_csv.hpp"
 #include "transfer/import_header.hpp"
+#include "transfer/import_insert.hpp"
 #include "transfer/import_plan.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/mapped_rows.hpp"
 #include "store/records.hpp"
-#include "store/safety_copy.hpp"
 
 namespace varnio {
 
@@ -168,25 +167,22 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
     const size_t column_count = records.empty() ? 0 : records.front().size();
     const ImportPlan plan = plan_from_json(plan_json, column_count);
 
-    _safety_copy(db_file, "import");
-    ImportCounts counts;
     Json skipped_rows = Json::array();
-    Connection conn = get_conn(db_file);
-    Statement insert = prepare_new_record_insert(conn);
+    int64_t skipped = 0;
     RowMapper mapper(plan);
-    RecordValues record;
     std::string reason;
-    for (size_t r = 1; r < records.size(); ++r) {
-      if (records[r].empty()) continue;  // a blank line is not a row
-      if (!mapper.map(records[r], record, reason)) {
-        if (++counts.skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
-        continue;
-      }
-      insert_new_record(insert, record);
-      ++counts.imported;
-    }
-    conn.commit();
-    if (counts.imported > 0 && nudge) nudge("import");
+    size_t r = 1;
+    ImportCounts counts = insert_records(
+        db_file,
+        [&](RecordValues& record) {
+          while (r < records.size() && records[r].empty()) ++r;  // a blank line is not a row
+          if (r >= records.size()) return NextRow::End;
+          const size_t at = r++;
+          if (mapper.map(records[at], record, reason)) return NextRow::Record;
+          if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(at + 1, reason));
+          return NextRow::Skipped;
+        },
+        nudge);
     return with_members(import_result(counts), {{"skipped_rows", std::move(skipped_rows)}});
   } catch (const std::exception& e) {
     return import_failure(e.what());

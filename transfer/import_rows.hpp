@@ -1,7 +1,7 @@
 #pragma once
-// The common step of both imports: raw rows read from a file are checked one
-// by one and the valid ones inserted as new session records, in one
-// transaction, after a safety copy of the database.
+// The rows of the database and own-CSV imports: raw rows read from a file are
+// checked one by one and the valid ones go through the insert step of every
+// import (import_insert.hpp).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "base/json.hpp"
 #include "store/record_fields.hpp"
 #include "store/records.hpp"
+#include "transfer/import_insert.hpp"
 
 namespace varnio {
 
@@ -33,12 +34,6 @@ struct ImportRecord : RecordValues {
   bool field_size_too_large = false;
 };
 
-// What a completed import reports.
-struct ImportCounts {
-  int64_t imported = 0;
-  int64_t skipped = 0;
-};
-
 // Stops an import: a field size beyond what an SQLite integer can hold.
 class IntegerTooLarge : public std::overflow_error {
  public:
@@ -51,8 +46,8 @@ bool present(const Json& v);
 // The record for one raw row, or nothing when the row is invalid. Never throws.
 std::optional<ImportRecord> _normalize_row(const RawRow& row);
 
-// Takes an "import" safety copy, inserts every valid row in one transaction
-// with one commit, and calls `nudge("import")` after the commit when at least
+// Inserts every valid row through insert_records: an "import" safety copy, one
+// transaction with one commit, `nudge("import")` after the commit when at least
 // one row went in. Failures after the safety copy (engine errors, a field size
 // that is too large) propagate and leave nothing of the import behind.
 ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
