@@ -115,10 +115,15 @@ constexpr std::array<const char*, synced_field_count()> synced_field_names() {
   return names;
 }
 
-// The field names in export order.
+// The fields (positions in RECORD_FIELDS) in export order, and their names.
+constexpr std::array<size_t, RECORD_FIELDS.size()> export_field_order() {
+  std::array<size_t, RECORD_FIELDS.size()> order{};
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field) order[RECORD_FIELDS[field].export_position] = field;
+  return order;
+}
 constexpr std::array<const char*, RECORD_FIELDS.size()> export_field_names() {
   std::array<const char*, RECORD_FIELDS.size()> names{};
-  for (const RecordField& field : RECORD_FIELDS) names[field.export_position] = field.name;
+  for (size_t at = 0; at < names.size(); ++at) names[at] = RECORD_FIELDS[export_field_order()[at]].name;
   return names;
 }
 

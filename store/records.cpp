@@ -133,6 +133,26 @@ void bind_record_values(Statement& statement, const RecordValues& values) {
 }
 
 namespace {
+template <class T>
+Json json_of(const T& value) {
+  return Json(value);
+}
+template <class T>
+Json json_of(const std::optional<T>& value) {
+  return value ? Json(*value) : Json();
+}
+}  // namespace
+
+std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& values) {
+  std::array<Json, RECORD_FIELDS.size()> out;
+  std::apply([&](const auto&... value) {
+    size_t at = 0;
+    ((out[at++] = json_of(value)), ...);
+  }, record_members(values));
+  return out;
+}
+
+namespace {
 // "type,buy_in,..." or "type=?,buy_in=?,...": every record field, in table order.
 std::string field_list(const char* suffix) {
   std::string list;

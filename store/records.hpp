@@ -1,6 +1,7 @@
 #pragma once
 // Session records: the filter, the field validation and the five operations
 // the page uses on single records.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ static_assert(std::tuple_size_v<decltype(record_members(std::declval<const Recor
                   RECORD_FIELDS.size(),
               "a record field needs its member in record_members");
 RecordValues record_values(const Json& fields);
+// The values as JSON, in RECORD_FIELDS order; an optional value not given is null.
+std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& values);
 // Binds the values to parameters 1 to RECORD_FIELDS.size(), in table order.
 void bind_record_values(Statement& statement, const RecordValues& values);
 

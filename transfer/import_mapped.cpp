@@ -56,14 +56,13 @@ Json preview_cells(const std::vector<std::string>& cells) {
   return out;
 }
 
-Json record_json(const RecordValues& r) {
-  auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
-  return Json{{"date", r.date},         {"type", r.type},
-              {"buy_in", r.buy_in},     {"cash_out", r.cash_out},
-              {"location", r.location}, {"hours", optional(r.hours)},
-              {"big_blind", optional(r.big_blind)}, {"field_size", optional(r.field_size)},
-              {"game", optional(r.game)},           {"start_time", optional(r.start_time)},
-              {"expenses", optional(r.expenses)},   {"notes", optional(r.notes)}};
+// A record as the preview shows it: its fields in the order of the export.
+Json record_json(const RecordValues& record) {
+  const auto values = record_field_values(record);
+  Json json = object_with_room(values.size());
+  auto& members = json.get_ref<Json::object_t&>();
+  for (size_t field : export_field_order()) members.emplace_back(RECORD_FIELDS[field].name, values[field]);
+  return json;
 }
 
 Json skip_json(size_t row, const std::string& reason) { return Json{{"row", row}, {"reason", reason}}; }
