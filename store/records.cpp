@@ -1,6 +1,6 @@
 #include "store/records.hpp"
 
-#include <iterator>
+#include <tuple>
 
 #include "base/clock.hpp"
 #include "base/errors.hpp"
@@ -72,13 +72,10 @@ RecordValues record_values(const Json& fields) {
 int64_t read_record_id(const Json& id) { return read_integer(id, "Session id"); }
 
 Json record_object(const Statement& row) {
-  static const char* const names[] = {"id",         "type",    "buy_in",    "cash_out", "location",   "date",
-                                      "hours",      "big_blind", "field_size", "uuid",   "updated_at", "deleted",
-                                      "synced_at",  "game",    "start_time", "expenses", "notes"};
-  constexpr int count = static_cast<int>(std::size(names));
+  constexpr int count = static_cast<int>(SESSION_COLUMN_NAMES.size());
   Json record = object_with_room(count);
   auto& members = record.get_ref<Json::object_t&>();
-  for (int col = 0; col < count; ++col) members.emplace_back(names[col], row.json(col));
+  for (int col = 0; col < count; ++col) members.emplace_back(SESSION_COLUMN_NAMES[col], row.json(col));
   return record;
 }
 
@@ -128,31 +125,53 @@ Json get_session(const std::string& db_file, const Json& id) {
   return record_object(query);
 }
 
-void bind_record_values(Statement& statement, const RecordValues& v) {
-  statement.bind(1, v.type)
-      .bind(2, v.buy_in)
-      .bind(3, v.cash_out)
-      .bind(4, v.location)
-      .bind(5, v.date)
-      .bind(6, v.hours)
-      .bind(7, v.big_blind)
-      .bind(8, v.field_size)
-      .bind(9, v.game)
-      .bind(10, v.start_time)
-      .bind(11, v.expenses)
-      .bind(12, v.notes);
+void bind_record_values(Statement& statement, const RecordValues& values) {
+  std::apply([&](const auto&... value) {
+    int index = 1;
+    (statement.bind(index++, value), ...);
+  }, record_members(values));
 }
 
+namespace {
+template <class T>
+Json json_of(const T& value) {
+  return Json(value);
+}
+template <class T>
+Json json_of(const std::optional<T>& value) {
+  return value ? Json(*value) : Json();
+}
+}  // namespace
+
+std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& values) {
+  std::array<Json, RECORD_FIELDS.size()> out;
+  std::apply([&](const auto&... value) {
+    size_t at = 0;
+    ((out[at++] = json_of(value)), ...);
+  }, record_members(values));
+  return out;
+}
+
+namespace {
+// "type,buy_in,..." or "type=?,buy_in=?,...": every record field, in table order.
+std::string field_list(const char* suffix) {
+  std::string list;
+  for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name) + suffix;
+  return list;
+}
+}  // namespace
+
 Statement prepare_new_record_insert(Connection& conn) {
-  return conn.prepare(
-      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,"
-      "notes,uuid,updated_at,deleted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)");
+  std::string values;
+  for (size_t i = 0; i < RECORD_FIELDS.size(); ++i) values += "?,";
+  return conn.prepare("INSERT INTO sessions(" + field_list("") + ",uuid,updated_at,deleted) VALUES(" + values + "?,?,0)");
 }
 
 void insert_new_record(Statement& insert, const RecordValues& values) {
   insert.reset();
   bind_record_values(insert, values);
-  insert.bind(13, new_uuid()).bind(14, now_iso()).run();
+  constexpr int next = static_cast<int>(RECORD_FIELDS.size()) + 1;
+  insert.bind(next, new_uuid()).bind(next + 1, now_iso()).run();
 }
 
 void add_session(const std::string& db_file, const Json& fields) {
@@ -167,11 +186,10 @@ void update_session(const std::string& db_file, const Json& id, const Json& fiel
   RecordValues values = record_values(fields);
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
-  Statement update = conn.prepare(
-      "UPDATE sessions SET type=?,buy_in=?,cash_out=?,location=?,date=?,hours=?,big_blind=?,field_size=?,"
-      "game=?,start_time=?,expenses=?,notes=?,updated_at=? WHERE id=?");
+  Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=?");
   bind_record_values(update, values);
-  update.bind(13, now_iso()).bind(14, record_id).run();
+  constexpr int next = static_cast<int>(RECORD_FIELDS.size()) + 1;
+  update.bind(next, now_iso()).bind(next + 1, record_id).run();
   conn.commit();
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // Session records: the filter, the field validation and the five operations
 // the page uses on single records.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/record_fields.hpp"
 #include "store/session_details.hpp"
 
 namespace varnio {
@@ -26,7 +30,7 @@ FilterSql build_filter(const Json& filter);
 // Fails with the first problem of a field object; writes nothing.
 void _val(const Json& fields);
 
-// The stored values of a field object (SYNC_COLUMNS), worked out before any write.
+// The stored values of a field object (RECORD_FIELDS), worked out before any write.
 struct RecordValues : SessionDetails {
   std::string type;
   double buy_in = 0;
@@ -37,8 +41,18 @@ struct RecordValues : SessionDetails {
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
 };
+// The members in RECORD_FIELDS order, which is the order they are bound in.
+inline auto record_members(const RecordValues& v) {
+  return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
+                  v.start_time, v.expenses, v.notes);
+}
+static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
+                  RECORD_FIELDS.size(),
+              "a record field needs its member in record_members");
 RecordValues record_values(const Json& fields);
-// Binds the values to parameters 1 to 12, in SYNC_COLUMNS order.
+// The values as JSON, in RECORD_FIELDS order; an optional value not given is null.
+std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& values);
+// Binds the values to parameters 1 to RECORD_FIELDS.size(), in table order.
 void bind_record_values(Statement& statement, const RecordValues& values);
 
 // The statement that inserts one new record (a fresh uuid, stamped now, not

@@ -9,40 +9,49 @@ namespace varnio {
 
 namespace {
 struct AddedColumn {
-  const char* name;
-  const char* statement;
+  std::string name;
+  std::string statement;
 };
 
-// Columns that older files may lack, appended in this order.
-constexpr AddedColumn ADDED_COLUMNS[] = {
-    {"hours", "ALTER TABLE sessions ADD COLUMN hours REAL"},
-    {"big_blind", "ALTER TABLE sessions ADD COLUMN big_blind REAL"},
-    {"field_size", "ALTER TABLE sessions ADD COLUMN field_size INTEGER"},
-    {"uuid", "ALTER TABLE sessions ADD COLUMN uuid TEXT"},
-    {"updated_at", "ALTER TABLE sessions ADD COLUMN updated_at TEXT"},
-    {"deleted", "ALTER TABLE sessions ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0"},
-    {"synced_at", "ALTER TABLE sessions ADD COLUMN synced_at TEXT"},
-    {"game", "ALTER TABLE sessions ADD COLUMN game TEXT"},
-    {"start_time", "ALTER TABLE sessions ADD COLUMN start_time TEXT"},
-    {"expenses", "ALTER TABLE sessions ADD COLUMN expenses REAL"},
-    {"notes", "ALTER TABLE sessions ADD COLUMN notes TEXT"},
-};
+std::string field_definition(const RecordField& field) {
+  return std::string(field.name) + " " + sql_type(field.stored_as) + (field.required ? " NOT NULL" : "");
+}
+
+// The table a new file gets: id and the fields of the versions before sync.
+std::string create_table_statement() {
+  std::string statement = "CREATE TABLE IF NOT EXISTS sessions (id INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.joined != Joined::AfterSync) statement += ", " + field_definition(field);
+  return statement + ")";
+}
+
+// Columns that older files may lack, appended in this order: the fields that
+// came before sync, the sync columns, the fields that came after them.
+std::vector<AddedColumn> added_columns() {
+  std::vector<AddedColumn> columns;
+  auto add = [&](const std::string& name, const std::string& definition) {
+    columns.push_back({name, "ALTER TABLE sessions ADD COLUMN " + definition});
+  };
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.joined == Joined::BeforeSync) add(field.name, field_definition(field));
+  for (const BookkeepingColumn& column : SYNC_BOOKKEEPING)
+    add(column.name, std::string(column.name) + " " + column.definition);
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.joined == Joined::AfterSync) add(field.name, field_definition(field));
+  return columns;
+}
 }  // namespace
 
 void init_db(const std::string& db_file) {
   Connection conn = get_conn(db_file);
-  conn.exec(
-      "CREATE TABLE IF NOT EXISTS sessions ("
-      "id INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT NOT NULL, buy_in REAL NOT NULL, "
-      "cash_out REAL NOT NULL, location TEXT, date TEXT NOT NULL, hours REAL, big_blind REAL, "
-      "field_size INTEGER)");
+  conn.exec(create_table_statement());
 
   std::set<std::string> existing;
   {
     Statement info = conn.prepare("PRAGMA table_info(sessions)");
     while (info.step()) existing.insert(info.text(1));
   }
-  for (const auto& column : ADDED_COLUMNS)
+  for (const auto& column : added_columns())
     if (!existing.count(column.name)) conn.exec(column.statement);
 
   std::vector<int64_t> without_uuid;

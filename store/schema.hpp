@@ -4,23 +4,47 @@
 #include <string>
 
 #include "store/db.hpp"
+#include "store/record_fields.hpp"
 
 namespace varnio {
 
 // The record fields that travel to and from the server, in this order: the
 // eight of the first versions, then the four details (game, start time,
 // expenses, notes).
-inline constexpr std::array<const char*, 12> SYNC_COLUMNS = {
-    "type",      "buy_in",     "cash_out", "location", "date",     "hours",
-    "big_blind", "field_size", "game",     "start_time", "expenses", "notes"};
+inline constexpr auto SYNC_COLUMNS = synced_field_names();
 
 // Selects records whose latest version is not known to be on the server.
 inline constexpr const char* DIRTY = "COALESCE(synced_at,'') <> COALESCE(updated_at,'')";
 
-// Every column of `sessions`, in table order.
-inline constexpr const char* SESSION_COLUMNS =
-    "id,type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,synced_at,"
-    "game,start_time,expenses,notes";
+// The columns sync keeps beside each record's fields, with their SQL
+// definitions. They were appended after the fields that joined BeforeSync.
+struct BookkeepingColumn {
+  const char* name;
+  const char* definition;
+};
+inline constexpr std::array<BookkeepingColumn, 4> SYNC_BOOKKEEPING = {{
+    {"uuid", "TEXT"},
+    {"updated_at", "TEXT"},
+    {"deleted", "INTEGER NOT NULL DEFAULT 0"},
+    {"synced_at", "TEXT"},
+}};
+
+// Every column of `sessions`, in table order: id, the fields that joined
+// before sync, the sync columns, the fields that joined after them.
+constexpr std::array<const char*, 1 + RECORD_FIELDS.size() + SYNC_BOOKKEEPING.size()> session_column_names() {
+  std::array<const char*, 1 + RECORD_FIELDS.size() + SYNC_BOOKKEEPING.size()> names{};
+  size_t at = 0;
+  names[at++] = "id";
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.joined != Joined::AfterSync) names[at++] = field.name;
+  for (const BookkeepingColumn& column : SYNC_BOOKKEEPING) names[at++] = column.name;
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.joined == Joined::AfterSync) names[at++] = field.name;
+  return names;
+}
+inline constexpr auto SESSION_COLUMN_NAMES = session_column_names();
+inline constexpr auto SESSION_COLUMNS_TEXT = joined_names<joined_size(SESSION_COLUMN_NAMES)>(SESSION_COLUMN_NAMES);
+inline constexpr const char* SESSION_COLUMNS = SESSION_COLUMNS_TEXT.data();
 
 // Brings the schema of the database at `db_file` to its current form: creates
 // the tables, appends missing columns one by one, gives old records a UUID and

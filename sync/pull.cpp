@@ -13,6 +13,7 @@
 // arrives. Last-write-wins still compares updated_at.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "backend/service_requests.hpp"
 #include "base/clock.hpp"
@@ -26,8 +27,10 @@ namespace varnio {
 namespace {
 
 // The columns that the local table declares NOT NULL, among SYNC_COLUMNS.
-bool required_column(const std::string& name) {
-  return name == "type" || name == "buy_in" || name == "cash_out" || name == "date";
+bool required_column(std::string_view name) {
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.name == name) return field.required;
+  return false;
 }
 
 bool given_uuid(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }

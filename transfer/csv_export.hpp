@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "store/record_fields.hpp"
 
 namespace varnio {
 
@@ -25,9 +26,11 @@ void write_export_file(const std::string& path, const std::string& text);
 // The columns of an export, in file order; the import reads them back. The
 // details came later and follow the first eight, so that files of earlier
 // versions keep their layout.
-constexpr const char* EXPORT_COLUMNS =
-    "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes";
-constexpr int EXPORT_COLUMN_COUNT = 12;
+// The order is the fields' export_position.
+inline constexpr auto EXPORT_COLUMN_NAMES = export_field_names();
+inline constexpr auto EXPORT_COLUMNS_TEXT = joined_names<joined_size(EXPORT_COLUMN_NAMES)>(EXPORT_COLUMN_NAMES);
+constexpr const char* EXPORT_COLUMNS = EXPORT_COLUMNS_TEXT.data();
+constexpr int EXPORT_COLUMN_COUNT = static_cast<int>(EXPORT_COLUMN_NAMES.size());
 
 // Writes the records of `filter` (in get_sessions order) to `path` as the
 // file write_export_file makes: a byte-order mark, EXPORT_COLUMNS, one line per

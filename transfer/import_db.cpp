@@ -64,9 +64,9 @@ class SourceReader {
     // Only columns named exactly (same case) like one of the record fields
     // count; a file of an older version simply lacks the later ones.
     std::string select;
-    for (size_t f = 0; f < SYNC_COLUMNS.size(); ++f) {
+    for (size_t f = 0; f < RECORD_FIELDS.size(); ++f) {
       for (const std::string& column : source_columns) {
-        if (column == SYNC_COLUMNS[f]) {
+        if (column == RECORD_FIELDS[f].name) {
           fields_.push_back(f);
           select += (select.empty() ? "\"" : ",\"") + column + "\"";
           break;

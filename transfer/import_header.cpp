@@ -3,20 +3,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "transfer/import_rows.hpp"
+#include "store/record_fields.hpp"
 
 namespace varnio {
 
 std::optional<size_t> field_for_header(std::string_view normalised) {
-  static const std::pair<const char*, size_t> entries[] = {
-      {"date", FIELD_DATE},         {"type", FIELD_TYPE},        {"buyin", FIELD_BUY_IN},
-      {"cashout", FIELD_CASH_OUT},  {"hours", FIELD_HOURS},      {"bigblind", FIELD_BIG_BLIND},
-      {"location", FIELD_LOCATION}, {"fieldsize", FIELD_FIELD_SIZE}, {"field", FIELD_FIELD_SIZE},
-      {"game", FIELD_GAME},         {"starttime", FIELD_START_TIME}, {"expenses", FIELD_EXPENSES},
-      {"notes", FIELD_NOTES},
-  };
-  for (const auto& [key, field] : entries)
-    if (normalised == key) return field;
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
+    for (const char* key : RECORD_FIELDS[field].header_keys)
+      if (key && normalised == key) return field;
   return std::nullopt;
 }
 

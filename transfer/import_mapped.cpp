@@ -7,14 +7,13 @@
 #include "base/values.hpp"
 #include "transfer/csv_delimiter.hpp"
 #include "transfer/csv_reader.hpp"
-#include "store/db.hpp"
 #include "transfer/import_csv.hpp"
 #include "transfer/import_header.hpp"
+#include "transfer/import_insert.hpp"
 #include "transfer/import_plan.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/mapped_rows.hpp"
 #include "store/records.hpp"
-#include "store/safety_copy.hpp"
 
 namespace varnio {
 
@@ -57,14 +56,13 @@ Json preview_cells(const std::vector<std::string>& cells) {
   return out;
 }
 
-Json record_json(const RecordValues& r) {
-  auto optional = [](const auto& v) { return v ? Json(*v) : Json(); };
-  return Json{{"date", r.date},         {"type", r.type},
-              {"buy_in", r.buy_in},     {"cash_out", r.cash_out},
-              {"location", r.location}, {"hours", optional(r.hours)},
-              {"big_blind", optional(r.big_blind)}, {"field_size", optional(r.field_size)},
-              {"game", optional(r.game)},           {"start_time", optional(r.start_time)},
-              {"expenses", optional(r.expenses)},   {"notes", optional(r.notes)}};
+// A record as the preview shows it: its fields in the order of the export.
+Json record_json(const RecordValues& record) {
+  const auto values = record_field_values(record);
+  Json json = object_with_room(values.size());
+  auto& members = json.get_ref<Json::object_t&>();
+  for (size_t field : export_field_order()) members.emplace_back(RECORD_FIELDS[field].name, values[field]);
+  return json;
 }
 
 Json skip_json(size_t row, const std::string& reason) { return Json{{"row", row}, {"reason", reason}}; }
@@ -168,25 +166,22 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
     const size_t column_count = records.empty() ? 0 : records.front().size();
     const ImportPlan plan = plan_from_json(plan_json, column_count);
 
-    _safety_copy(db_file, "import");
-    ImportCounts counts;
     Json skipped_rows = Json::array();
-    Connection conn = get_conn(db_file);
-    Statement insert = prepare_new_record_insert(conn);
+    int64_t skipped = 0;
     RowMapper mapper(plan);
-    RecordValues record;
     std::string reason;
-    for (size_t r = 1; r < records.size(); ++r) {
-      if (records[r].empty()) continue;  // a blank line is not a row
-      if (!mapper.map(records[r], record, reason)) {
-        if (++counts.skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
-        continue;
-      }
-      insert_new_record(insert, record);
-      ++counts.imported;
-    }
-    conn.commit();
-    if (counts.imported > 0 && nudge) nudge("import");
+    size_t r = 1;
+    ImportCounts counts = insert_records(
+        db_file,
+        [&](RecordValues& record) {
+          while (r < records.size() && records[r].empty()) ++r;  // a blank line is not a row
+          if (r >= records.size()) return NextRow::End;
+          const size_t at = r++;
+          if (mapper.map(records[at], record, reason)) return NextRow::Record;
+          if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(at + 1, reason));
+          return NextRow::Skipped;
+        },
+        nudge);
     return with_members(import_result(counts), {{"skipped_rows", std::move(skipped_rows)}});
   } catch (const std::exception& e) {
     return import_failure(e.what());

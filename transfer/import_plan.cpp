@@ -6,6 +6,7 @@
 #include "base/values.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/import_header.hpp"
+#include "store/record_fields.hpp"
 #include "store/session_details.hpp"
 #include "transfer/readers/stakes.hpp"
 
@@ -13,9 +14,14 @@ namespace varnio {
 
 namespace {
 
+// The stored fields keep their record field names; the others name the
+// sources that a stored field is worked out from.
+constexpr const char* stored(RecordFieldIndex field) { return RECORD_FIELDS[field].name; }
 const char* const FIELD_NAMES[PLAN_FIELD_COUNT] = {
-    "date", "type", "buy_in", "cash_out", "profit", "location", "hours",
-    "duration", "start", "end", "big_blind", "stakes", "field_size", "game", "expenses", "notes",
+    stored(FIELD_DATE),      stored(FIELD_TYPE),   stored(FIELD_BUY_IN),     stored(FIELD_CASH_OUT),
+    "profit",                stored(FIELD_LOCATION), stored(FIELD_HOURS),    "duration",
+    "start",                 "end",                stored(FIELD_BIG_BLIND),  "stakes",
+    stored(FIELD_FIELD_SIZE), stored(FIELD_GAME),  stored(FIELD_EXPENSES),   stored(FIELD_NOTES),
 };
 
 // How error messages name each field.

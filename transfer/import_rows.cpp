@@ -8,7 +8,6 @@
 #include "store/db.hpp"
 #include "transfer/readers/durations.hpp"
 #include "store/records.hpp"
-#include "store/safety_copy.hpp"
 
 namespace varnio {
 
@@ -148,27 +147,23 @@ ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>&
 
 ImportCounts _insert_rows(const std::string& db_file, const RowSource& next,
                           const std::function<void(const std::string&)>& nudge) {
-  _safety_copy(db_file, "import");
-
-  ImportCounts counts;
-  Connection conn = get_conn(db_file);
-  Statement insert = prepare_new_record_insert(conn);
-  for (RawRow row; next(row); row = RawRow()) {
-    auto record = _normalize_row(row);
-    if (!record) {
-      ++counts.skipped;
-      continue;
-    }
-    if (record->field_size_too_large)
-      throw IntegerTooLarge("Field size in row " + std::to_string(counts.imported + counts.skipped + 1) +
-                            " is too large: a whole number must lie between -9223372036854775808 and "
-                            "9223372036854775807.");
-    insert_new_record(insert, *record);
-    ++counts.imported;
-  }
-  conn.commit();
-  if (counts.imported > 0 && nudge) nudge("import");
-  return counts;
+  int64_t row_number = 0;
+  return insert_records(
+      db_file,
+      [&](RecordValues& stored) {
+        RawRow row;
+        if (!next(row)) return NextRow::End;
+        ++row_number;
+        auto record = _normalize_row(row);
+        if (!record) return NextRow::Skipped;
+        if (record->field_size_too_large)
+          throw IntegerTooLarge("Field size in row " + std::to_string(row_number) +
+                                " is too large: a whole number must lie between -9223372036854775808 and "
+                                "9223372036854775807.");
+        stored = std::move(static_cast<RecordValues&>(*record));
+        return NextRow::Record;
+      },
+      nudge);
 }
 
 Json import_result(const ImportCounts& counts) {

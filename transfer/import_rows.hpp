@@ -1,7 +1,7 @@
 #pragma once
-// The common step of both imports: raw rows read from a file are checked one
-// by one and the valid ones inserted as new session records, in one
-// transaction, after a safety copy of the database.
+// The rows of the database and own-CSV imports: raw rows read from a file are
+// checked one by one and the valid ones go through the insert step of every
+// import (import_insert.hpp).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,44 +11,27 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "store/record_fields.hpp"
 #include "store/records.hpp"
-#include "store/schema.hpp"
+#include "transfer/import_insert.hpp"
 
 namespace varnio {
 
-// The fields an import can fill are SYNC_COLUMNS, in that order.
-enum ImportField : size_t {
-  FIELD_TYPE,
-  FIELD_BUY_IN,
-  FIELD_CASH_OUT,
-  FIELD_LOCATION,
-  FIELD_DATE,
-  FIELD_HOURS,
-  FIELD_BIG_BLIND,
-  FIELD_FIELD_SIZE,
-  FIELD_GAME,
-  FIELD_START_TIME,
-  FIELD_EXPENSES,
-  FIELD_NOTES,
-};
+// The fields an import can fill are the record fields (RECORD_FIELDS), by
+// their positions there (FIELD_TYPE, ...).
+using ImportField = RecordFieldIndex;
 
-// Unvalidated values by field (indexed like SYNC_COLUMNS); an empty slot is an
+// Unvalidated values by field (indexed like RECORD_FIELDS); an empty slot is an
 // absent field. Values from a CSV file are text; from a database, whatever
 // the source holds (integer, real, text, null; a blob arrives as binary).
 struct RawRow {
-  std::array<std::optional<Json>, SYNC_COLUMNS.size()> fields;
+  std::array<std::optional<Json>, RECORD_FIELDS.size()> fields;
 };
 
 // A record ready to store. `field_size_too_large` marks a field size whose
 // integer lies outside the signed 64-bit range: it cannot be stored.
 struct ImportRecord : RecordValues {
   bool field_size_too_large = false;
-};
-
-// What a completed import reports.
-struct ImportCounts {
-  int64_t imported = 0;
-  int64_t skipped = 0;
 };
 
 // Stops an import: a field size beyond what an SQLite integer can hold.
@@ -63,8 +46,8 @@ bool present(const Json& v);
 // The record for one raw row, or nothing when the row is invalid. Never throws.
 std::optional<ImportRecord> _normalize_row(const RawRow& row);
 
-// Takes an "import" safety copy, inserts every valid row in one transaction
-// with one commit, and calls `nudge("import")` after the commit when at least
+// Inserts every valid row through insert_records: an "import" safety copy, one
+// transaction with one commit, `nudge("import")` after the commit when at least
 // one row went in. Failures after the safety copy (engine errors, a field size
 // that is too large) propagate and leave nothing of the import behind.
 ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,

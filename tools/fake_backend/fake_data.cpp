@@ -13,7 +13,11 @@
 namespace varnio::fake {
 
 // In table order: the first migration's columns, received_at of the second,
-// then the record details of the third.
+// then the record details of the third. This is the server's table as
+// supabase/migrations/ creates it, written out here rather than made from the
+// program's RECORD_FIELDS: the fake stands in for the real server, so a field
+// added to the program but not to the server must fail against the fake as
+// it would against the server, not be accepted because both read one list.
 const Column SESSION_COLUMNS[17] = {
     {"uuid", ColumnKind::Text},          {"user_id", ColumnKind::Uuid},     {"updated_at", ColumnKind::Time},
     {"deleted", ColumnKind::Bool},       {"type", ColumnKind::Text},        {"buy_in", ColumnKind::Double},

@@ -1,0 +1,81 @@
+// The table of record fields and the lists made from it: each list keeps the
+// order files, the server and older versions rely on, and every field goes
+// in and out of the log under its own name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/db.hpp"
+#include "store/record_fields.hpp"
+#include "store/schema.hpp"
+#include "tests/support/local_device.hpp"
+#include "transfer/csv_export.hpp"
+#include "transfer/import_header.hpp"
+
+using namespace varnio;
+using varnio::testing::LocalDevice;
+using varnio::testing::TempDir;
+
+TEST(RecordFields, ListsComeOutInTheirFixedOrders) {
+  std::string sync;
+  for (const char* column : SYNC_COLUMNS) sync += (sync.empty() ? "" : ",") + std::string(column);
+  EXPECT_EQ(sync, "type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,notes");
+  EXPECT_EQ(std::string(EXPORT_COLUMNS),
+            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes");
+  EXPECT_EQ(EXPORT_COLUMN_COUNT, 12);
+  EXPECT_EQ(std::string(SESSION_COLUMNS),
+            "id,type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,synced_at,"
+            "game,start_time,expenses,notes");
+}
+
+// The table text that files of today's version hold; a changed definition or
+// order would give new files a different table.
+TEST(RecordFields, ANewFileGetsTheTableOfEarlierVersions) {
+  TempDir dir;
+  std::string db = (dir / "new.db").string();
+  init_db(db);
+  Connection conn(db);
+  Statement sql = conn.prepare("SELECT sql FROM sqlite_master WHERE type='table' AND name='sessions'");
+  ASSERT_TRUE(sql.step());
+  EXPECT_EQ(sql.text(0),
+            "CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT NOT NULL, buy_in REAL NOT NULL, "
+            "cash_out REAL NOT NULL, location TEXT, date TEXT NOT NULL, hours REAL, big_blind REAL, "
+            "field_size INTEGER, uuid TEXT, updated_at TEXT, deleted INTEGER NOT NULL DEFAULT 0, synced_at TEXT, "
+            "game TEXT, start_time TEXT, expenses REAL, notes TEXT)");
+}
+
+TEST(RecordFields, EveryFieldIsWrittenAndReadUnderItsOwnName) {
+  // Values that no other field holds, so that a value bound to the wrong
+  // column shows.
+  const Json first{{"type", "Cash"},        {"buy_in", 101.5},      {"cash_out", 202.25},  {"location", "Club"},
+                   {"date", "2024-05-01"},  {"hours", 3.75},        {"big_blind", 0.5},    {"field_size", 7},
+                   {"game", "PLO"},         {"start_time", "19:30"}, {"expenses", 12.5},   {"notes", "a note"}};
+  const Json second{{"type", "Tournament"}, {"buy_in", 55.0},       {"cash_out", 410.0},   {"location", "Home"},
+                    {"date", "2024-06-02"}, {"hours", 6.25},        {"big_blind", 2.0},    {"field_size", 180},
+                    {"game", "NLH"},        {"start_time", "08:05"}, {"expenses", 4.0},    {"notes", "second"}};
+  ASSERT_EQ(first.size(), RECORD_FIELDS.size());
+  LocalDevice device;
+  auto expect_stored = [&](const Json& fields, const char* step) {
+    Json record = device.call("get_session", Json::array({1}));
+    for (const RecordField& field : RECORD_FIELDS)
+      EXPECT_EQ(record[field.name], fields[field.name]) << step << ": " << field.name;
+  };
+  ASSERT_EQ(device.call("add_session", Json::array({first})), ok_result());
+  expect_stored(first, "added");
+  ASSERT_EQ(device.call("update_session", Json::array({1, second})), ok_result());
+  expect_stored(second, "updated");
+}
+
+TEST(RecordFields, TheOwnCsvImportReadsEveryFieldByItsName) {
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
+    EXPECT_EQ(field_for_header(name_key(RECORD_FIELDS[field].name)), field) << RECORD_FIELDS[field].name;
+  const struct {
+    const char* header;
+    std::optional<size_t> field;
+  } cases[] = {
+      {"Buy In", FIELD_BUY_IN},       {"Field", FIELD_FIELD_SIZE}, {"Field Size", FIELD_FIELD_SIZE},
+      {"Start Time", FIELD_START_TIME}, {"profit", std::nullopt}, {"id", std::nullopt},
+      {"uuid", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(field_for_header(name_key(c.header)), c.field) << c.header;
+}
