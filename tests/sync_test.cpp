@@ -62,6 +62,29 @@ TEST(SyncTimestamps, ReadsTheLocalAndServerFormsAndGivesZeroForTheRest) {
     EXPECT_EQ(ms_from_stamp(stamp_from_ms(ms)), ms);
 }
 
+TEST(SyncTimestamps, FourDigitYearsToTheirEnds) {
+  // Every four-digit year reads, 0000 (a leap year) included; the stamps
+  // written back are never before the epoch.
+  struct Case {
+    const char* stamp;
+    int64_t ms;
+    const char* written;  // stamp_from_ms(ms)
+  };
+  const Case cases[] = {
+      {"0000-01-01T00:00:00.000Z", -62167219200000, "1970-01-01T00:00:00.000Z"},
+      {"0000-02-29", -62162121600000, "1970-01-01T00:00:00.000Z"},
+      {"1970-01-01T00:00:00.001Z", 1, "1970-01-01T00:00:00.001Z"},
+      {"2000-02-29T23:59:59.999Z", 951868799999, "2000-02-29T23:59:59.999Z"},
+      {"9999-12-31T23:59:59.999Z", 253402300799999, "9999-12-31T23:59:59.999Z"},
+      {"9999-12-31T23:59:59.999-23:59", 253402387139999, "10000-01-01T23:58:59.999Z"},
+      {"1900-02-29", 0, "1970-01-01T00:00:00.000Z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ms_from_stamp(Json(c.stamp)), c.ms) << c.stamp;
+    EXPECT_EQ(stamp_from_ms(c.ms), c.written) << c.stamp;
+  }
+}
+
 class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
