@@ -3,6 +3,7 @@
 #include "account/session_file.hpp"
 #include "account/session_values.hpp"
 #include "backend/service_requests.hpp"
+#include "base/calendar.hpp"
 
 namespace varnio {
 
@@ -30,7 +31,7 @@ bool Auth::store_answer(const Json& answer, std::optional<uint64_t> expected_gen
   std::lock_guard lock(state_mutex_);
   if (expected_generation && *expected_generation != generation_) return false;
   if (!answer.is_object() || !text_member(answer, "access_token")) return true;  // nothing to store
-  auto next = std::make_shared<const Json>(merge_token_answer(session_.get(), answer, epoch_ms_now()));
+  auto next = std::make_shared<const Json>(merge_token_answer(session_.get(), answer, system_now_ms()));
   // Memory first: a failed write still leaves the new tokens in use.
   session_ = next;
   ++generation_;
@@ -72,7 +73,7 @@ namespace {
 // The session's access token while it is unexpired.
 std::optional<std::string> valid_access_token(const Json& session) {
   auto token = text_member(session, "access_token");
-  if (token && epoch_ms_now() < expires_at_ms(session)) return token;
+  if (token && system_now_ms() < expires_at_ms(session)) return token;
   return std::nullopt;
 }
 }  // namespace

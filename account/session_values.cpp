@@ -1,7 +1,6 @@
 #include "account/session_values.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,11 +48,6 @@ Json merge_token_answer(const Json* previous, const Json& answer, int64_t now_ms
   // Counted as expired a minute before the server's expiry.
   session["expires_at"] = now_ms + (lifetime_s - 60) * 1000;
   return session;
-}
-
-int64_t epoch_ms_now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace varnio

@@ -21,6 +21,4 @@ int64_t expires_in_seconds(const Json& answer);
 // `expires_at` computed from `now_ms`.
 Json merge_token_answer(const Json* previous, const Json& answer, int64_t now_ms);
 
-int64_t epoch_ms_now();
-
 }  // namespace varnio

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "base/json.hpp"
 #include "base/result.hpp"

@@ -2,34 +2,21 @@
 
 #include <sys/random.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <random>
 #include <stdexcept>
 
+#include "base/calendar.hpp"
+
 namespace varnio {
 
-int64_t system_now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+namespace {
+std::string date_text_of(const std::tm& tm) {
+  return date_text(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
 }
-
-std::string iso_of_ms(int64_t ms_total) {
-  std::time_t secs = static_cast<std::time_t>(ms_total / 1000);
-  int ms = static_cast<int>(ms_total % 1000);
-  if (ms < 0) {
-    ms += 1000;
-    --secs;
-  }
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf;
-}
+}  // namespace
 
 std::string now_iso() { return iso_of_ms(system_now_ms()); }
 
@@ -39,10 +26,9 @@ LocalStamp local_stamp(int64_t ms) {
   std::time_t secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
   std::tm tm{};
   localtime_r(&secs, &tm);
-  char date[48], time[32];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  char time[32];
   std::snprintf(time, sizeof time, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  return {date, time};
+  return {date_text_of(tm), time};
 }
 
 int64_t Clock::now_ms() const {
@@ -63,9 +49,7 @@ std::string local_date_today() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return buf;
+  return date_text_of(tm);
 }
 
 namespace {

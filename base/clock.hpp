@@ -12,11 +12,6 @@ std::string local_date_today();
 // A fresh random (version 4) UUID in canonical lower-case form.
 std::string new_uuid();
 
-// Milliseconds since the epoch, read from the system clock.
-int64_t system_now_ms();
-// `ms` milliseconds after the epoch as "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC).
-std::string iso_of_ms(int64_t ms);
-
 // The local calendar date and time of day of an instant, in the computer's
 // time zone at the moment of the call.
 struct LocalStamp {

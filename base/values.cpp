@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/calendar.hpp"
 #include "base/errors.hpp"
 
 namespace varnio {
@@ -133,8 +134,6 @@ int64_t read_integer(const Json& value, const std::string& what) {
   throw ValidationError(what + " must be a whole number.");
 }
 
-static bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 bool is_date_form(std::string_view s) {
   if (s.size() < 8 || s.size() > 10) return false;
   for (int i = 0; i < 4; ++i)
@@ -156,10 +155,7 @@ bool is_date_form(std::string_view s) {
   } else {
     return false;
   }
-  if (month < 1 || month > 12) return false;
-  static const int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int last = days_in_month[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
-  return day >= 1 && day <= last;
+  return valid_date(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
 }
 
 double round_to(double value, int decimals) {

@@ -38,31 +38,18 @@ Json group_bb100(const GroupTotals& group, double hands_per_hour) {
   return round_to(group.big_blinds / hands, 1);
 }
 
-std::optional<CalendarDate> strict_calendar_date(std::string_view text) {
+std::optional<CivilDate> strict_calendar_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   // The digit layout is fixed above; is_date_form checks that the day exists.
   if (!is_date_form(text)) return std::nullopt;
   auto number = [&](size_t at, size_t digits) {
-    int value = 0;
+    unsigned value = 0;
     for (size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
     return value;
   };
-  return CalendarDate{number(0, 4), number(5, 2), number(8, 2)};
-}
-
-int iso_weekday(const CalendarDate& date) {
-  // Days since 1970-01-01 in the proleptic Gregorian calendar (the civil-day
-  // count of Howard Hinnant's date algorithms); that day was a Thursday.
-  int y = date.year - (date.month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int year_of_era = y - era * 400;
-  int day_of_year = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  long days = static_cast<long>(era) * 146097 + day_of_era - 719468;
-  long weekday = (days % 7 + 7 + 3) % 7;  // 0 = Monday
-  return static_cast<int>(weekday) + 1;
+  return CivilDate{number(0, 4), number(5, 2), number(8, 2)};
 }
 
 }  // namespace varnio

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/calendar.hpp"
 #include "base/json.hpp"
 
 namespace varnio {
@@ -32,11 +33,6 @@ Json group_object(Json key, const GroupTotals& group);
 Json group_bb100(const GroupTotals& group, double hands_per_hour);
 
 // A date written exactly as YYYY-MM-DD that exists in the Gregorian calendar.
-struct CalendarDate {
-  int year, month, day;
-};
-std::optional<CalendarDate> strict_calendar_date(std::string_view text);
-// 1 = Monday … 7 = Sunday.
-int iso_weekday(const CalendarDate& date);
+std::optional<CivilDate> strict_calendar_date(std::string_view text);
 
 }  // namespace varnio

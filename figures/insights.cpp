@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "figures/breakdowns.hpp"
@@ -106,7 +107,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
     if (auto day = strict_calendar_date(date)) {
       g.months[date.substr(0, 7)].add(profit, hours);
       g.years[date.substr(0, 4)].add(profit, hours);
-      g.weekdays[iso_weekday(*day)].add(profit, hours);
+      g.weekdays[iso_weekday(day->year, day->month, day->day)].add(profit, hours);
     }
     if (cash && big_blind && *big_blind > 0) {
       GroupTotals& stake = g.stakes[*big_blind];

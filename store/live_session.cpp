@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"

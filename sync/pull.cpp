@@ -92,8 +92,8 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   if (!given_uuid(uuid)) return false;
   if (!storable(record)) return false;
 
-  int64_t remote = _ts(member("updated_at"));
-  std::string stamp = remote != 0 ? _iso(remote) : now_iso();
+  int64_t remote = ms_from_stamp(member("updated_at"));
+  std::string stamp = remote != 0 ? stamp_from_ms(remote) : now_iso();
   Json deleted_member = member("deleted");
   int64_t deleted = deleted_member.is_boolean() && deleted_member.get<bool>() ? 1 : 0;
 
@@ -111,7 +111,7 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   s.find.reset();
   Statement* write = &s.insert;
   if (exists) {
-    if (remote <= _ts(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
+    if (remote <= ms_from_stamp(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
     if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
     write = &s.update;
   }
@@ -140,9 +140,9 @@ bool Sync::_apply(Connection& conn, const Json& record) {
 Sync::PullResult Sync::_pull(Connection& conn, CycleClaim& claim, std::string& token) {
   std::string watermark = read_setting(conn, setting_key::SYNC_RECEIVED_AT).value_or("");
   std::string since = "1970-01-01T00:00:00.000Z";
-  if (!watermark.empty()) since = _iso(std::max<int64_t>(0, _ts(Json(watermark)) - PULL_LAG_MS));
-  int64_t highest = _ts(Json(watermark));
-  int64_t newest_updated = _ts(Json(read_setting(conn, setting_key::SYNC_PULLED_AT).value_or("")));
+  if (!watermark.empty()) since = stamp_from_ms(std::max<int64_t>(0, ms_from_stamp(Json(watermark)) - PULL_LAG_MS));
+  int64_t highest = ms_from_stamp(Json(watermark));
+  int64_t newest_updated = ms_from_stamp(Json(read_setting(conn, setting_key::SYNC_PULLED_AT).value_or("")));
 
   // Ordered by uuid after the time stamp: records of one transaction share
   // received_at, and offset paging over a non-unique order could skip some of
@@ -164,7 +164,9 @@ Sync::PullResult Sync::_pull(Connection& conn, CycleClaim& claim, std::string& t
       for (const Json& record : page) {
         ++result.seen;
         if (!record.is_object()) continue;
-        auto stamp = [&](const char* name) { return _ts(record.contains(name) ? record[name] : Json(nullptr)); };
+        auto stamp = [&](const char* name) {
+          return ms_from_stamp(record.contains(name) ? record[name] : Json(nullptr));
+        };
         highest = std::max(highest, stamp("received_at"));
         newest_updated = std::max(newest_updated, stamp("updated_at"));
         if (apply_record(statements, record, _conflicts)) result.written.insert(record["uuid"].get<std::string>());
@@ -173,8 +175,8 @@ Sync::PullResult Sync::_pull(Connection& conn, CycleClaim& claim, std::string& t
     offset += static_cast<int64_t>(page.size());
     if (pages >= _max_pull_pages) break;
   }
-  if (highest != 0) result.watermark = _iso(highest);
-  if (newest_updated != 0) result.newest_updated = _iso(newest_updated);
+  if (highest != 0) result.watermark = stamp_from_ms(highest);
+  if (newest_updated != 0) result.newest_updated = stamp_from_ms(newest_updated);
   return result;
 }
 

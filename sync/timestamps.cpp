@@ -1,44 +1,14 @@
 #include "sync/timestamps.hpp"
 
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string_view>
+
+#include "base/calendar.hpp"
 
 namespace varnio {
 
 namespace {
-
-constexpr int64_t MS_PER_DAY = 86400000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp + (mp < 10 ? 3 : -9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
-bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int64_t days_in_month(int64_t y, int64_t m) {
-  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : DAYS[m - 1];
-}
 
 // Reads exactly `count` digits at `pos`.
 std::optional<int64_t> digits(std::string_view text, size_t& pos, size_t count) {
@@ -69,7 +39,7 @@ std::optional<int64_t> parse(std::string_view text) {
   auto month = digits(text, pos, 2);
   if (!month || !take(text, pos, '-')) return std::nullopt;
   auto day = digits(text, pos, 2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
+  if (!day || !valid_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day))) return std::nullopt;
 
   int64_t hour = 0, minute = 0, second = 0, millis = 0;
   bool below_ms = false;  // a non-zero fraction beyond the third digit
@@ -123,8 +93,8 @@ std::optional<int64_t> parse(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
 
-  int64_t ms = days_from_civil(*year, *month, *day) * MS_PER_DAY + hour * 3600000 + minute * 60000 +
-               second * 1000 + millis - offset_ms;
+  int64_t ms = days_since_epoch(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * MS_PER_DAY +
+               hour * 3600000 + minute * 60000 + second * 1000 + millis - offset_ms;
   // The part below a millisecond is cut toward zero, also before the epoch.
   if (below_ms && ms < 0) ms += 1;
   return ms;
@@ -140,7 +110,7 @@ bool given(const Json& value) {
 
 }  // namespace
 
-int64_t _ts(const Json& value) {
+int64_t ms_from_stamp(const Json& value) {
   if (!given(value)) return 0;
   std::string text = value.is_string() ? value.get<std::string>() : value.dump();
   size_t first = text.find_first_not_of(" \t\r\n\f\v");
@@ -158,17 +128,6 @@ int64_t _ts(const Json& value) {
   return parse(replaced).value_or(0);
 }
 
-std::string _iso(int64_t ms) {
-  if (ms < 0) ms = 0;
-  int64_t days = ms / MS_PER_DAY, rest = ms % MS_PER_DAY;
-  int64_t y, m, d;
-  civil_from_days(days, y, m, d);
-  char out[40];
-  std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600000),
-                static_cast<long long>(rest / 60000 % 60), static_cast<long long>(rest / 1000 % 60),
-                static_cast<long long>(rest % 1000));
-  return out;
-}
+std::string stamp_from_ms(int64_t ms) { return iso_of_ms(ms < 0 ? 0 : ms); }
 
 }  // namespace varnio

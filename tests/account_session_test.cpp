@@ -8,6 +8,7 @@
 
 #include "account/auth.hpp"
 #include "account/session_values.hpp"
+#include "base/calendar.hpp"
 #include "fake_backend.hpp"
 #include "tests/support/local_device.hpp"
 
@@ -85,19 +86,19 @@ TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
 
 TEST_F(Session, StoreMergesOverTheSessionAndComputesExpiry) {
   Auth auth(config, auth_file);
-  int64_t before = epoch_ms_now();
+  int64_t before = system_now_ms();
   auth.store_token_answer(Json{{"access_token", "a1"}, {"refresh_token", "r1"}, {"user", {{"id", "u1"}, {"email", "e"}}}});
   Json first = read_json(auth_file);
   // No expires_in: an hour less a minute from now.
   EXPECT_GE(first["expires_at"].get<int64_t>(), before + 3540 * 1000);
-  EXPECT_LE(first["expires_at"].get<int64_t>(), epoch_ms_now() + 3540 * 1000);
+  EXPECT_LE(first["expires_at"].get<int64_t>(), system_now_ms() + 3540 * 1000);
 
   // A later answer without user or refresh token keeps them; fractions of expires_in are cut.
   auth.store_token_answer(Json{{"access_token", "a2"}, {"expires_in", 120.9}, {"user", nullptr}});
   Json second = read_json(auth_file);
   EXPECT_EQ(second["refresh_token"], "r1");
   EXPECT_EQ(second["user"]["id"], "u1");
-  EXPECT_LE(second["expires_at"].get<int64_t>(), epoch_ms_now() + 60 * 1000);
+  EXPECT_LE(second["expires_at"].get<int64_t>(), system_now_ms() + 60 * 1000);
 
   // No access token: nothing stored. Unreadable expires_in: fails, nothing stored.
   auth.store_token_answer(Json{{"refresh_token", "r9"}});

@@ -54,12 +54,35 @@ TEST(SyncTimestamps, ReadsTheLocalAndServerFormsAndGivesZeroForTheRest) {
       {0, 0},
       {12345, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(_ts(c.value), c.expected) << c.value.dump();
+  for (const Case& c : cases) EXPECT_EQ(ms_from_stamp(c.value), c.expected) << c.value.dump();
 
-  EXPECT_EQ(_iso(0), "1970-01-01T00:00:00.000Z");
-  EXPECT_EQ(_iso(1741944600250), "2025-03-14T09:30:00.250Z");
+  EXPECT_EQ(stamp_from_ms(0), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(stamp_from_ms(1741944600250), "2025-03-14T09:30:00.250Z");
   for (int64_t ms : {int64_t{0}, int64_t{1}, int64_t{951782400999}, int64_t{1741944600250}, int64_t{253402300799999}})
-    EXPECT_EQ(_ts(_iso(ms)), ms);
+    EXPECT_EQ(ms_from_stamp(stamp_from_ms(ms)), ms);
+}
+
+TEST(SyncTimestamps, FourDigitYearsToTheirEnds) {
+  // Every four-digit year reads, 0000 (a leap year) included; the stamps
+  // written back are never before the epoch.
+  struct Case {
+    const char* stamp;
+    int64_t ms;
+    const char* written;  // stamp_from_ms(ms)
+  };
+  const Case cases[] = {
+      {"0000-01-01T00:00:00.000Z", -62167219200000, "1970-01-01T00:00:00.000Z"},
+      {"0000-02-29", -62162121600000, "1970-01-01T00:00:00.000Z"},
+      {"1970-01-01T00:00:00.001Z", 1, "1970-01-01T00:00:00.001Z"},
+      {"2000-02-29T23:59:59.999Z", 951868799999, "2000-02-29T23:59:59.999Z"},
+      {"9999-12-31T23:59:59.999Z", 253402300799999, "9999-12-31T23:59:59.999Z"},
+      {"9999-12-31T23:59:59.999-23:59", 253402387139999, "10000-01-01T23:58:59.999Z"},
+      {"1900-02-29", 0, "1970-01-01T00:00:00.000Z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ms_from_stamp(Json(c.stamp)), c.ms) << c.stamp;
+    EXPECT_EQ(stamp_from_ms(c.ms), c.written) << c.stamp;
+  }
 }
 
 class SyncTest : public ::testing::Test {
@@ -89,7 +112,7 @@ class SyncTest : public ::testing::Test {
       if (row["user_id"] != *fb.user_id(email)) continue;
       Json record = Json::object();
       for (const char* column : SYNC_COLUMNS) record[column] = row[column];
-      record["updated_at"] = _iso(_ts(row["updated_at"]));
+      record["updated_at"] = stamp_from_ms(ms_from_stamp(row["updated_at"]));
       record["deleted"] = row["deleted"].get<bool>() ? 1 : 0;
       out[row["uuid"].get<std::string>()] = record;
     }
@@ -225,8 +248,8 @@ TEST_F(SyncTest, LastWriteWinsAndConflicts) {
   std::vector<std::string> uuids;
   for (const auto& [uuid, record] : d->records()) uuids.push_back(uuid);
   // Ahead of every stamp made here, within the day ahead the server accepts.
-  const int64_t ahead = (_ts(Json(now_iso())) / 1000 + 3600) * 1000;
-  const std::string T1 = _iso(ahead), T2 = _iso(ahead + 1000);
+  const int64_t ahead = (ms_from_stamp(Json(now_iso())) / 1000 + 3600) * 1000;
+  const std::string T1 = stamp_from_ms(ahead), T2 = stamp_from_ms(ahead + 1000);
   auto set_local = [&](const std::string& uuid, const std::string& sql) {
     d->exec("UPDATE sessions SET " + sql + " WHERE uuid='" + uuid + "'");
   };
@@ -325,14 +348,14 @@ TEST_F(SyncTest, PullGoesOnPastPagesCutShortByTheServer) {
 TEST_F(SyncTest, OfflineEditArrivingLongAfterItsStampReachesTheOtherDevice) {
   auto a = device(), b = device();
   a->add("Cash", 10, 20);
-  const int64_t now = _ts(Json(now_iso()));
-  a->exec("UPDATE sessions SET updated_at='" + _iso(now - 3600000) + "'");  // made an hour ago
+  const int64_t now = ms_from_stamp(Json(now_iso()));
+  a->exec("UPDATE sessions SET updated_at='" + stamp_from_ms(now - 3600000) + "'");  // made an hour ago
   ASSERT_TRUE(a->sync->run()["ok"]);
   ASSERT_TRUE(b->sync->run()["ok"]);
   const std::string uuid = a->records().begin()->first;
 
   // A edits the record while offline, 330 seconds ago by its clock.
-  const std::string edited_at = _iso(now - 330000);
+  const std::string edited_at = stamp_from_ms(now - 330000);
   a->exec("UPDATE sessions SET cash_out=99, updated_at='" + edited_at + "' WHERE uuid='" + uuid + "'");
   // Meanwhile B pulls a record stamped just now (from a third device).
   put("a@b.c", "from-elsewhere", now_iso());
@@ -361,9 +384,9 @@ TEST_F(SyncTest, OlderEditArrivingLastDoesNotOverwriteTheNewerOne) {
   ASSERT_TRUE(a->sync->run()["ok"]);
   ASSERT_TRUE(b->sync->run()["ok"]);
   const std::string uuid = a->records().begin()->first;
-  const int64_t now = _ts(Json(now_iso()));
-  a->exec("UPDATE sessions SET cash_out=111, updated_at='" + _iso(now + 1000) + "' WHERE uuid='" + uuid + "'");
-  b->exec("UPDATE sessions SET cash_out=222, updated_at='" + _iso(now + 2000) + "' WHERE uuid='" + uuid + "'");
+  const int64_t now = ms_from_stamp(Json(now_iso()));
+  a->exec("UPDATE sessions SET cash_out=111, updated_at='" + stamp_from_ms(now + 1000) + "' WHERE uuid='" + uuid + "'");
+  b->exec("UPDATE sessions SET cash_out=222, updated_at='" + stamp_from_ms(now + 2000) + "' WHERE uuid='" + uuid + "'");
 
   fb.hold_after("POST", SESSIONS, 0);  // A's push waits on the way
   auto a_cycle = std::async(std::launch::async, [&] { return a->sync->run(); });

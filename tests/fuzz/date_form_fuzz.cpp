@@ -9,12 +9,7 @@
 #include "base/values.hpp"
 
 namespace {
-bool digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 bool reference_date(std::string_view s) {
   size_t first = s.find('-');

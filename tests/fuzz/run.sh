@@ -23,6 +23,7 @@ compile() {  # compile <object> <source>
 }
 
 compile "$out/values.o" "$root/base/values.cpp"
+compile "$out/calendar.o" "$root/base/calendar.cpp"
 compile "$out/csv_reader.o" "$root/transfer/csv_reader.cpp"
 compile "$out/json_nesting.o" "$root/base/json_nesting.cpp"
 compile "$out/bridge_message.o" "$root/api/bridge_message.cpp"
@@ -33,10 +34,10 @@ compile "$out/csv_delimiter.o" "$root/transfer/csv_delimiter.cpp"
 
 declare -A objects=(
   [csv_reader]="$out/csv_reader.o"
-  [numbers]="$out/values.o"
-  [date_form]="$out/values.o"
+  [numbers]="$out/values.o $out/calendar.o"
+  [date_form]="$out/values.o $out/calendar.o"
   [bridge_message]="$out/bridge_message.o $out/json_nesting.o"
-  [import_readers]="$out/values.o $out/date_orders.o $out/number_styles.o $out/durations.o $out/stakes.o $out/csv_delimiter.o"
+  [import_readers]="$out/values.o $out/calendar.o $out/date_orders.o $out/number_styles.o $out/durations.o $out/stakes.o $out/csv_delimiter.o"
 )
 
 for target in csv_reader numbers date_form bridge_message import_readers; do

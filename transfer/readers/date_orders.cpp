@@ -1,8 +1,8 @@
 #include "transfer/readers/date_orders.hpp"
 
 #include <array>
-#include <cstdio>
 
+#include "base/calendar.hpp"
 #include "base/values.hpp"
 
 namespace varnio {
@@ -46,8 +46,6 @@ std::optional<DateParts> split_date(std::string_view text) {
   return out;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 }  // namespace
 
 std::optional<DateOrder> date_order_named(std::string_view name) {
@@ -87,16 +85,12 @@ DateReading read_date(std::string_view text, DateOrder order) {
   int year = number_of(year_text);
   if (year_text.size() == 2) year += year < 70 ? 2000 : 1900;
   int month = number_of(month_text), day = number_of(day_text);
-  static const int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month[month - 1] + (month == 2 && is_leap(year) ? 1 : 0)) {
+  if (year < 1 || !valid_date(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) {
     reading.outcome = DateReading::NotReal;
     return reading;
   }
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
   reading.outcome = DateReading::Read;
-  reading.date = buffer;
+  reading.date = date_text(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   return reading;
 }
 
