@@ -20,20 +20,21 @@ void register_account_operations(Api& api) {
   const ApiContext& ctx = api.context();
   using Kind = Api::Kind;
 
-  api.add("auth_status", Kind::Read, 0, [&ctx](const Json&) { return auth_of(ctx).status(); });
-  api.add("auth_sign_up", Kind::Write, 2, [&ctx](const Json& a) { return auth_of(ctx).sign_up(a[0], a[1]); });
-  api.add("auth_verify_code", Kind::Write, 2, [&ctx](const Json& a) {
+  api.add("auth_status", Kind::Read, {}, [&ctx](const Json&) { return auth_of(ctx).status(); });
+  api.add("auth_sign_up", Kind::Write, {"email", "password"},
+          [&ctx](const Json& a) { return auth_of(ctx).sign_up(a[0], a[1]); });
+  api.add("auth_verify_code", Kind::Write, {"email", "code"}, [&ctx](const Json& a) {
     Json result = auth_of(ctx).verify_code(a[0], a[1]);
     if (is_ok(result)) ctx.nudge_sync("verify");
     return result;
   });
-  api.add("auth_sign_in", Kind::Write, 2, [&ctx](const Json& a) {
+  api.add("auth_sign_in", Kind::Write, {"email", "password"}, [&ctx](const Json& a) {
     Json result = auth_of(ctx).sign_in(a[0], a[1]);
     if (is_ok(result)) ctx.nudge_sync("sign-in");
     return result;
   });
-  api.add("auth_resend_code", Kind::Write, 1, [&ctx](const Json& a) { return auth_of(ctx).resend_code(a[0]); });
-  api.add("auth_sign_out", Kind::Write, 0, [&ctx](const Json&) { return auth_of(ctx).sign_out(); });
+  api.add("auth_resend_code", Kind::Write, {"email"}, [&ctx](const Json& a) { return auth_of(ctx).resend_code(a[0]); });
+  api.add("auth_sign_out", Kind::Write, {}, [&ctx](const Json&) { return auth_of(ctx).sign_out(); });
 }
 
 }  // namespace varnio

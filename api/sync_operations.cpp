@@ -72,16 +72,16 @@ void register_sync_operations(Api& api) {
   const ApiContext& ctx = api.context();
   using Kind = Api::Kind;
 
-  api.add("sync_status", Kind::Read, 0, [&ctx](const Json&) { return sync_of(ctx).status(); });
-  api.add("sync_now", Kind::Write, 0, [&ctx](const Json&) { return sync_of(ctx).run(); });
+  api.add("sync_status", Kind::Read, {}, [&ctx](const Json&) { return sync_of(ctx).status(); });
+  api.add("sync_now", Kind::Write, {}, [&ctx](const Json&) { return sync_of(ctx).run(); });
 
   // Read kind: only a failure to read the owner reaches the caller as a
   // failed call; every other outcome is a result object.
-  api.add("auth_delete_data", Kind::Read, 0, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
-  api.add("auth_delete_account", Kind::Read, 0,
+  api.add("auth_delete_data", Kind::Read, {}, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
+  api.add("auth_delete_account", Kind::Read, {},
           [&ctx](const Json&) { return delete_then_wipe(ctx, delete_account); });
 
-  api.add("reset_device", Kind::Write, 0, [&ctx](const Json&) {
+  api.add("reset_device", Kind::Write, {}, [&ctx](const Json&) {
     if (!auth_of(ctx).signed_in()) return error_result("Sign in first.");
     return with_cycles_held(ctx, [&] { return wipe_result(ctx); });
   });

@@ -53,12 +53,12 @@ void register_transfer_operations(Api& api) {
   auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
 
   // Never nudges: the wipe is local only.
-  api.add("wipe_local", Kind::Write, 0, [&ctx](const Json&) {
+  api.add("wipe_local", Kind::Write, {}, [&ctx](const Json&) {
     wipe_local(ctx.db_file);
     return ok_result();
   });
 
-  api.add("import_data", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_data", Kind::Write, {"kind"}, [&ctx, nudge](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
     if (!ctx.dialogs) return error_result(NO_WINDOW);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
@@ -66,15 +66,15 @@ void register_transfer_operations(Api& api) {
     return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
   });
 
-  api.add("import_from_db", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_from_db", Kind::Write, {"path"}, [&ctx, nudge](const Json& a) {
     return import_from_db(ctx.db_file, path_argument(a[0]), nudge);
   });
-  api.add("import_from_csv", Kind::Write, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_from_csv", Kind::Write, {"path"}, [&ctx, nudge](const Json& a) {
     return import_from_csv(ctx.db_file, path_argument(a[0]), nudge);
   });
 
   // The Open dialog alone, for a preview before anything is imported.
-  api.add("choose_import_file", Kind::Write, 1, [&ctx](const Json& a) {
+  api.add("choose_import_file", Kind::Write, {"kind"}, [&ctx](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
     if (!ctx.dialogs) return error_result(NO_WINDOW);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
@@ -82,16 +82,17 @@ void register_transfer_operations(Api& api) {
     return ok_result({{"path", *path}});
   });
   // A CSV file in another layout: what it holds and how a plan reads it ...
-  api.add("preview_csv", Kind::Read, 2, [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
+  api.add("preview_csv", Kind::Read, {"path", "plan"},
+          [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
   // ... and the import by that plan.
-  api.add("import_csv_mapped", Kind::Write, 2, [&ctx, nudge](const Json& a) {
+  api.add("import_csv_mapped", Kind::Write, {"path", "plan"}, [&ctx, nudge](const Json& a) {
     return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge);
   });
 
 
   // Writes the filtered records as CSV where the user chose, straight from
   // the database: the page only names the filter.
-  api.add("export_sessions_csv", Kind::Write, 2, [&ctx](const Json& a) {
+  api.add("export_sessions_csv", Kind::Write, {"filters", "file_name"}, [&ctx](const Json& a) {
     build_filter(a[0]);  // a bad filter fails before any dialog shows
     std::string suggested = suggested_name(a[1]);
     if (!ctx.dialogs) return error_result(NO_WINDOW);
@@ -104,7 +105,7 @@ void register_transfer_operations(Api& api) {
 
   // For callers that build the CSV text themselves. Touches no database:
   // writes the text where the user chose.
-  api.add("export_csv", Kind::Write, 2, [&ctx](const Json& a) {
+  api.add("export_csv", Kind::Write, {"text", "file_name"}, [&ctx](const Json& a) {
     const Json& text = a[0];
     if (!text.is_string()) throw ValidationError("The CSV text must be text.");
     std::string suggested = suggested_name(a[1]);
