@@ -1,7 +1,5 @@
 #include "api/call_help.hpp"
 
-#include <algorithm>
-
 #include "varnio_version.hpp"
 
 namespace varnio {
@@ -31,15 +29,8 @@ std::string call_help(const Api& api) {
       "Exit status: 0 success; 1 a read failed or the program could not start;\n"
       "2 an unknown operation or option, or an ARG that is not JSON.\n"
       "\n"
-      "Operations (a read returns its data; a write returns {\"ok\": ...}):\n";
-  std::vector<Api::Signature> all = api.signatures();
-  size_t width = 0;
-  for (const Api::Signature& signature : all) width = std::max(width, signature_text(signature).size());
-  for (const Api::Signature& signature : all) {
-    std::string line = signature_text(signature);
-    line.resize(width + 2, ' ');
-    text += "  " + line + (signature.kind == Api::Kind::Read ? "read" : "write") + "\n";
-  }
+      "Operations, with their arguments:\n";
+  for (const Api::Signature& signature : api.signatures()) text += "  " + signature_text(signature) + "\n";
   return text;
 }
 

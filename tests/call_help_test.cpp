@@ -22,28 +22,24 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The operation's line in the help, with its columns squeezed to one space.
+// The operation's line in the help, without its indent; "" when missing.
 std::string help_line(const std::string& help, const std::string& op) {
-  for (std::string line : lines_of(help)) {
-    if (line.rfind("  " + op + " ", 0) != 0) continue;
-    std::string squeezed;
-    std::istringstream words(line);
-    for (std::string word; words >> word;) squeezed += (squeezed.empty() ? "" : " ") + word;
-    return squeezed;
+  for (const std::string& line : lines_of(help)) {
+    if (line == "  " + op || line.rfind("  " + op + " ", 0) == 0) return line.substr(2);
   }
   return "";
 }
 
-TEST(CallHelp, ListsOperationsWithTheirArgumentNamesAndKind) {
+TEST(CallHelp, ListsOperationsWithTheirArgumentNames) {
   Api api{ApiContext{}};
   std::string help = varnio::call_help(api);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"get_stats", "get_stats <filters> read"},
-      {"get_sessions_page", "get_sessions_page <filters> <offset> <limit> read"},
-      {"update_session", "update_session <id> <fields> write"},
-      {"get_games", "get_games read"},
-      {"import_csv_mapped", "import_csv_mapped <path> <plan> write"},
-      {"sync_now", "sync_now write"},
+      {"get_stats", "get_stats <filters>"},
+      {"get_sessions_page", "get_sessions_page <filters> <offset> <limit>"},
+      {"update_session", "update_session <id> <fields>"},
+      {"get_games", "get_games"},
+      {"import_csv_mapped", "import_csv_mapped <path> <plan>"},
+      {"sync_now", "sync_now"},
   };
   for (const auto& [op, expected] : cases) EXPECT_EQ(help_line(help, op), expected) << help;
 }
