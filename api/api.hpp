@@ -68,13 +68,22 @@ class Api {
   std::vector<std::string> operation_names() const;
   const ApiContext& context() const { return context_; }
 
-  void add(const std::string& name, OnFailure on_failure, size_t arg_count, Handler handler);
+  // One operation as the table describes it, for listings such as
+  // `varnio-call --help`. Each argument has a name; their number is the
+  // operation's argument count.
+  struct Signature {
+    std::string name;
+    OnFailure on_failure;
+    std::vector<std::string> arg_names;
+  };
+  // Every operation, in the order they were registered.
+  std::vector<Signature> signatures() const;
+
+  void add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler);
 
  private:
   struct Entry {
-    std::string name;
-    OnFailure on_failure;
-    size_t arg_count;
+    Signature signature;
     Handler handler;
   };
   ApiContext context_;

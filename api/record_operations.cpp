@@ -12,32 +12,32 @@ void register_record_operations(Api& api) {
   const ApiContext& ctx = api.context();
   using OnFailure = Api::OnFailure;
 
-  api.add("get_sessions", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
-  api.add("get_stats", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
-  api.add("get_insights", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
+  api.add("get_sessions", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
+  api.add("get_stats", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
+  api.add("get_insights", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
   // The page's reads: a stretch of the list, the figures without the
   // per-record series, and the series reduced to the chart's width.
-  api.add("get_sessions_page", OnFailure::FailCall, 3,
+  api.add("get_sessions_page", OnFailure::FailCall, {"filters", "offset", "limit"},
           [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2]); });
-  api.add("get_figures", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
-  api.add("get_chart_series", OnFailure::FailCall, 2,
+  api.add("get_figures", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
+  api.add("get_chart_series", OnFailure::FailCall, {"filters", "columns"},
           [&ctx](const Json& a) { return get_chart_series(ctx.db_file, a[0], a[1]); });
-  api.add("get_session", OnFailure::FailCall, 1, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
+  api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
   // The games already used, for the session dialog's suggestions.
-  api.add("get_games", OnFailure::FailCall, 0, [&ctx](const Json&) { return get_games(ctx.db_file); });
+  api.add("get_games", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_games(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
-  api.add("add_session", OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+  api.add("add_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
     add_session(ctx.db_file, a[0]);
     ctx.nudge_sync("write");
     return ok_result();
   });
-  api.add("update_session", OnFailure::ErrorResult, 2, [&ctx](const Json& a) {
+  api.add("update_session", OnFailure::ErrorResult, {"id", "fields"}, [&ctx](const Json& a) {
     update_session(ctx.db_file, a[0], a[1]);
     ctx.nudge_sync("write");
     return ok_result();
   });
-  api.add("delete_session", OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+  api.add("delete_session", OnFailure::ErrorResult, {"id"}, [&ctx](const Json& a) {
     delete_session(ctx.db_file, a[0]);
     ctx.nudge_sync("write");
     return ok_result();

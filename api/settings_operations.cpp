@@ -9,12 +9,12 @@ namespace varnio {
 
 void register_settings_operations(Api& api) {
   const ApiContext& ctx = api.context();
-  api.add("get_settings", Api::OnFailure::FailCall, 0, [&ctx](const Json&) { return bankroll_settings(ctx.db_file); });
-  api.add("set_bankroll", Api::OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+  api.add("get_settings", Api::OnFailure::FailCall, {}, [&ctx](const Json&) { return bankroll_settings(ctx.db_file); });
+  api.add("set_bankroll", Api::OnFailure::ErrorResult, {"amount"}, [&ctx](const Json& a) {
     double stored = set_bankroll(ctx.db_file, a[0]);
     return ok_result({{"bankroll", stored}});
   });
-  api.add("set_hands_per_hour", Api::OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+  api.add("set_hands_per_hour", Api::OnFailure::ErrorResult, {"hands_per_hour"}, [&ctx](const Json& a) {
     double stored = set_hands_per_hour(ctx.db_file, a[0]);
     return ok_result({{"hands_per_hour", stored}});
   });

@@ -70,16 +70,16 @@ void register_sync_operations(Api& api) {
   const ApiContext& ctx = api.context();
   using OnFailure = Api::OnFailure;
 
-  api.add("sync_status", OnFailure::FailCall, 0, [&ctx](const Json&) { return sync_of(ctx).status(); });
-  api.add("sync_now", OnFailure::ErrorResult, 0, [&ctx](const Json&) { return sync_of(ctx).run(); });
+  api.add("sync_status", OnFailure::FailCall, {}, [&ctx](const Json&) { return sync_of(ctx).status(); });
+  api.add("sync_now", OnFailure::ErrorResult, {}, [&ctx](const Json&) { return sync_of(ctx).run(); });
 
   // FailCall: only a failure to read the owner reaches the caller as a
   // failed call; every other outcome is a result object.
-  api.add("auth_delete_data", OnFailure::FailCall, 0, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
-  api.add("auth_delete_account", OnFailure::FailCall, 0,
+  api.add("auth_delete_data", OnFailure::FailCall, {}, [&ctx](const Json&) { return delete_then_wipe(ctx, delete_data); });
+  api.add("auth_delete_account", OnFailure::FailCall, {},
           [&ctx](const Json&) { return delete_then_wipe(ctx, delete_account); });
 
-  api.add("reset_device", OnFailure::ErrorResult, 0, [&ctx](const Json&) {
+  api.add("reset_device", OnFailure::ErrorResult, {}, [&ctx](const Json&) {
     if (!auth_of(ctx).signed_in()) return error_result("Sign in first.");
     return with_cycles_held(ctx, [&] { return wipe_result(ctx); });
   });

@@ -53,12 +53,12 @@ void register_transfer_operations(Api& api) {
   auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
 
   // Never nudges: the wipe is local only.
-  api.add("wipe_local", OnFailure::ErrorResult, 0, [&ctx](const Json&) {
+  api.add("wipe_local", OnFailure::ErrorResult, {}, [&ctx](const Json&) {
     wipe_local(ctx.db_file);
     return ok_result();
   });
 
-  api.add("import_data", OnFailure::ErrorResult, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_data", OnFailure::ErrorResult, {"kind"}, [&ctx, nudge](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
     if (!ctx.dialogs) return error_result(NO_WINDOW);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
@@ -66,15 +66,15 @@ void register_transfer_operations(Api& api) {
     return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
   });
 
-  api.add("import_from_db", OnFailure::ErrorResult, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_from_db", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
     return import_from_db(ctx.db_file, path_argument(a[0]), nudge);
   });
-  api.add("import_from_csv", OnFailure::ErrorResult, 1, [&ctx, nudge](const Json& a) {
+  api.add("import_from_csv", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
     return import_from_csv(ctx.db_file, path_argument(a[0]), nudge);
   });
 
   // The Open dialog alone, for a preview before anything is imported.
-  api.add("choose_import_file", OnFailure::ErrorResult, 1, [&ctx](const Json& a) {
+  api.add("choose_import_file", OnFailure::ErrorResult, {"kind"}, [&ctx](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
     if (!ctx.dialogs) return error_result(NO_WINDOW);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
@@ -82,16 +82,16 @@ void register_transfer_operations(Api& api) {
     return ok_result({{"path", *path}});
   });
   // A CSV file in another layout: what it holds and how a plan reads it ...
-  api.add("preview_csv", OnFailure::FailCall, 2, [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
+  api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
   // ... and the import by that plan.
-  api.add("import_csv_mapped", OnFailure::ErrorResult, 2, [&ctx, nudge](const Json& a) {
+  api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan"}, [&ctx, nudge](const Json& a) {
     return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge);
   });
 
 
   // Writes the filtered records as CSV where the user chose, straight from
   // the database: the page only names the filter.
-  api.add("export_sessions_csv", OnFailure::ErrorResult, 2, [&ctx](const Json& a) {
+  api.add("export_sessions_csv", OnFailure::ErrorResult, {"filters", "file_name"}, [&ctx](const Json& a) {
     build_filter(a[0]);  // a bad filter fails before any dialog shows
     std::string suggested = suggested_name(a[1]);
     if (!ctx.dialogs) return error_result(NO_WINDOW);
@@ -104,7 +104,7 @@ void register_transfer_operations(Api& api) {
 
   // For callers that build the CSV text themselves. Touches no database:
   // writes the text where the user chose.
-  api.add("export_csv", OnFailure::ErrorResult, 2, [&ctx](const Json& a) {
+  api.add("export_csv", OnFailure::ErrorResult, {"text", "file_name"}, [&ctx](const Json& a) {
     const Json& text = a[0];
     if (!text.is_string()) throw ValidationError("The CSV text must be text.");
     std::string suggested = suggested_name(a[1]);

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "shell/command_options.hpp"
 #include "shell/gtk_file_dialogs.hpp"
 #include "shell/main_window.hpp"
 #include "shell/message_box.hpp"
@@ -55,6 +56,8 @@ void quit_on_signals() {
 
 int main(int argc, char** argv) {
   namespace shell = varnio::shell;
+  // --help and --version answer before GTK starts: no display needed.
+  if (auto status = shell::answer_command_line(argc, argv, std::cout, std::cerr)) return *status;
   varnio::init_process();  // before GTK and WebKit start their threads
   hide_console_window();
   bool have_display = gtk_init_check(&argc, &argv);

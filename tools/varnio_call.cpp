@@ -1,21 +1,24 @@
 // varnio-call OP [ARG ...]: runs one bridge operation through the program's
 // own operation table, against the program's own database. Each ARG is one
-// JSON value. Prints the result as one line of JSON.
+// JSON value. Prints the result as one line of JSON. --help lists the
+// operations with their arguments; --version prints the version.
 // Exit status: 0 success; 1 a pure read failed (message on stderr) or the
 // program could not start; 2 unknown operation or an ARG that is not JSON.
 #include <cstdio>
 #include <iostream>
 
 #include "app/app.hpp"
+#include "api/call_help.hpp"
 #include "app/command_line.hpp"
 #include "base/json_nesting.hpp"
 
 int main(int argc, char** argv) {
   varnio::init_process();
   if (argc < 2) {
-    std::cerr << "usage: varnio-call OP [ARG ...]  (each ARG is one JSON value)\n";
+    std::cerr << "usage: varnio-call OP [ARG ...]  (each ARG is one JSON value; --help lists the operations)\n";
     return 2;
   }
+  if (auto status = varnio::answer_call_option(argv[1], std::cout, std::cerr)) return *status;
   std::string op = argv[1];
   varnio::Json args = varnio::Json::array();
   for (int i = 2; i < argc; ++i) {
