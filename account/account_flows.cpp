@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "account/auth.hpp"
-#include "account/session_values.hpp"
+#include "account/sign_in_values.hpp"
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
 #include "base/values.hpp"
@@ -34,7 +34,7 @@ constexpr const char* EXISTING_ACCOUNT =
     "backend's site).";
 
 // Auth answers a sign-up of a registered address like a new one, so as not
-// to reveal it: a user without identities and no session. No code is mailed.
+// to reveal it: a user without identities and no sign-in. No code is mailed.
 bool names_existing_account(const Json& answer) {
   if (!answer.is_object() || is_given(answer, "access_token")) return false;
   const Json& user = answer.contains("user") && answer["user"].is_object() ? answer["user"] : answer;
@@ -90,12 +90,12 @@ Json Auth::resend_code(const Json& email) {
 
 Json Auth::sign_out(SignOutScope scope) {
   // Auth refuses /logout with an expired access token (403), which would
-  // leave the server's session and its refresh token alive: access_token()
+  // leave the server's sign-in and its refresh token alive: access_token()
   // refreshes first. Without a token (offline, refresh refused) and when the
   // server refuses, the local sign-out goes ahead all the same.
   if (signed_in()) {
     if (auto token = access_token()) {
-      // Without a scope Auth ends every session of the account, on every device.
+      // Without a scope Auth ends every sign-in of the account, on every device.
       const char* path = scope == SignOutScope::Global ? "/logout?scope=global" : "/logout?scope=local";
       try {
         auth_post(config_, path, Json::object(), *token);

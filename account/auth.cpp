@@ -1,7 +1,7 @@
 #include "account/auth.hpp"
 
-#include "account/session_file.hpp"
-#include "account/session_values.hpp"
+#include "account/sign_in_file.hpp"
+#include "account/sign_in_values.hpp"
 #include "backend/service_requests.hpp"
 #include "base/calendar.hpp"
 
@@ -13,10 +13,10 @@ Auth::Auth(BackendConfig config, std::filesystem::path auth_file)
 }
 
 Json Auth::load() {
-  std::optional<Json> stored = read_session_file(auth_file_);
+  std::optional<Json> stored = read_sign_in_file(auth_file_);
   {
     std::lock_guard lock(state_mutex_);
-    session_ = stored ? std::make_shared<const Json>(std::move(*stored)) : nullptr;
+    sign_in_ = stored ? std::make_shared<const Json>(std::move(*stored)) : nullptr;
     ++generation_;
   }
   return status();
@@ -24,27 +24,27 @@ Json Auth::load() {
 
 Auth::Snapshot Auth::snapshot() const {
   std::lock_guard lock(state_mutex_);
-  return Snapshot{session_, generation_};
+  return Snapshot{sign_in_, generation_};
 }
 
 bool Auth::store_answer(const Json& answer, std::optional<uint64_t> expected_generation) {
   std::lock_guard lock(state_mutex_);
   if (expected_generation && *expected_generation != generation_) return false;
   if (!answer.is_object() || !text_member(answer, "access_token")) return true;  // nothing to store
-  auto next = std::make_shared<const Json>(merge_token_answer(session_.get(), answer, system_now_ms()));
+  auto next = std::make_shared<const Json>(merge_token_answer(sign_in_.get(), answer, system_now_ms()));
   // Memory first: a failed write still leaves the new tokens in use.
-  session_ = next;
+  sign_in_ = next;
   ++generation_;
-  write_session_file(auth_file_, *next);
+  write_sign_in_file(auth_file_, *next);
   return true;
 }
 
 void Auth::forget(std::optional<uint64_t> expected_generation) {
   std::lock_guard lock(state_mutex_);
   if (expected_generation && *expected_generation != generation_) return;
-  session_ = nullptr;
+  sign_in_ = nullptr;
   ++generation_;
-  remove_session_file(auth_file_);
+  remove_sign_in_file(auth_file_);
 }
 
 Json Auth::store_token_answer(const Json& answer) {
@@ -53,11 +53,11 @@ Json Auth::store_token_answer(const Json& answer) {
 }
 
 Json Auth::status() const {
-  Session session = snapshot().session;
+  SignIn sign_in = snapshot().sign_in;
   Json status = {{"signed_in", false}, {"email", nullptr}, {"user_id", nullptr}};
-  if (!session) return status;
-  status["signed_in"] = text_member(*session, "refresh_token").has_value();
-  if (auto user = session->find("user"); user != session->end() && user->is_object()) {
+  if (!sign_in) return status;
+  status["signed_in"] = text_member(*sign_in, "refresh_token").has_value();
+  if (auto user = sign_in->find("user"); user != sign_in->end() && user->is_object()) {
     if (auto email = text_member(*user, "email")) status["email"] = *email;
     if (auto id = text_member(*user, "id")) status["user_id"] = *id;
   }
@@ -65,53 +65,53 @@ Json Auth::status() const {
 }
 
 bool Auth::signed_in() const {
-  Session session = snapshot().session;
-  return session && text_member(*session, "refresh_token");
+  SignIn sign_in = snapshot().sign_in;
+  return sign_in && text_member(*sign_in, "refresh_token");
 }
 
 namespace {
-// The session's access token while it is unexpired.
-std::optional<std::string> valid_access_token(const Json& session) {
-  auto token = text_member(session, "access_token");
-  if (token && system_now_ms() < expires_at_ms(session)) return token;
+// The sign-in's access token while it is unexpired.
+std::optional<std::string> valid_access_token(const Json& sign_in) {
+  auto token = text_member(sign_in, "access_token");
+  if (token && system_now_ms() < expires_at_ms(sign_in)) return token;
   return std::nullopt;
 }
 }  // namespace
 
 std::optional<std::string> Auth::access_token() {
   Snapshot seen = snapshot();
-  if (!seen.session || !text_member(*seen.session, "refresh_token")) return std::nullopt;
-  if (auto token = valid_access_token(*seen.session)) return token;  // the common path: no lock
+  if (!seen.sign_in || !text_member(*seen.sign_in, "refresh_token")) return std::nullopt;
+  if (auto token = valid_access_token(*seen.sign_in)) return token;  // the common path: no lock
 
-  std::lock_guard refreshing(_refresh_lock);
+  std::lock_guard refreshing(refresh_lock_);
   seen = snapshot();
-  if (!seen.session || !text_member(*seen.session, "refresh_token")) return std::nullopt;
+  if (!seen.sign_in || !text_member(*seen.sign_in, "refresh_token")) return std::nullopt;
   // Another caller may have refreshed while this one waited.
-  if (auto token = valid_access_token(*seen.session)) return token;
+  if (auto token = valid_access_token(*seen.sign_in)) return token;
   return refresh(seen);
 }
 
 std::optional<std::string> Auth::access_token_replacing(const std::string& refused) {
-  std::lock_guard refreshing(_refresh_lock);
+  std::lock_guard refreshing(refresh_lock_);
   Snapshot seen = snapshot();
-  if (!seen.session || !text_member(*seen.session, "refresh_token")) return std::nullopt;
-  auto current = text_member(*seen.session, "access_token");
+  if (!seen.sign_in || !text_member(*seen.sign_in, "refresh_token")) return std::nullopt;
+  auto current = text_member(*seen.sign_in, "access_token");
   if (current && *current != refused) return current;  // already replaced meanwhile
   return refresh(seen);
 }
 
 std::optional<std::string> Auth::refresh(const Snapshot& seen) {
   try {
-    Json body = {{"refresh_token", *text_member(*seen.session, "refresh_token")}};
+    Json body = {{"refresh_token", *text_member(*seen.sign_in, "refresh_token")}};
     Json answer = auth_post(config_, "/token?grant_type=refresh_token", body);
     // A sign-in or sign-out while the request travelled wins: the answer is
     // dropped, and the caller tries again later with whatever is current.
     if (!store_answer(answer, seen.generation)) return std::nullopt;
-    Session now = snapshot().session;
+    SignIn now = snapshot().sign_in;
     return now ? text_member(*now, "access_token") : std::nullopt;
   } catch (const ServiceError& error) {
     // The server no longer accepts this refresh token: signed out. Only the
-    // session that was refreshed is forgotten, never a newer one.
+    // sign-in that was refreshed is forgotten, never a newer one.
     if (error.status() == 400 || error.status() == 401) forget(seen.generation);
     return std::nullopt;
   } catch (const std::exception&) {

@@ -1,10 +1,10 @@
 #pragma once
-// The sign-in session: the tokens the Auth API issued to the signed-in
+// The sign-in: the tokens the Auth API issued to the signed-in
 // account, kept in memory and mirrored in auth.json. Hands out a valid access
 // token, refreshing it when it has expired, and runs the account operations
 // of the page (sign-up, code verification, sign-in, resend, sign-out).
 //
-// The session is an immutable snapshot, replaced whole, never changed in
+// The sign-in is an immutable snapshot, replaced whole, never changed in
 // place: every reader takes one snapshot and works on it.
 #include <cstdint>
 #include <filesystem>
@@ -18,28 +18,28 @@
 
 namespace varnio {
 
-// Which sign-in sessions a sign-out ends on the server: only this device's,
-// or every session of the account (the other devices stop at their next
+// Which sign-in sign-ins a sign-out ends on the server: only this device's,
+// or every sign-in of the account (the other devices stop at their next
 // refresh).
 enum class SignOutScope { Local, Global };
 
 class Auth {
  public:
-  // Loads the stored session from `auth_file` (missing or unusable: signed out).
+  // Loads the stored sign-in from `auth_file` (missing or unusable: signed out).
   Auth(BackendConfig config, std::filesystem::path auth_file);
   Auth(const Auth&) = delete;
   Auth& operator=(const Auth&) = delete;
 
   // Reads auth.json again; returns the status.
   Json load();
-  // Sets a token answer over the session and writes auth.json. An answer
+  // Sets a token answer over the sign-in and writes auth.json. An answer
   // without access token changes nothing. Returns the status; throws when
   // the answer's expires_in is unreadable (nothing changes) or the file cannot
-  // be written (the new session is already in memory).
+  // be written (the new sign-in is already in memory).
   Json store_token_answer(const Json& answer);
   // {"signed_in": bool, "email": text|null, "user_id": text|null}
   Json status() const;
-  // True when the session holds a refresh token (what a sync nudge tests).
+  // True when the sign-in holds a refresh token (what a sync nudge tests).
   bool signed_in() const;
   // A valid access token, refreshed when expired; nullopt when none can be
   // had now (signed out, refresh refused or failed). Never throws.
@@ -52,7 +52,7 @@ class Auth {
   // Account operations: each returns a result object and never throws.
   // A sign-up of an address that already has an account fails with
   // {"existing_account": true} (Auth answers it like a new one, without
-  // identities or session, and no code is mailed).
+  // identities or sign-in, and no code is mailed).
   Json sign_up(const Json& email, const Json& password);
   Json verify_code(const Json& email, const Json& code);
   Json sign_in(const Json& email, const Json& password);
@@ -63,37 +63,37 @@ class Auth {
   const std::filesystem::path& auth_file() const { return auth_file_; }
 
  private:
-  using Session = std::shared_ptr<const Json>;  // null: nobody signed in
+  using SignIn = std::shared_ptr<const Json>;  // the stored tokens; null: nobody signed in
   struct Snapshot {
-    Session session;
+    SignIn sign_in;
     uint64_t generation;
   };
 
   Snapshot snapshot() const;
-  // Stores `answer` over the current session. With `expected_generation`,
-  // does nothing and returns false when the session was replaced since then.
+  // Stores `answer` over the current sign-in. With `expected_generation`,
+  // does nothing and returns false when the sign-in was replaced since then.
   bool store_answer(const Json& answer, std::optional<uint64_t> expected_generation);
-  // Drops the session and deletes auth.json (only if still `expected_generation`).
+  // Drops the sign-in and deletes auth.json (only if still `expected_generation`).
   void forget(std::optional<uint64_t> expected_generation);
   std::optional<std::string> refresh(const Snapshot& seen);
 
   const BackendConfig config_;
   const std::filesystem::path auth_file_;
 
-  // Guards session_ and generation_ and keeps auth.json in step with them:
+  // Guards sign_in_ and generation_ and keeps auth.json in step with them:
   // a write or deletion of the file happens under it. Held only briefly and
   // never while taking another lock.
   mutable std::mutex state_mutex_;
-  Session session_;
-  // Counts replacements of the session. A refresh remembers the generation it
+  SignIn sign_in_;
+  // Counts replacements of the sign-in. A refresh remembers the generation it
   // started from and is dropped when a sign-in or sign-out came in between,
-  // so it can neither revive a forgotten session nor mix two accounts.
+  // so it can neither revive a forgotten sign-in nor mix two accounts.
   uint64_t generation_ = 0;
 
   // Serialises refreshes: callers who find the token expired together cause
   // one refresh request. Nothing else is taken while it is held except the
   // short state_mutex_.
-  std::mutex _refresh_lock;
+  std::mutex refresh_lock_;
 };
 
 }  // namespace varnio

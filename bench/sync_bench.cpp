@@ -17,6 +17,7 @@
 #include "backend/service_requests.hpp"
 #include "base/clock.hpp"
 #include "base/result.hpp"
+#include "sync/apply_record.hpp"
 #include "fake_backend.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
@@ -132,14 +133,16 @@ int main(int argc, char** argv) {
   // The client's own part of the pull, without the network: the same pages
   // applied into a fresh log, once in one transaction and once in one
   // transaction per page, as the cycle does it. The difference is the price
-  // of the page commits. _apply prepares its three statements for every
-  // record (the pull prepares them once), so both are upper bounds.
+  // of the page commits. The statements are prepared once per log, as the
+  // pull prepares them once per pull.
   auto apply_pages = [&](const fs::path& folder, bool commit_each_page) {
     Device c(folder, config);
     auto begun = Stopwatch::now();
     Connection conn(c.db_file);
+    ApplyStatements statements(conn);
+    int64_t conflicts = 0;
     for (const Json& page : pages) {
-      for (const Json& record : page) c.sync->_apply(conn, record);
+      for (const Json& record : page) apply_record(statements, record, conflicts);
       if (commit_each_page) conn.commit();
     }
     conn.commit();

@@ -42,7 +42,7 @@ bool refuses_a_row(const ServiceError& error) {
 
 }  // namespace
 
-Sync::PushResult Sync::_push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id) {
+Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id) {
   std::string columns;
   for (const char* column : SYNC_COLUMNS) columns += std::string(column) + ",";
   Statement dirty = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM sessions WHERE " + DIRTY +
@@ -90,12 +90,12 @@ Sync::PushResult Sync::_push(Connection& conn, CycleClaim& claim, std::string& t
       Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
       std::vector<bool> accepted(end - start, true);
       try {
-        _request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
+        request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
       } catch (const ServiceError& error) {
         if (!refuses_a_row(error)) throw;
         for (size_t i = start; i < end; ++i) {
           try {
-            _request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
+            request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
           } catch (const ServiceError& refusal) {
             if (!refuses_a_row(refusal)) throw;
             accepted[i - start] = false;

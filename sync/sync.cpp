@@ -96,9 +96,9 @@ bool Sync::wait_for_nudges(std::chrono::milliseconds limit) {
 }
 
 Json Sync::run() {
-  std::lock_guard lock(_lock);
+  std::lock_guard lock(cycle_lock_);
   try {
-    return _run();
+    return run_cycle();
   } catch (const std::exception& e) {
     return error_result(e.what());
   }
@@ -115,7 +115,7 @@ constexpr const char* PROJECT_BOOKKEEPING[] = {
 
 }  // namespace
 
-void Sync::_reset_if_project_changed() {
+void Sync::reset_if_project_changed() {
   const std::string& project = auth_->config().project;
   Connection conn = get_conn(db_file_);
   std::string stored = read_setting(conn, setting_key::SYNC_PROJECT).value_or("");
@@ -129,7 +129,7 @@ void Sync::_reset_if_project_changed() {
   conn.commit();
 }
 
-Json Sync::_request(const std::string& method, const std::string& path, std::string& token,
+Json Sync::request(const std::string& method, const std::string& path, std::string& token,
                    const std::optional<Json>& body, const HeaderList& headers) {
   try {
     return rest_request(auth_->config(), method, path, token, body, headers);
@@ -142,8 +142,8 @@ Json Sync::_request(const std::string& method, const std::string& path, std::str
   return rest_request(auth_->config(), method, path, token, body, headers);
 }
 
-Json Sync::_run() {
-  _reset_if_project_changed();
+Json Sync::run_cycle() {
+  reset_if_project_changed();
 
   std::optional<std::string> token = auth_->access_token();
   if (!token) return with_members(ok_result({{"skipped", true}, {"reason", "not signed in"}}), status());
@@ -152,7 +152,7 @@ Json Sync::_run() {
   if (!is_given_text(account)) return error_result(NO_USER_ID);
   const std::string user_id = account.get<std::string>();
 
-  _conflicts = 0;
+  conflicts_ = 0;
   PullResult pulled;
   PushResult pushed;
   try {
@@ -163,8 +163,8 @@ Json Sync::_run() {
     std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
     if (!claim) return error_result(OTHER_OWNER);
 
-    pulled = _pull(conn, *claim, *token);
-    pushed = _push(conn, *claim, *token, user_id);
+    pulled = pull(conn, *claim, *token);
+    pushed = push(conn, *claim, *token, user_id);
     // The bookkeeping only once every page and batch went through: a cycle
     // that failed on the way keeps the old watermark, and the next one fetches
     // from there again. What it did apply stays, and applying it again is a
@@ -183,7 +183,7 @@ Json Sync::_run() {
   return with_members(ok_result({{"pulled", pulled.seen},
                                  {"applied", static_cast<int64_t>(pulled.written.size())},
                                  {"pushed", pushed.pushed},
-                                 {"conflicts", _conflicts}}),
+                                 {"conflicts", conflicts_}}),
                       status());
 }
 

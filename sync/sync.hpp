@@ -4,7 +4,7 @@
 // push of every dirty record, bookkeeping. No transaction is open while a
 // request travels: each pulled page, each accepted push batch and the
 // bookkeeping is a short transaction of its own (see sync/cycle_claim.hpp).
-// Cycles run one at a time under `_lock`, either on a background thread
+// Cycles run one at a time under `cycle_lock_`, either on a background thread
 // started by `nudge` or on the caller's thread through `run` (the page's
 // `sync_now`).
 //
@@ -65,7 +65,7 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // (a server deletion and the local wipe, a wipe and its commit).
   template <typename Work>
   auto with_cycles_held(Work&& work) {
-    std::lock_guard hold(_lock);
+    std::lock_guard hold(cycle_lock_);
     return work();
   }
 
@@ -92,26 +92,25 @@ class Sync : public std::enable_shared_from_this<Sync> {
     std::string refused_message;
   };
 
-  // The parts of one cycle; `_run` expects `_lock` to be held. `token` is the
+  // The parts of one cycle; `run_cycle` expects `cycle_lock_` to be held. `token` is the
   // cycle's access token; a request that finds it refused replaces it.
-  Json _run();
-  void _reset_if_project_changed();
-  PullResult _pull(Connection& conn, CycleClaim& claim, std::string& token);
-  bool _apply(Connection& conn, const Json& record);
-  PushResult _push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
+  Json run_cycle();
+  void reset_if_project_changed();
+  PullResult pull(Connection& conn, CycleClaim& claim, std::string& token);
+  PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once
   // more; any other failure throws ServiceError.
-  Json _request(const std::string& method, const std::string& path, std::string& token,
+  Json request(const std::string& method, const std::string& path, std::string& token,
                 const std::optional<Json>& body = std::nullopt, const HeaderList& headers = {});
 
   // Held for the whole of each cycle, and by with_cycles_held.
-  std::mutex _lock;
-  // Conflicts of the cycle in progress; touched only under `_lock`.
-  int64_t _conflicts = 0;
+  std::mutex cycle_lock_;
+  // Conflicts of the cycle in progress; touched only under `cycle_lock_`.
+  int64_t conflicts_ = 0;
   // MAX_PULL_PAGES; tests lower it.
-  int _max_pull_pages = MAX_PULL_PAGES;
+  int max_pull_pages_ = MAX_PULL_PAGES;
 
   Auth& auth() { return *auth_; }
   const std::string& db_file() const { return db_file_; }

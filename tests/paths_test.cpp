@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "account/session_file.hpp"
+#include "account/sign_in_file.hpp"
 #include "app/paths.hpp"
 #include "store/safety_copy.hpp"
 #include "store/schema.hpp"
@@ -107,7 +107,7 @@ TEST(PrivateFiles, DataFolderDatabaseAndSessionFileAreOwnerOnlyWhateverTheUmask)
   with_open_umask([&] {
     db = resolve_db_path(env_of({}), dir / "prog", data);
     prepare_db_file(db, data);
-    write_session_file(data / AUTH_FILE_NAME, Json{{"access_token", "t"}});
+    write_sign_in_file(data / AUTH_FILE_NAME, Json{{"access_token", "t"}});
     // A data folder and database left readable by an earlier version are narrowed.
     create_private_folder(dir / "older");
     prepare_db_file((dir / "older" / "varnio.db").string(), dir / "older");

@@ -311,7 +311,7 @@ TEST_F(SyncTest, APullStopsAfterItsPageLimitAndTheNextCycleGoesOn) {
     put("a@b.c", new_uuid(), stamp, {{"received_at", stamp}});
   }
   auto d = device();
-  d->sync->_max_pull_pages = 1;
+  d->sync->max_pull_pages_ = 1;
   Json first = d->sync->run();
   ASSERT_TRUE(first["ok"]) << first.dump();
   EXPECT_EQ(first["pulled"], Sync::PAGE);

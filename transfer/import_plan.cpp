@@ -122,7 +122,6 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
 
 }  // namespace
 
-const char* plan_field_name(size_t field) { return field < PLAN_FIELD_COUNT ? FIELD_NAMES[field] : ""; }
 const char* plan_field_word(size_t field) { return field < PLAN_FIELD_COUNT ? FIELD_WORDS[field] : ""; }
 
 ImportPlan plan_from_json(const Json& json, size_t column_count) {

@@ -45,8 +45,6 @@ enum PlanField : size_t {
   PLAN_FIELD_COUNT,
 };
 
-// The JSON name of a plan field ("buy_in", "stakes", ...).
-const char* plan_field_name(size_t field);
 // How messages name a plan field ("buy-in", "start time", ...).
 const char* plan_field_word(size_t field);
 

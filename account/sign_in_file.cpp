@@ -1,4 +1,4 @@
-#include "account/session_file.hpp"
+#include "account/sign_in_file.hpp"
 
 #include "base/private_files.hpp"
 
@@ -17,7 +17,7 @@ namespace varnio {
 
 namespace fs = std::filesystem;
 
-std::optional<Json> read_session_file(const fs::path& file) {
+std::optional<Json> read_sign_in_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
@@ -47,7 +47,7 @@ fs::path temporary_beside(const fs::path& file) {
 
 }  // namespace
 
-void write_session_file(const fs::path& file, const Json& session) {
+void write_sign_in_file(const fs::path& file, const Json& sign_in) {
   if (file.has_parent_path()) {
     try {
       create_private_folder(file.parent_path());  // the data folder: owner only
@@ -55,7 +55,7 @@ void write_session_file(const fs::path& file, const Json& session) {
       throw write_failure(file, e.code().message());
     }
   }
-  std::string text = session.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = sign_in.dump(-1, ' ', false, Json::error_handler_t::replace);
 
   fs::path temp = temporary_beside(file);
   // Created 600 and set to 600 again before any byte is written (the umask
@@ -91,7 +91,7 @@ void write_session_file(const fs::path& file, const Json& session) {
   }
 }
 
-void remove_session_file(const fs::path& file) noexcept {
+void remove_sign_in_file(const fs::path& file) noexcept {
   std::error_code ec;
   fs::remove(file, ec);
 }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "account/auth.hpp"
-#include "account/session_values.hpp"
+#include "account/sign_in_values.hpp"
 #include "base/calendar.hpp"
 #include "fake_backend.hpp"
 #include "tests/support/local_device.hpp"
@@ -29,7 +29,7 @@ Json read_json(const std::filesystem::path& file) {
   return Json::parse(in);
 }
 
-class Session : public ::testing::Test {
+class SignInTokens : public ::testing::Test {
  protected:
   void SetUp() override {
     fb.start();
@@ -62,7 +62,7 @@ class Session : public ::testing::Test {
   std::filesystem::path auth_file = dir / "data" / "auth.json";
 };
 
-TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
+TEST_F(SignInTokens, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
   Auth auth(config, auth_file);
   EXPECT_EQ(auth.status(), SIGNED_OUT);
   Json status = auth.store_token_answer(Json{{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600},
@@ -84,7 +84,7 @@ TEST_F(Session, StoreWritesAPrivateFileThatAnotherInstanceLoads) {
   EXPECT_EQ(info.st_mode & 0777, 0600);
 }
 
-TEST_F(Session, StoreMergesOverTheSessionAndComputesExpiry) {
+TEST_F(SignInTokens, StoreMergesOverTheSessionAndComputesExpiry) {
   Auth auth(config, auth_file);
   int64_t before = system_now_ms();
   auth.store_token_answer(Json{{"access_token", "a1"}, {"refresh_token", "r1"}, {"user", {{"id", "u1"}, {"email", "e"}}}});
@@ -108,7 +108,7 @@ TEST_F(Session, StoreMergesOverTheSessionAndComputesExpiry) {
   EXPECT_EQ(third["refresh_token"], "r1");
 }
 
-TEST_F(Session, UnusableFilesLoadAsSignedOut) {
+TEST_F(SignInTokens, UnusableFilesLoadAsSignedOut) {
   const std::vector<std::string> contents = {
       "[1,2]", "garbage", "", "\"text\"", "{\"refresh_token\": 5, \"user\": \"me\"}",
       "{\"access_token\": \"at\", \"expires_at\": 99999999999999}",  // no refresh token
@@ -131,7 +131,7 @@ TEST_F(Session, UnusableFilesLoadAsSignedOut) {
   }
 }
 
-TEST_F(Session, ValidTokenNeedsNoRequestAndExpiredOneIsRefreshed) {
+TEST_F(SignInTokens, ValidTokenNeedsNoRequestAndExpiredOneIsRefreshed) {
   auto auth = signed_in_auth();
   std::string first = *auth->access_token();
   EXPECT_EQ(refreshes(), 0u);
@@ -146,7 +146,7 @@ TEST_F(Session, ValidTokenNeedsNoRequestAndExpiredOneIsRefreshed) {
   EXPECT_EQ(refreshes(), 1u);
 }
 
-TEST_F(Session, RefreshReplacesTokensAndKeepsTheUser) {
+TEST_F(SignInTokens, RefreshReplacesTokensAndKeepsTheUser) {
   auto auth = signed_in_auth();
   std::string old_access = *auth->access_token();
   std::string old_refresh = read_json(auth_file)["refresh_token"];
@@ -178,7 +178,7 @@ TEST_F(Session, RefreshReplacesTokensAndKeepsTheUser) {
   EXPECT_EQ(read_json(auth_file)["refresh_token"], "r2");
 }
 
-TEST_F(Session, RefusedRefreshSignsOut) {
+TEST_F(SignInTokens, RefusedRefreshSignsOut) {
   for (int status : {400, 401}) {
     auto auth = signed_in_auth();
     auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
@@ -190,7 +190,7 @@ TEST_F(Session, RefusedRefreshSignsOut) {
   }
 }
 
-TEST_F(Session, OtherRefreshFailuresKeepTheSessionAndRetry) {
+TEST_F(SignInTokens, OtherRefreshFailuresKeepTheSessionAndRetry) {
   auto auth = signed_in_auth();
   auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
   std::string file_before = read_json(auth_file).dump();
@@ -210,7 +210,7 @@ TEST_F(Session, OtherRefreshFailuresKeepTheSessionAndRetry) {
   EXPECT_EQ(refreshes(), 4u);
 }
 
-TEST_F(Session, ConcurrentCallersShareOneRefresh) {
+TEST_F(SignInTokens, ConcurrentCallersShareOneRefresh) {
   auto auth = signed_in_auth();
   auth->store_token_answer(Json{{"access_token", "old"}, {"expires_in", 60}});
   fb.hold_next("/auth/v1/token");
@@ -229,7 +229,7 @@ TEST_F(Session, ConcurrentCallersShareOneRefresh) {
   EXPECT_EQ(refreshes(), 1u);
 }
 
-TEST_F(Session, RefreshOvertakenBySignOutStaysForgotten) {
+TEST_F(SignInTokens, RefreshOvertakenBySignOutStaysForgotten) {
   auto auth = signed_in_auth();
   std::optional<std::string> late;
   std::thread refresher = start_held_refresh(*auth, late);
@@ -242,7 +242,7 @@ TEST_F(Session, RefreshOvertakenBySignOutStaysForgotten) {
   EXPECT_FALSE(std::filesystem::exists(auth_file));
 }
 
-TEST_F(Session, RefreshOvertakenBySignInKeepsTheNewAccount) {
+TEST_F(SignInTokens, RefreshOvertakenBySignInKeepsTheNewAccount) {
   fb.create_user("other@b.c", "pw2");
   auto auth = signed_in_auth();
   std::optional<std::string> late;
@@ -261,7 +261,7 @@ TEST_F(Session, RefreshOvertakenBySignInKeepsTheNewAccount) {
   EXPECT_EQ(auth->access_token(), other_token);
 }
 
-TEST_F(Session, RefusalOfAnOvertakenRefreshDoesNotSignOutTheNewAccount) {
+TEST_F(SignInTokens, RefusalOfAnOvertakenRefreshDoesNotSignOutTheNewAccount) {
   fb.create_user("other@b.c", "pw2");
   auto auth = signed_in_auth();
   std::optional<std::string> late;

@@ -1,4 +1,4 @@
-#include "account/session_values.hpp"
+#include "account/sign_in_values.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,9 @@ std::optional<std::string> text_member(const Json& object, const char* key) {
   return it->get<std::string>();
 }
 
-int64_t expires_at_ms(const Json& session) {
-  auto it = session.find("expires_at");
-  if (it == session.end()) return 0;
+int64_t expires_at_ms(const Json& sign_in) {
+  auto it = sign_in.find("expires_at");
+  if (it == sign_in.end()) return 0;
   if (it->is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX));
   if (it->is_number_integer()) return it->get<int64_t>();
   if (it->is_number_float() && std::isfinite(it->get<double>()) && std::fabs(it->get<double>()) < 9e18)
@@ -41,13 +41,13 @@ int64_t expires_in_seconds(const Json& answer) {
 
 Json merge_token_answer(const Json* previous, const Json& answer, int64_t now_ms) {
   int64_t lifetime_s = expires_in_seconds(answer);  // fails before anything is built
-  Json session = previous ? *previous : Json::object();
-  for (const auto& [key, value] : answer.items()) session[key] = value;
+  Json sign_in = previous ? *previous : Json::object();
+  for (const auto& [key, value] : answer.items()) sign_in[key] = value;
   // A refresh answer without `user` keeps the account it refreshes.
-  if (!is_given(answer, "user") && previous && is_given(*previous, "user")) session["user"] = (*previous)["user"];
+  if (!is_given(answer, "user") && previous && is_given(*previous, "user")) sign_in["user"] = (*previous)["user"];
   // Counted as expired a minute before the server's expiry.
-  session["expires_at"] = now_ms + (lifetime_s - 60) * 1000;
-  return session;
+  sign_in["expires_at"] = now_ms + (lifetime_s - 60) * 1000;
+  return sign_in;
 }
 
 }  // namespace varnio

@@ -1,0 +1,108 @@
+#include "sync/apply_record.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.hpp"
+#include "store/record_fields.hpp"
+#include "store/schema.hpp"
+#include "sync/timestamps.hpp"
+
+namespace varnio {
+
+namespace {
+
+// The columns that the local table declares NOT NULL, among SYNC_COLUMNS.
+bool required_column(std::string_view name) {
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.name == name) return field.required;
+  return false;
+}
+
+bool given_uuid(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
+
+// True when the local table can hold the record's values: no null where a
+// column is NOT NULL, no list or object anywhere. A record that fails this
+// is skipped instead of failing this and every later cycle.
+bool storable(const Json& record) {
+  for (const char* column : SYNC_COLUMNS) {
+    auto it = record.find(column);
+    bool missing = it == record.end() || it->is_null();
+    if (missing && required_column(column)) return false;
+    if (!missing && (it->is_array() || it->is_object())) return false;
+  }
+  return true;
+}
+
+// "type=?,buy_in=?,..." and "type,buy_in,..." from SYNC_COLUMNS.
+std::string column_list(const char* suffix) {
+  std::string list;
+  for (const char* column : SYNC_COLUMNS) list += (list.empty() ? "" : ",") + std::string(column) + suffix;
+  return list;
+}
+
+// "?,?,...", `count` of them.
+std::string placeholders(size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += i ? ",?" : "?";
+  return list;
+}
+
+}  // namespace
+
+ApplyStatements::ApplyStatements(Connection& conn)
+      : find(conn.prepare("SELECT updated_at, synced_at FROM sessions WHERE uuid=? LIMIT 1")),
+        insert(conn.prepare("INSERT INTO sessions(" + column_list("") + ",uuid,updated_at,deleted,synced_at) VALUES(" +
+                            placeholders(SYNC_COLUMNS.size() + 4) + ")")),
+        update(conn.prepare("UPDATE sessions SET " + column_list("=?") +
+                            ",updated_at=?,deleted=?,synced_at=? WHERE uuid=?")) {}
+
+bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
+  auto member = [&](const char* name) -> Json {
+    auto it = record.find(name);
+    return it == record.end() ? Json(nullptr) : *it;
+  };
+  Json uuid = member("uuid");
+  if (!given_uuid(uuid)) return false;
+  if (!storable(record)) return false;
+
+  int64_t remote = ms_from_stamp(member("updated_at"));
+  std::string stamp = remote != 0 ? stamp_from_ms(remote) : now_iso();
+  Json deleted_member = member("deleted");
+  int64_t deleted = deleted_member.is_boolean() && deleted_member.get<bool>() ? 1 : 0;
+
+  s.find.reset();
+  s.find.bind(1, uuid.get_ref<const std::string&>());
+  bool exists = s.find.step();
+  std::optional<std::string> local_updated, local_synced;
+  if (exists) {
+    local_updated = s.find.opt_text(0);
+    local_synced = s.find.opt_text(1);
+  }
+  // Released at once, on every path: a read left open keeps its lock on the
+  // file past the page's commit and into the next request, and a save from
+  // the page could not commit until it ended.
+  s.find.reset();
+  Statement* write = &s.insert;
+  if (exists) {
+    if (remote <= ms_from_stamp(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
+    if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
+    write = &s.update;
+  }
+
+  Statement& w = *write;
+  w.reset();
+  int index = 1;
+  for (const char* column : SYNC_COLUMNS) w.bind_json(index++, member(column));
+  const std::string& id = uuid.get_ref<const std::string&>();
+  if (exists) {  // ... updated_at=?, deleted=?, synced_at=? WHERE uuid=?
+    w.bind(index, stamp).bind(index + 1, deleted).bind(index + 2, stamp).bind(index + 3, id);
+  } else {  // ... uuid, updated_at, deleted, synced_at
+    w.bind(index, id).bind(index + 1, stamp).bind(index + 2, deleted).bind(index + 3, stamp);
+  }
+  w.run();
+  return true;
+}
+
+}  // namespace varnio
