@@ -57,7 +57,7 @@ TEST(BridgeProtocol, UnknownInternalAndMalformedCallsAreRefused) {
   varnio::testing::LocalDevice device;
   // An internal operation in the table: callable inside the program, never
   // offered to the page nor answered on the wire.
-  device.api->add("_internal_probe", varnio::Api::OnFailure::FailCall, 0, [](const Json&) { return Json(7); });
+  device.api->add("_internal_probe", varnio::Api::OnFailure::FailCall, {}, [](const Json&) { return Json(7); });
   ASSERT_EQ(device.call("_internal_probe"), 7);
   EXPECT_EQ(bridge_script(device.api->operation_names(), "T").find("_internal_probe"), std::string::npos);
   EXPECT_EQ(answer(device, {{"op", "_internal_probe"}})["error"], "Unknown operation: _internal_probe");

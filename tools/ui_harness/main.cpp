@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   // An internal operation that the bridge must keep from the page: the
   // browser tests check that a name starting with "_" is neither offered to
   // the page nor answered on the wire, although the table holds it.
-  api.add("_harness_internal", varnio::Api::OnFailure::FailCall, 0,
+  api.add("_harness_internal", varnio::Api::OnFailure::FailCall, {},
           [](const varnio::Json&) { return varnio::Json("internal"); });
   const std::string token = random_token();
 
