@@ -25,14 +25,6 @@ constexpr size_t LISTED_SKIPS = 20;
 constexpr size_t PREVIEW_CELL_CHARACTERS = 200;
 constexpr size_t MAX_TYPE_VALUES = 50;
 
-// A file with a zero byte is binary, even when its bytes are valid UTF-8.
-std::string text_of_file(const std::string& path) {
-  std::string text = read_csv_file_text(path);
-  if (size_t zero = text.find('\0'); zero != std::string::npos)
-    throw std::runtime_error("The file is not text: it holds a zero byte at position " + std::to_string(zero) + ".");
-  return text;
-}
-
 // The delimiter a plan names, if it names a valid one.
 std::optional<char> plan_delimiter(const Json& plan) {
   if (!plan.is_object() || !plan.contains("delimiter")) return std::nullopt;
@@ -88,7 +80,7 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
 }  // namespace
 
 Json preview_csv(const std::string& path, const Json& given_plan) {
-  const std::string text = text_of_file(path);
+  const std::string text = read_csv_file_text(path);
   const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
   const std::vector<CsvRecord> records = read_csv(text, delimiter);
   static const std::vector<std::string> no_header;
@@ -160,12 +152,13 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan_json,
                        const std::function<void(const std::string&)>& nudge) {
   try {
-    std::vector<CsvRecord> records;
-    {
-      const std::string text = text_of_file(path);
-      records = read_csv(text, plan_delimiter(plan_json).value_or(','));
-    }  // the records hold their own copies
-    const size_t column_count = records.empty() ? 0 : records.front().size();
+    // The file's text is held once and its records are read one at a time
+    // while they are inserted: memory grows with the file, not with the
+    // records made of it.
+    const std::string text = read_csv_file_text(path);
+    CsvRecordReader records(text, plan_delimiter(plan_json).value_or(','));
+    CsvRecord header, cells;
+    const size_t column_count = records.next(header) ? header.size() : 0;
     const ImportPlan plan = plan_from_json(plan_json, column_count);
 
     _safety_copy(db_file, "import");
@@ -176,9 +169,9 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
     RowMapper mapper(plan);
     RecordValues record;
     std::string reason;
-    for (size_t r = 1; r < records.size(); ++r) {
-      if (records[r].empty()) continue;  // a blank line is not a row
-      if (!mapper.map(records[r], record, reason)) {
+    for (size_t r = 1; records.next(cells); ++r) {  // r: the record's place after the header
+      if (cells.empty()) continue;  // a blank line is not a row
+      if (!mapper.map(cells, record, reason)) {
         if (++counts.skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
         continue;
       }
