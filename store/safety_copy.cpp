@@ -215,7 +215,8 @@ bool older_copy(const std::string& a, const std::string& b) {
 bool real_copy(const fs::path& file) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  Fd in{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  // Without touching its access time: a copy keeps the database's times.
+  Fd in{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOATIME | O_CLOEXEC)};
   if (in.fd < 0) return false;
   static constexpr char HEADER[] = "SQLite format 3";  // 16 bytes with its zero
   char head[sizeof HEADER] = {};
