@@ -165,6 +165,10 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
     ImportCounts counts;
     Json skipped_rows = Json::array();
     Connection conn = get_conn(db_file);
+    // Written without the memory map the program reads its log through: a
+    // bulk insert touches pages all over the growing file, and through the
+    // map each would stay resident for the rest of the import.
+    conn.exec("PRAGMA mmap_size=0");
     Statement insert = prepare_new_record_insert(conn);
     RowMapper mapper(plan);
     RecordValues record;
