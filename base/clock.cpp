@@ -40,7 +40,14 @@ void Clock::set_ms(int64_t ms) { set_at_.store(ms); }
 
 void Clock::advance_ms(int64_t ms) {
   int64_t seen = set_at_.load();
-  while (!set_at_.compare_exchange_weak(seen, (seen == FOLLOWS_SYSTEM ? system_now_ms() : seen) + ms)) {
+  for (;;) {
+    int64_t moved = 0;
+    // The sum must fit, and must not land on the value that means "follows
+    // the system" (which would quietly undo the setting).
+    if (__builtin_add_overflow(seen == FOLLOWS_SYSTEM ? system_now_ms() : seen, ms, &moved) || moved == FOLLOWS_SYSTEM)
+      throw std::overflow_error("Advancing the clock by " + std::to_string(ms) +
+                                " ms would take it beyond the instants it can hold.");
+    if (set_at_.compare_exchange_weak(seen, moved)) return;
   }
 }
 

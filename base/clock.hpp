@@ -29,7 +29,8 @@ class Clock {
   int64_t now_ms() const;
   void set_ms(int64_t ms);
   // Moves a set clock on by `ms`; a clock that follows the system is first
-  // set to the system's instant.
+  // set to the system's instant. Throws std::overflow_error, leaving the
+  // clock as it was, when the result would not fit in 64 bits.
   void advance_ms(int64_t ms);
 
  private:

@@ -2,8 +2,9 @@
 // the same file into a plain table, and the mapped import of the same rows:
 // by a plan over the same file, and by a plan over the rows written as another
 // program's export (US dates, dollar amounts, stakes, start and end times,
-// profit instead of cash-out). Each iteration starts from a fresh database;
-// preparing it is not timed. Run: build/import_bench
+// profit instead of cash-out); and a database of 5,000 records imported into
+// itself against the same records imported from another file. Each iteration
+// starts from a fresh database; preparing it is not timed. Run: build/import_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "store/db.hpp"
 #include "transfer/import_csv.hpp"
+#include "transfer/import_db.hpp"
 #include "transfer/import_mapped.hpp"
 #include "store/schema.hpp"
 
@@ -141,6 +144,48 @@ void BM_Sqlite3ShellImport(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
 BENCHMARK(BM_Sqlite3ShellImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A log of `rows` records as the program keeps them, written once.
+const fs::path& log_file(int rows) {
+  static const fs::path path = [rows] {
+    fs::path p = bench_dir() / "log-template.db";
+    varnio::init_db(p.string());
+    varnio::Connection conn(p.string());
+    conn.prepare(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO sessions(type, buy_in, cash_out, location, date, hours, uuid, updated_at) "
+            "SELECT CASE WHEN i % 3 THEN 'Cash' ELSE 'Tournament' END, 50 + i % 400, i * 37 % 900, "
+            "'Club ' || (i % 17), printf('%04d-%02d-%02d', 2000 + i % 25, 1 + i % 12, 1 + i % 28), 1 + i % 9, "
+            "lower(hex(randomblob(16))), '2024-05-01T00:00:00.000Z' FROM n")
+        .bind(1, rows)
+        .run();
+    conn.commit();
+    return p;
+  }();
+  return path;
+}
+
+constexpr int LOG_ROWS = 5000;
+
+// The live database imported into itself (read from a snapshot) against the
+// same file imported from a copy of it: the two should cost about the same.
+void run_db_import(benchmark::State& state, bool into_itself) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string db = fresh_db("live.db");
+    std::string other = fresh_db("other.db");
+    fs::copy_file(log_file(LOG_ROWS), db);
+    fs::copy_file(log_file(LOG_ROWS), other);
+    state.ResumeTiming();
+    varnio::Json result = varnio::import_from_db(db, into_itself ? db : other, nullptr);
+    if (result["imported"] != LOG_ROWS) state.SkipWithError(("import failed: " + result.dump()).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * LOG_ROWS);
+}
+void BM_ImportDbIntoItself(benchmark::State& state) { run_db_import(state, true); }
+void BM_ImportDbFromAnotherFile(benchmark::State& state) { run_db_import(state, false); }
+BENCHMARK(BM_ImportDbIntoItself)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportDbFromAnotherFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

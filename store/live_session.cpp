@@ -18,6 +18,22 @@ namespace {
 constexpr int64_t MS_PER_HOUR = 3600 * 1000;
 
 const char* const NONE_RUNNING = "No live session is running.";
+const char* const UNREADABLE = "The stored live session cannot be read; discard it to start a new one.";
+
+// The instants a stored timer may hold: those the program writes as a
+// four-digit year (0001-01-01 to 9999-12-31, UTC). Anything outside is a
+// damaged or planted row; the differences of two such instants, and of one
+// with any clock reading, stay far inside the 64-bit range below.
+constexpr int64_t EARLIEST_INSTANT_MS = -62135596800000;  // 0001-01-01T00:00:00Z
+constexpr int64_t LATEST_INSTANT_MS = 253402300799999;    // 9999-12-31T23:59:59.999Z
+
+// a - b, held at the ends of the 64-bit range instead of overflowing (the
+// clock, which tests may set anywhere, is one operand).
+int64_t clamped_difference(int64_t a, int64_t b) {
+  int64_t out = 0;
+  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return out;
+}
 
 // The timer as stored. Instants are epoch milliseconds of the program's clock.
 struct LiveSession {
@@ -34,12 +50,16 @@ struct LiveSession {
   // clock set back before the start reads as no time rather than less.
   int64_t playing_ms(int64_t now) const {
     int64_t end = break_started_at ? *break_started_at : now;
-    return std::max<int64_t>(0, end - started_at - break_ms);
+    return std::max<int64_t>(0, clamped_difference(clamped_difference(end, started_at), break_ms));
   }
   int64_t current_break_ms(int64_t now) const {
-    return break_started_at ? std::max<int64_t>(0, now - *break_started_at) : 0;
+    return break_started_at ? std::max<int64_t>(0, clamped_difference(now, *break_started_at)) : 0;
   }
-  int64_t all_break_ms(int64_t now) const { return break_ms + current_break_ms(now); }
+  // Both parts are non-negative; their sum is held at the top of the range.
+  int64_t all_break_ms(int64_t now) const {
+    int64_t current = current_break_ms(now);
+    return current > INT64_MAX - break_ms ? INT64_MAX : break_ms + current;
+  }
 };
 
 Json stored_form(const LiveSession& s) {
@@ -53,6 +73,27 @@ Json stored_form(const LiveSession& s) {
               {"break_started_at_ms", s.break_started_at ? Json(*s.break_started_at) : Json(nullptr)}};
 }
 
+// A whole number of milliseconds as stored; a fraction, a number beyond the
+// 64-bit range or anything else is unreadable (converting those is undefined).
+int64_t stored_ms(const Json& value) {
+  if (!value.is_number_integer()) throw ValidationError(UNREADABLE);
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    throw ValidationError(UNREADABLE);
+  return value.get<int64_t>();
+}
+
+// The numbers of a stored timer must describe a session the program could
+// have timed: instants within its clock's range, a break under way that began
+// at or after the start, and finished breaks that fit between the start and
+// the end of that range. (Finished breaks are not held to the span up to a
+// break under way: a clock set back between breaks can make them longer.)
+void check_ranges(const LiveSession& s) {
+  auto instant = [](int64_t ms) { return ms >= EARLIEST_INSTANT_MS && ms <= LATEST_INSTANT_MS; };
+  bool ok = instant(s.started_at) && s.break_ms >= 0 && s.break_ms <= LATEST_INSTANT_MS - s.started_at;
+  if (ok && s.break_started_at) ok = instant(*s.break_started_at) && *s.break_started_at >= s.started_at;
+  if (!ok) throw ValidationError(UNREADABLE);
+}
+
 LiveSession from_stored(const std::string& text) {
   try {
     Json j = Json::parse(text);
@@ -62,12 +103,13 @@ LiveSession from_stored(const std::string& text) {
     if (!j.at("buy_in").is_null()) s.buy_in = j.at("buy_in").get<double>();
     s.date = j.at("date").get<std::string>();
     s.start_time = j.at("start_time").get<std::string>();
-    s.started_at = j.at("started_at_ms").get<int64_t>();
-    s.break_ms = j.at("break_ms").get<int64_t>();
-    if (!j.at("break_started_at_ms").is_null()) s.break_started_at = j.at("break_started_at_ms").get<int64_t>();
+    s.started_at = stored_ms(j.at("started_at_ms"));
+    s.break_ms = stored_ms(j.at("break_ms"));
+    if (!j.at("break_started_at_ms").is_null()) s.break_started_at = stored_ms(j.at("break_started_at_ms"));
+    check_ranges(s);
     return s;
   } catch (const Json::exception&) {
-    throw ValidationError("The stored live session cannot be read; discard it to start a new one.");
+    throw ValidationError(UNREADABLE);
   }
 }
 
@@ -172,7 +214,10 @@ Json pause_live_session(const std::string& db_file, int64_t now_ms) {
   lock_for_change(conn);
   LiveSession s = require_timer(conn);
   if (s.break_started_at) throw ValidationError("The live session is already on a break.");
-  s.break_started_at = now_ms;
+  // A clock set back before the start begins the break at the start, one
+  // beyond the range at its end: no break lies outside its session or the
+  // clock's range (a stored one that does is unreadable).
+  s.break_started_at = std::clamp(now_ms, s.started_at, LATEST_INSTANT_MS);
   return write_timer(conn, s, now_ms);
 }
 
@@ -181,7 +226,9 @@ Json resume_live_session(const std::string& db_file, int64_t now_ms) {
   lock_for_change(conn);
   LiveSession s = require_timer(conn);
   if (!s.break_started_at) throw ValidationError("The live session is not on a break.");
-  s.break_ms = s.all_break_ms(now_ms);
+  // Held within the clock's range, so that the stored timer stays readable
+  // whatever the clock reads.
+  s.break_ms = std::min(s.all_break_ms(now_ms), LATEST_INSTANT_MS - s.started_at);
   s.break_started_at.reset();
   return write_timer(conn, s, now_ms);
 }

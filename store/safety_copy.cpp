@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <regex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@
 namespace varnio {
 
 std::function<void(int64_t)> copy_test_hook;
+std::function<int64_t()> copy_instant_test_hook;
 
 namespace {
 
@@ -83,8 +88,31 @@ void sync_folder_of(const std::string& file) {
 
 void write_copy(const std::string& db_file, int out_fd, int lock_wait_ms);
 
-// Copies the database file to `target` (see write_copy).
-void copy_under_read_lock(const std::string& db_file, const std::string& target, int lock_wait_ms) {
+// Gives the finished temporary file `temp` the name `target`, or, when a file
+// of that name exists, `target` followed by "-1", "-2", ...: a copy never
+// replaces another (two copies in one millisecond, or a file someone put
+// there). Returns the name taken.
+std::string name_without_replacing(const std::string& temp, const std::string& target) {
+  for (int clash = 0; clash < 1000; ++clash) {
+    std::string name = clash == 0 ? target : target + "-" + std::to_string(clash);
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) fail_with_errno("rename");
+    // A file system without the no-replace rename: a hard link is never made
+    // over an existing name either.
+    if (::link(temp.c_str(), name.c_str()) == 0) {
+      ::unlink(temp.c_str());
+      return name;
+    }
+    if (errno != EEXIST) fail_with_errno("link");
+  }
+  errno = EEXIST;
+  fail_with_errno("rename");
+}
+
+// Copies the database file to a new file named `target` or, on a clash, a
+// name derived from it (see name_without_replacing); returns the name.
+std::string copy_under_read_lock(const std::string& db_file, const std::string& target, int lock_wait_ms) {
   // The bytes go to a temporary name beside the target, reach the disk and
   // only then take the copy's name: a copy cut short by a kill, a full disk or
   // a power cut never stands under a copy's name, where it would count among
@@ -92,17 +120,19 @@ void copy_under_read_lock(const std::string& db_file, const std::string& target,
   std::string temp = temporary_copy_name(db_file);
   Fd out{::mkostemp(temp.data(), O_CLOEXEC)};
   if (out.fd < 0) fail_with_errno("mkostemp");
+  std::string name;
   try {
     write_copy(db_file, out.fd, lock_wait_ms);
     int fd = out.fd;
     out.fd = -1;
     if (::close(fd) != 0) fail_with_errno("close");
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail_with_errno("rename");
+    name = name_without_replacing(temp, target);
   } catch (...) {
     ::unlink(temp.c_str());  // a half-written copy would only mislead whoever restores from it
     throw;
   }
-  sync_folder_of(target);
+  sync_folder_of(name);
+  return name;
 }
 
 // Writes the database file's bytes, mode and times to `out_fd` while a read
@@ -147,37 +177,72 @@ void write_copy(const std::string& db_file, int out_fd, int lock_wait_ms) {
   conn.rollback();  // ends the read transaction
 }
 
-constexpr size_t STAMP_LENGTH = 15;  // YYYYMMDD-HHMMSS
+// Where a copy stands among the others: the instant its name ends with
+// ("YYYYMMDD-HHMMSS", then "-mmm" milliseconds and "-N" for the Nth clash in
+// one millisecond in names written since copies carry milliseconds).
+struct CopyStamp {
+  std::string second;  // "YYYYMMDD-HHMMSS"
+  int millisecond = 0;
+  long clash = 0;
+};
 
-bool ends_in_stamp(const std::string& name) {
-  if (name.size() < STAMP_LENGTH) return false;
-  std::string_view stamp(name.data() + name.size() - STAMP_LENGTH, STAMP_LENGTH);
-  for (size_t i = 0; i < STAMP_LENGTH; ++i) {
-    bool ok = i == 8 ? stamp[i] == '-' : (stamp[i] >= '0' && stamp[i] <= '9');
-    if (!ok) return false;
-  }
-  return true;
+std::optional<CopyStamp> stamp_of(const std::string& name) {
+  static const std::regex with_ms(".*-([0-9]{8}-[0-9]{6})-([0-9]{3})(?:-([0-9]{1,9}))?");
+  static const std::regex seconds_only(".*-([0-9]{8}-[0-9]{6})");
+  std::smatch m;
+  if (std::regex_match(name, m, with_ms))
+    return CopyStamp{m[1], std::stoi(m[2]), m[3].matched ? std::stol(m[3]) : 0};
+  if (std::regex_match(name, m, seconds_only)) return CopyStamp{m[1], 0, 0};
+  return std::nullopt;
 }
 
 // Oldest first: names without a stamp, then by stamp, equal stamps by full name.
 bool older_copy(const std::string& a, const std::string& b) {
-  bool a_stamped = ends_in_stamp(a), b_stamped = ends_in_stamp(b);
-  if (a_stamped != b_stamped) return !a_stamped;
-  if (a_stamped) {
-    int by_stamp = a.compare(a.size() - STAMP_LENGTH, STAMP_LENGTH, b, b.size() - STAMP_LENGTH, STAMP_LENGTH);
-    if (by_stamp != 0) return by_stamp < 0;
+  std::optional<CopyStamp> sa = stamp_of(a), sb = stamp_of(b);
+  if (sa.has_value() != sb.has_value()) return !sa;
+  if (sa) {
+    if (sa->second != sb->second) return sa->second < sb->second;
+    if (sa->millisecond != sb->millisecond) return sa->millisecond < sb->millisecond;
+    if (sa->clash != sb->clash) return sa->clash < sb->clash;
   }
   return a < b;
+}
+
+// A file this program wrote as a copy: a regular file (a link is not
+// followed), owned by this user, that begins as every SQLite database does.
+// Anything else under a copy's name (planted, or another program's) is
+// neither counted nor removed.
+bool real_copy(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  // Without touching its access time: a copy keeps the database's times.
+  Fd in{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOATIME | O_CLOEXEC)};
+  if (in.fd < 0) return false;
+  static constexpr char HEADER[] = "SQLite format 3";  // 16 bytes with its zero
+  char head[sizeof HEADER] = {};
+  ssize_t got = ::pread(in.fd, head, sizeof head, 0);
+  return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, HEADER, sizeof HEADER) == 0;
 }
 
 }  // namespace
 
 std::string safety_copy_stamp() {
-  std::time_t now = std::time(nullptr);
+  int64_t now_ms = copy_instant_test_hook
+                       ? copy_instant_test_hook()
+                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+  std::time_t seconds = static_cast<std::time_t>(now_ms / 1000);
+  int millisecond = static_cast<int>(now_ms % 1000);
+  if (millisecond < 0) {
+    millisecond += 1000;
+    --seconds;
+  }
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&seconds, &local);
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  size_t length = std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  std::snprintf(buf + length, sizeof buf - length, "-%03d", millisecond);
   return buf;
 }
 
@@ -189,7 +254,7 @@ void prune_safety_copies(const std::string& db_file, int keep) {
   std::vector<std::string> copies;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(std::move(name));
+    if (name.compare(0, prefix.size(), prefix) == 0 && real_copy(entry.path())) copies.push_back(std::move(name));
   }
   std::sort(copies.begin(), copies.end(), older_copy);
   size_t kept = static_cast<size_t>(std::max(keep, 0));
@@ -204,7 +269,7 @@ std::optional<std::string> safety_copy_with_lock_wait(const std::string& db_file
     if (!fs::exists(db_file, ec)) return std::nullopt;
     remove_stale_temporaries(db_file);
     std::string target = db_file + ".safety-" + reason + "-" + safety_copy_stamp();
-    copy_under_read_lock(db_file, target, lock_wait_ms);
+    target = copy_under_read_lock(db_file, target, lock_wait_ms);
     prune_safety_copies(db_file, keep);
     return target;
   } catch (...) {
@@ -212,6 +277,20 @@ std::optional<std::string> safety_copy_with_lock_wait(const std::string& db_file
     // fall back on; the operation that asked goes on.
     return std::nullopt;
   }
+}
+
+std::string snapshot_copy(const std::string& db_file) {
+  remove_stale_temporaries(db_file);
+  std::string temp = temporary_copy_name(db_file);
+  Fd out{::mkostemp(temp.data(), O_CLOEXEC)};
+  if (out.fd < 0) fail_with_errno("mkostemp");
+  try {
+    write_copy(db_file, out.fd, BUSY_TIMEOUT_MS);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  return temp;
 }
 
 std::optional<std::string> _safety_copy(const std::string& db_file, const std::string& reason, int keep) {

@@ -1,8 +1,10 @@
 #pragma once
 // Safety copies: before the store destroys records (the local wipe) or adds
 // them in bulk (an import), the database file is copied beside itself as
-// "<db file>.safety-<reason>-YYYYMMDD-HHMMSS" (local time), and only the
-// newest six copies of all reasons together are kept.
+// "<db file>.safety-<reason>-YYYYMMDD-HHMMSS-mmm" (local time to the
+// millisecond; "-1", "-2", ... follow when that name is taken), and only the
+// newest six copies of all reasons together are kept. Copies of earlier
+// versions, named to the second, still count.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,14 +34,26 @@ std::optional<std::string> safety_copy_with_lock_wait(const std::string& db_file
 // Called after each chunk of a copy is written, with the bytes written so
 // far; empty in the program. Tests use it to cut a copy short.
 extern std::function<void(int64_t)> copy_test_hook;
+// The instant (milliseconds since the epoch) that names the next copy; empty
+// in the program, which reads the system clock. Tests fix it so that copies
+// share one millisecond.
+extern std::function<int64_t()> copy_instant_test_hook;
 
-// The copy stamp for the current local time, e.g. "20240501-183000".
+// The copy stamp for the current local time, e.g. "20240501-183000-250".
 std::string safety_copy_stamp();
 
-// Removes all but the newest `keep` copies of `db_file` (any reason). Copies
-// are ordered by the stamp that ends their name, then by full name; a name
-// without a stamp counts as older than every name with one. Failed removals
-// are passed over. Throws when the folder cannot be listed.
+// A consistent copy of `db_file` (taken under its read lock, like a safety
+// copy) under a fresh temporary name beside it, for reading the database while
+// it is written to; the caller removes it (a leftover of a process that is
+// gone is removed at the next safety copy). Throws when no copy can be made.
+std::string snapshot_copy(const std::string& db_file);
+
+// Removes all but the newest `keep` copies of `db_file` (any reason). Only
+// copies this program wrote count: regular files (not links) owned by this
+// user that begin with SQLite's header; anything else under a copy's name is
+// left alone. Copies are ordered by the stamp that ends their name, then by
+// full name; a name without a stamp counts as older than every name with one.
+// Failed removals are passed over. Throws when the folder cannot be listed.
 void prune_safety_copies(const std::string& db_file, int keep);
 
 }  // namespace varnio

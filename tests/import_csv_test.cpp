@@ -162,3 +162,42 @@ TEST(ImportCsv, ADatabaseErrorKeepsTheEngineMessage) {
 
 }  // namespace
 }  // namespace varnio
+
+namespace varnio {
+namespace {
+
+// A zero byte makes a file "not text" for every CSV reader alike: the import
+// of the program's own layout refuses it as the preview and the mapped import
+// do, with the same words, before anything is copied or written; the byte's
+// position counts from after a byte-order mark.
+TEST(ImportCsv, AZeroByteRefusesTheFileInEveryReader) {
+  const Json plan = {{"date_order", "YYYY-MM-DD"},
+                     {"fields", {{"date", {{"column", 0}}}, {"type", {{"column", 1}}},
+                                 {"buy_in", {{"column", 2}}}, {"cash_out", {{"column", 3}}}}}};
+  const std::pair<std::string, size_t> files[] = {
+      {std::string("date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n2024-01-02,Ca\0sh,1,2\n", 67), 59},
+      {std::string("\xEF\xBB\xBF" "date,type,buy_in,cash_out\n\0", 30), 26},
+      {std::string("date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n\0", 47), 46},
+  };
+  for (const auto& [bytes, position] : files) {
+    SCOPED_TRACE(position);
+    LocalDevice device;
+    const std::string path = (device.dir / "zero.csv").string();
+    testing::write_bytes(path, bytes);
+    const std::string message = "The file is not text: it holds a zero byte at position " + std::to_string(position) + ".";
+    const Json refused = {{"ok", false}, {"error", message}};
+    EXPECT_EQ(device.call("import_from_csv", Json::array({path})), refused);
+    EXPECT_EQ(device.call("import_csv_mapped", Json::array({path, plan})), refused);
+    try {
+      device.call("preview_csv", Json::array({path, nullptr}));
+      ADD_FAILURE() << "the preview did not fail";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM sessions"), 0);
+    EXPECT_EQ(import_copies(device), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace varnio

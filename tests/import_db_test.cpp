@@ -2,7 +2,9 @@
 // the failures of the source and of the local database are worded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 
 #include "transfer/import_db.hpp"
 #include "store/schema.hpp"
@@ -199,6 +201,79 @@ TEST(ImportDb, TheProgramsOwnDatabaseImportsIntoItself) {
   ASSERT_EQ(device.call("add_session", Json::array({fields})), ok_result());
   EXPECT_EQ(import_db(device, device.db_file), imported(2, 0));
   EXPECT_EQ(query_value(device.db_file, "SELECT count(DISTINCT uuid) FROM sessions"), 4);
+}
+
+// The live file imported into itself reads from a snapshot, so the insert
+// never waits on a read lock of its own file: the import ends with every row
+// doubled, and a save made while it runs (from another connection) goes
+// through, waiting at most for the import's commit. When the save fails, the
+// import is stopped at its next row rather than awaited.
+TEST(ImportDb, TheLiveFileImportsIntoItselfWhileASaveGoesThrough) {
+  constexpr int64_t ROWS = 20000;
+  LocalDevice device;
+  make_source(device.db_file,
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+              "INSERT INTO sessions(type, buy_in, cash_out, location, date, uuid, updated_at) "
+              "SELECT 'Cash', i, i * 2, 'Club ' || (i % 50), '2024-05-01', lower(hex(randomblob(16))), "
+              "'2024-05-01T00:00:00.000Z' FROM n");
+  std::promise<void> halfway;
+  std::atomic<bool> abandon{false};
+  source_row_test_hook = [&](int64_t read) {
+    if (read == ROWS / 2) halfway.set_value();
+    if (abandon) throw std::runtime_error("stopped by the test");
+  };
+  struct Reset {
+    ~Reset() { source_row_test_hook = nullptr; }
+  } reset;
+
+  auto import = std::async(std::launch::async, [&] {
+    return import_from_db(device.db_file, device.db_file, [](const std::string&) {});
+  });
+  halfway.get_future().wait();
+  Json saved = device.call("add_session", Json::array({Json{{"type", "Cash"}, {"buy_in", 7}, {"cash_out", 9},
+                                                            {"date", "2024-06-01"}}}));
+  abandon = saved != ok_result();
+  Json result = import.get();
+
+  EXPECT_EQ(saved, ok_result());
+  EXPECT_EQ(result, imported(ROWS, 0));
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM sessions"), 2 * ROWS + 1);
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(DISTINCT uuid) FROM sessions"), 2 * ROWS + 1);
+  EXPECT_TRUE(names_starting_with(device.dir.path(), "varnio.db.copying-").empty());  // the snapshot is gone
+  EXPECT_EQ(names_starting_with(device.dir.path(), "varnio.db.safety-import-").size(), 1u);
+}
+
+// The live file reached by another name (a symbolic link, a hard link, a path
+// through "..") is the live file too.
+TEST(ImportDb, TheLiveFileUnderAnotherNameIsReadFromASnapshot) {
+  LocalDevice device;
+  Json fields{{"type", "Cash"}, {"buy_in", 1}, {"cash_out", 2}, {"date", "2024-05-01"}};
+  ASSERT_EQ(device.call("add_session", Json::array({fields})), ok_result());
+  std::filesystem::create_symlink(device.db_file, device.dir / "link.db");
+  std::filesystem::create_hard_link(device.db_file, device.dir / "hard.db");
+  std::filesystem::create_directory(device.dir / "sub");
+  int64_t expected = 1;
+  for (const char* name : {"link.db", "hard.db", "sub/../varnio.db"}) {
+    SCOPED_TRACE(name);
+    std::atomic<int64_t> rows_read{0};
+    bool file_free = false;
+    source_row_test_hook = [&](int64_t read) {
+      rows_read = read;
+      if (read != 1) return;
+      // Before the first insert nothing holds the file's lock: a read of the
+      // file itself would (its shared lock shuts out an exclusive one).
+      Connection other(device.db_file, 0);
+      other.exec("BEGIN EXCLUSIVE");
+      other.rollback();
+      file_free = true;
+    };
+    Json result = import_db(device, device.dir / name);
+    source_row_test_hook = nullptr;
+    EXPECT_EQ(result, imported(expected, 0));
+    EXPECT_EQ(rows_read, expected);
+    EXPECT_TRUE(file_free);
+    expected *= 2;
+  }
 }
 
 }  // namespace

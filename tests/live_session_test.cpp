@@ -302,3 +302,86 @@ TEST(LiveSession, AClockSetBackNeverGivesNegativeTime) {
   EXPECT_EQ(call(app, "get_live_session")["playing_seconds"], 0);
   EXPECT_EQ(call(app, "stop_live_session")["fields"]["hours"], 0.0);
 }
+
+// Stored timers whose numbers no clock of the program could have written: a
+// start outside its range, a break under way before the start or beyond the
+// range, finished breaks that are negative or longer than the range allows,
+// numbers that are not whole or beyond 64 bits. Each is unreadable (never a
+// year −292275, trillions of hours or an overflow); the edges of the range
+// still read.
+TEST(LiveSession, StoredNumbersOutOfRangeAreUnreadable) {
+  const std::string unreadable = "The stored live session cannot be read; discard it to start a new one.";
+  struct Case {
+    const char* started_at;
+    const char* break_ms;
+    const char* break_started_at;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"1773513900000", "0", "null", true},
+      {"-62135596800000", "0", "null", true},                    // 0001-01-01
+      {"253402300799999", "0", "253402300799999", true},          // 9999-12-31, on a break at once
+      {"1773513900000", "60000", "1773513960000", true},
+      {"1e300", "0", "null", false},
+      {"1773513900000.5", "0", "null", false},
+      {"-62135596800001", "0", "null", false},
+      {"253402300800000", "0", "null", false},
+      {"-9223372036854775808", "0", "null", false},
+      {"9223372036854775807", "0", "null", false},
+      {"18446744073709551615", "0", "null", false},
+      {"1773513900000", "0", "9223372036854775807", false},
+      {"1773513900000", "0", "-9223372036854775808", false},
+      {"1773513900000", "0", "1773513899999", false},              // a break before the start
+      {"1773513900000", "-1", "null", false},
+      {"1773513900000", "-9223372036854775808", "null", false},
+      {"1773513900000", "9223372036854775807", "null", false},
+      {"1773513900000", "1e300", "null", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.started_at) + " / " + c.break_ms + " / " + c.break_started_at);
+    LocalDevice d;
+    d.app->clock.set_ms(START);
+    {
+      Connection conn(d.db_file);
+      conn.prepare("INSERT INTO settings(key,value) VALUES('live_session',?)")
+          .bind(1, std::string("{\"type\":\"Cash\",\"location\":\"\",\"buy_in\":null,\"date\":\"2026-03-14\","
+                               "\"start_time\":\"18:45\",\"started_at_ms\":") +
+                       c.started_at + ",\"break_ms\":" + c.break_ms + ",\"break_started_at_ms\":" +
+                       c.break_started_at + "}")
+          .run();
+      conn.commit();
+    }
+    if (c.readable) {
+      Json timer = d.call("get_live_session");
+      EXPECT_GE(timer["playing_seconds"].get<int64_t>(), 0);
+      Json stopped = d.call("stop_live_session");
+      ASSERT_TRUE(is_ok(stopped)) << stopped.dump();
+      EXPECT_GE(stopped["fields"]["hours"].get<double>(), 0.0);
+    } else {
+      EXPECT_THROW(d.call("get_live_session"), std::exception);
+      EXPECT_EQ(d.call("stop_live_session"), error_result(unreadable));
+      EXPECT_EQ(d.call("resume_live_session"), error_result(unreadable));
+      EXPECT_EQ(d.call("discard_live_session"), ok_result());
+    }
+  }
+}
+
+// A clock read at the ends of the 64-bit range meets a readable timer without
+// overflowing: times are held at zero or at the largest value, and the timer
+// stays readable after a break taken at such a reading.
+TEST(LiveSession, AClockAtTheEndsOfItsRangeNeverOverflows) {
+  for (int64_t far : {INT64_MAX, INT64_MIN + 1}) {
+    SCOPED_TRACE(far);
+    LocalDevice d;
+    App& app = *d.app;
+    app.clock.set_ms(START);
+    timer_started(app, {{"type", "Cash"}});
+    app.clock.set_ms(far);
+    Json timer = call(app, "get_live_session");
+    EXPECT_GE(timer["playing_seconds"].get<int64_t>(), 0);
+    expect_ok(app, "pause_live_session");
+    app.clock.set_ms(far == INT64_MAX ? INT64_MIN + 1 : INT64_MAX);
+    expect_ok(app, "resume_live_session");
+    EXPECT_TRUE(is_ok(call(app, "stop_live_session")));
+  }
+}

@@ -16,6 +16,7 @@
 
 #include "store/safety_copy.hpp"
 #include "store/schema.hpp"
+#include "store/wipe.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 
@@ -35,6 +36,9 @@ std::string make_db(const TempDir& dir, int rows = 3) {
   conn.commit();
   return db;
 }
+
+// A file that passes for a copy this program wrote: SQLite's header first.
+void plant_copy(const fs::path& path) { testing::write_bytes(path, std::string("SQLite format 3\0", 16) + "rest"); }
 
 int64_t row_count(const std::string& db) {
   return testing::query_value(db, "SELECT count(*) FROM sessions").get<int64_t>();
@@ -58,7 +62,7 @@ TEST(SafetyCopy, CopiesBytesPermissionsAndTimesUnderAStampedName) {
   auto copy = _safety_copy(db, "wipe");
   ASSERT_TRUE(copy);
   EXPECT_TRUE(std::regex_match(*copy, std::regex(std::regex_replace(db, std::regex("[.]"), "\\.") +
-                                                  "\\.safety-wipe-[0-9]{8}-[0-9]{6}")))
+                                                  "\\.safety-wipe-[0-9]{8}-[0-9]{6}-[0-9]{3}")))
       << *copy;
   struct stat st {};
   ASSERT_EQ(::stat(copy->c_str(), &st), 0);
@@ -77,7 +81,7 @@ TEST(SafetyCopy, PrunesToSixAcrossReasonsOldestStampFirst) {
   for (const char* name : {"varnio.db.safety-notes", "varnio.db.safety-wipe-20200101-000000",
                            "varnio.db.safety-import-20200101-000000", "varnio.db.safety-wipe-20200102-000000",
                            "varnio.db.safety-import-20200103-000000", "varnio.db.safety-wipe-20200104-000000"})
-    testing::write_bytes(dir / name, "");
+    plant_copy(dir / name);
   // Names of other files are never touched.
   testing::write_bytes(dir / "other.db.safety-wipe-20000101-000000", "");
   testing::write_bytes(dir / "varnio.db.safetyX", "");
@@ -224,6 +228,95 @@ TEST(SafetyCopy, ACopyKilledHalfWayNeverStandsAmongTheKeptCopies) {
   ASSERT_EQ(now.size(), static_cast<size_t>(SAFETY_COPIES_KEPT));
   EXPECT_EQ(std::count(now.begin(), now.end(), kept.front()), 0);
   for (const std::string& name : now) EXPECT_TRUE(whole_database(dir / name)) << name;
+}
+
+}  // namespace
+}  // namespace varnio
+
+namespace varnio {
+namespace {
+
+// Wipe, add, wipe within one second: the second copy takes a name of its
+// own instead of replacing the first, and each holds what it saved.
+TEST(SafetyCopy, WipeAddWipeInOneSecondKeepsBothCopies) {
+  TempDir dir;
+  std::string db = make_db(dir, 3);
+  wipe_local(db);
+  {
+    Connection conn(db);
+    conn.exec("INSERT INTO sessions(type,buy_in,cash_out,date) VALUES('Cash',1,2,'2024-01-02')");
+    conn.commit();
+  }
+  wipe_local(db);
+  std::vector<std::string> copies = names_starting_with(dir.path(), "varnio.db.safety-wipe-");
+  ASSERT_EQ(copies.size(), 2u);
+  std::vector<int64_t> counts;
+  for (const std::string& name : copies) counts.push_back(row_count((dir / name).string()));
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 3}));
+}
+
+// Copies in one millisecond (the instant fixed) get a counter, in order, and
+// a file already standing at a copy's name is never replaced. Pruning orders
+// them oldest first, so the first of the millisecond goes first.
+TEST(SafetyCopy, CopiesInOneMillisecondGetCountersAndReplaceNothing) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  copy_instant_test_hook = [] { return int64_t{1714588200250}; };
+  struct Reset {
+    ~Reset() { copy_instant_test_hook = nullptr; }
+  } reset;
+  const std::string stamp = safety_copy_stamp();
+  ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8}-[0-9]{6}-250"))) << stamp;
+  const std::string base = "varnio.db.safety-wipe-" + stamp;
+  testing::write_bytes(dir / base, "someone else's file");
+
+  std::vector<std::string> made;
+  for (int i = 0; i < 3; ++i) {
+    auto copy = _safety_copy(db, "wipe", 3);
+    ASSERT_TRUE(copy);
+    made.push_back(fs::path(*copy).filename().string());
+  }
+  EXPECT_EQ(made, (std::vector<std::string>{base + "-1", base + "-2", base + "-3"}));
+  EXPECT_EQ(testing::read_bytes(dir / base), "someone else's file");
+
+  ASSERT_TRUE(_safety_copy(db, "wipe", 3));
+  EXPECT_EQ(names_starting_with(dir.path(), base),
+            (std::vector<std::string>{base, base + "-2", base + "-3", base + "-4"}));
+}
+
+// Files named like copies that this program did not write (a wrong header, a
+// link, a folder), even with stamps far in the future, are neither counted
+// nor removed: the six kept are the newest real copies, old-style names
+// (stamped to the second) among them.
+TEST(SafetyCopy, PruningCountsAndRemovesOnlyRealCopies) {
+  TempDir dir;
+  std::string db = make_db(dir);
+  std::vector<std::string> real;
+  for (int day = 1; day <= 6; ++day) {
+    real.push_back("varnio.db.safety-import-2020010" + std::to_string(day) + "-000000");
+    plant_copy(dir / real.back());
+  }
+  const std::vector<std::string> planted = {
+      "varnio.db.safety-import-20990101-000000",      // not a database
+      "varnio.db.safety-import-20990102-000000-000",  // a link to a real copy
+      "varnio.db.safety-import-20990103-000000",      // a folder
+      "varnio.db.safety-import-20990104-000000-001",  // empty
+      "varnio.db.safety-import-20190101-000000",      // not a database, older than every copy
+  };
+  testing::write_bytes(dir / planted[0], "SQLite format 2\0 but not really");
+  fs::create_symlink(dir / real.front(), dir / planted[1]);
+  fs::create_directory(dir / planted[2]);
+  testing::write_bytes(dir / planted[3], "");
+  testing::write_bytes(dir / planted[4], "not a copy");
+
+  auto copy = _safety_copy(db, "wipe");
+  ASSERT_TRUE(copy);
+  for (const std::string& name : planted) EXPECT_TRUE(fs::exists(fs::symlink_status(dir / name))) << name;
+  EXPECT_FALSE(fs::exists(dir / real.front()));  // the oldest real copy went
+  for (size_t i = 1; i < real.size(); ++i) EXPECT_TRUE(fs::exists(dir / real[i])) << real[i];
+  EXPECT_TRUE(fs::exists(*copy));
+  EXPECT_EQ(names_starting_with(dir.path(), "varnio.db.safety-").size(), 6 + planted.size());
 }
 
 }  // namespace

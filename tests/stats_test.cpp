@@ -133,3 +133,30 @@ TEST(Stats, BadFilterFailsTheCall) {
   EXPECT_THROW(stats(d, Json::array({1})), std::exception);
   EXPECT_EQ(stats(d, Json(false))["total_sessions"], 0);
 }
+
+// Only cash games' hours divide the cash profit: beside a 3-hour tournament, a
+// cash +50 over 2 hours is 25 an hour, in the statistics and in the insights.
+// Filtered to tournaments there is no cash hourly at all (null, not 0).
+TEST(Stats, CashHourlyCountsOnlyCashHoursFilteredOrNot) {
+  LocalDevice d;
+  add(d, "Cash", 100, 150, "2024-01-01", {{"hours", 2}});
+  add(d, "Tournament", 30, 10, "2024-01-02", {{"hours", 3}});
+  struct Case {
+    Json filter;
+    Json cash_hourly;
+  };
+  const Case cases[] = {
+      {nullptr, 25.0},
+      {Json{{"type", "All"}}, 25.0},
+      {Json{{"type", "Cash"}}, 25.0},
+      {Json{{"type", "Tournament"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.dump());
+    Json s = stats(d, c.filter);
+    EXPECT_EQ(s["cash_hourly"], c.cash_hourly);
+    Json cash = d.call("get_insights", Json::array({c.filter}))["cash"];
+    EXPECT_EQ(cash["hourly"], c.cash_hourly);
+    EXPECT_EQ(cash["hours"], c.cash_hourly.is_null() ? Json(0.0) : Json(2.0));
+  }
+}

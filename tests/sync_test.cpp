@@ -375,6 +375,30 @@ TEST_F(SyncTest, OfflineEditArrivingLongAfterItsStampReachesTheOtherDevice) {
   EXPECT_NE(last_pull.back().target.find("&order=received_at.asc,uuid.asc"), std::string::npos);
 }
 
+// Which records a device has pulled is tracked by the server's receipt
+// time, never by a device's stamp: after a record from a device whose clock
+// runs an hour ahead, a record pushed later from a device with a right clock
+// (stamped an hour "before" the first) still reaches a third device.
+TEST_F(SyncTest, AClockRunningAheadOnOneDeviceHidesNoLaterRecordFromAnother) {
+  auto ahead = device(), right = device(), third = device();
+  ahead->add("Cash", 10, 20);
+  const int64_t now = _ts(Json(now_iso()));
+  ahead->exec("UPDATE sessions SET updated_at='" + _iso(now + 3600000) + "'");  // its clock: an hour ahead
+  ASSERT_TRUE(ahead->sync->run()["ok"]);
+  ASSERT_TRUE(third->sync->run()["ok"]);
+  ASSERT_EQ(third->records().size(), 1u);
+
+  right->add("Cash", 5, 50);
+  Json pushed = right->sync->run();
+  ASSERT_TRUE(pushed["ok"]) << pushed.dump();
+  ASSERT_EQ(pushed["pushed"], 1);
+  Json pulled = third->sync->run();
+  ASSERT_TRUE(pulled["ok"]) << pulled.dump();
+  EXPECT_EQ(third->records().size(), 2u);
+  EXPECT_EQ(third->records(), right->records());
+  EXPECT_EQ(server_records(), third->records());
+}
+
 // Two devices edit one record; the older edit reaches the server last (its
 // push was under way while the newer one was pushed). The server keeps the
 // newer one, and both devices end with it.

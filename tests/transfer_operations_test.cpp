@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include "api/file_dialogs.hpp"
 #include "transfer/csv_export.hpp"
+#include "transfer/csv_reader.hpp"
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
@@ -264,6 +268,95 @@ TEST(ExportCsv, AnExportImportsBackTheSameRecords) {
   to.dialogs.answers = {from.path("export.csv")};
   EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}}));
   EXPECT_EQ(eight_fields(to.call("get_sessions", Json::array({nullptr}))), eight_fields(records));
+}
+
+// Texts a spreadsheet would run as a formula leave the export behind a single
+// quote; numbers never do (a loss stays -5). The import of the export takes
+// exactly that quote away: every text comes back as it was, a note that
+// really begins with a quote included.
+TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
+  struct Case {
+    const char* location;
+    const char* notes;
+    const char* cells;  // location to notes as written in the file
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"x\")", "+1 on the river", "\"'=HYPERLINK(\"\"x\"\")\",,,,,,,'+1 on the river"},
+      {"-5 Club", "@everyone", "'-5 Club,,,,,,,'@everyone"},
+      {"Home", "\tindented", "Home,,,,,,,'\tindented"},
+      {"Home", "\rcarriage return", "Home,,,,,,,\"'\rcarriage return\""},
+      {"Home", "'quoted from the start", "Home,,,,,,,'quoted from the start"},
+      {"Home", "'=looks guarded already", "Home,,,,,,,''=looks guarded already"},
+      {"'-'", "''@", "''-',,,,,,,'''@"},
+      {"Home", "a = b + c - d", "Home,,,,,,,a = b + c - d"},
+  };
+  Device from;
+  int day = 1;
+  for (const Case& c : cases) {
+    Json fields{{"type", "Cash"}, {"buy_in", 10}, {"cash_out", -5}, {"location", c.location}, {"notes", c.notes},
+                {"date", "2024-05-0" + std::to_string(day++)}};
+    ASSERT_EQ(from.call("add_session", Json::array({fields})), ok_result()) << c.location << " " << c.notes;
+  }
+  from.dialogs.answers = {from.path("out.csv")};
+  ASSERT_EQ(from.call("export_sessions_csv", {nullptr, nullptr})["count"], std::size(cases));
+  const std::string text = testing::read_bytes(from.path("out.csv"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + "\r\n";
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\nin\n" << text;
+  }
+
+  Device to;
+  to.dialogs.answers = {from.path("out.csv")};
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}}));
+  auto texts = [](Device& device) {
+    std::map<std::string, std::pair<Json, Json>> by_date;
+    for (const Json& r : device.call("get_sessions", Json::array({nullptr})))
+      by_date[r["date"].get<std::string>()] = {r["location"], r["notes"]};
+    return by_date;
+  };
+  EXPECT_EQ(texts(to), texts(from));
+  EXPECT_EQ(texts(to).size(), std::size(cases));
+  EXPECT_EQ(testing::query_value(to.db_file, "SELECT count(*) FROM sessions WHERE cash_out = -5"), std::size(cases));
+}
+
+// Line ends inside a text (LF, CR, CR LF) are written inside a quoted cell:
+// each record reads back as one record with every text as it was.
+TEST(ExportSessionsCsv, LineEndsInsideTextsStayInsideTheirRecord) {
+  const char* const texts[] = {"first\nsecond", "first\rsecond", "first\r\nsecond", "ends with a line end\n"};
+  Device from;
+  for (const char* text : texts)
+    ASSERT_EQ(from.call("add_session", Json::array({Json{{"type", "Cash"}, {"buy_in", 1}, {"cash_out", 2},
+                                                          {"date", "2024-05-01"}, {"location", text}, {"notes", text}}})),
+              ok_result())
+        << text;
+  from.dialogs.answers = {from.path("out.csv")};
+  ASSERT_EQ(from.call("export_sessions_csv", {nullptr, nullptr})["count"], std::size(texts));
+  const std::string text = testing::read_bytes(from.path("out.csv")).substr(3);  // after the byte-order mark
+  const std::vector<CsvRecord> records = read_csv(text);
+  ASSERT_EQ(records.size(), 1 + std::size(texts)) << text;
+  std::multiset<std::string> locations, notes;
+  for (size_t r = 1; r < records.size(); ++r) {
+    ASSERT_EQ(records[r].size(), 12u) << r;
+    locations.insert(records[r][4]);
+    notes.insert(records[r][11]);
+  }
+  const std::multiset<std::string> expected(std::begin(texts), std::end(texts));
+  EXPECT_EQ(notes, expected);
+  std::multiset<std::string> stored_locations;
+  for (const Json& r : from.call("get_sessions", Json::array({nullptr})))
+    stored_locations.insert(r["location"].get<std::string>());
+  EXPECT_EQ(locations, stored_locations);
+
+  Device to;
+  to.dialogs.answers = {from.path("out.csv")};
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}}));
+  std::multiset<std::string> imported_locations, imported_notes;
+  for (const Json& r : to.call("get_sessions", Json::array({nullptr}))) {
+    imported_locations.insert(r["location"].get<std::string>());
+    imported_notes.insert(r["notes"].get<std::string>());
+  }
+  EXPECT_EQ(imported_notes, expected);
+  EXPECT_EQ(imported_locations, locations);  // as stored (a location is trimmed when saved)
 }
 
 }  // namespace

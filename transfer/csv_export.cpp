@@ -17,6 +17,7 @@
 
 #include "store/db.hpp"
 #include "store/records.hpp"
+#include "transfer/csv_formula_guard.hpp"
 
 namespace varnio {
 
@@ -129,7 +130,8 @@ void append_cell(ExportFile& file, const Statement& row, int col) {
       return;
     }
     default: {
-      std::string text = row.text(col);
+      // Text only: numbers above are never guarded (a loss stays -5).
+      std::string text = with_formula_guard(row.text(col));
       if (text.find_first_of("\",\r\n") == std::string::npos) {
         file.append(text);
         return;

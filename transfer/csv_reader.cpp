@@ -12,44 +12,40 @@ enum class State {
 };
 }  // namespace
 
-std::vector<CsvRecord> read_csv(std::string_view text, char delimiter) {
-  std::vector<CsvRecord> records;
-  CsvRecord record;
+CsvRecordReader::CsvRecordReader(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+
+bool CsvRecordReader::next(CsvRecord& record) {
+  record.clear();
   std::string cell;
   State state = State::StartRecord;
-
   auto end_cell = [&] {
     record.push_back(std::move(cell));
     cell.clear();
   };
-  auto end_record = [&] {
-    records.push_back(std::move(record));
-    record.clear();
-    state = State::StartRecord;
-  };
 
+  const std::string_view text = text_;
+  const char delimiter = delimiter_;
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
+  for (size_t& i = at_; i < n;) {
+    const char c = text[i++];
     const bool line_end = c == '\n' || c == '\r';
     // CR LF is one line end (outside quoted cells, where both are kept as text).
     auto skip_crlf = [&] {
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i < n && text[i] == '\n') ++i;
     };
 
     switch (state) {
       case State::StartRecord:
         if (line_end) {
           skip_crlf();
-          end_record();  // a blank line: a record without cells
-          break;
+          return true;  // a blank line: a record without cells
         }
         [[fallthrough]];
       case State::StartField:
         if (line_end) {
           end_cell();
           skip_crlf();
-          end_record();
+          return true;
         } else if (c == '"') {
           state = State::InQuoted;
         } else if (c == delimiter) {
@@ -64,7 +60,7 @@ std::vector<CsvRecord> read_csv(std::string_view text, char delimiter) {
         if (line_end) {
           end_cell();
           skip_crlf();
-          end_record();
+          return true;
         } else if (c == delimiter) {
           end_cell();
           state = State::StartField;
@@ -89,7 +85,7 @@ std::vector<CsvRecord> read_csv(std::string_view text, char delimiter) {
         } else if (line_end) {
           end_cell();
           skip_crlf();
-          end_record();
+          return true;
         } else {
           cell += c;
           state = State::InField;
@@ -98,10 +94,15 @@ std::vector<CsvRecord> read_csv(std::string_view text, char delimiter) {
     }
   }
   // The last line needs no line end; an open quoted cell ends with the text.
-  if (state != State::StartRecord) {
-    end_cell();
-    end_record();
-  }
+  if (state == State::StartRecord) return false;
+  end_cell();
+  return true;
+}
+
+std::vector<CsvRecord> read_csv(std::string_view text, char delimiter) {
+  std::vector<CsvRecord> records;
+  CsvRecordReader reader(text, delimiter);
+  for (CsvRecord record; reader.next(record);) records.push_back(std::move(record));
   return records;
 }
 

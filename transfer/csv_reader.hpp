@@ -20,6 +20,22 @@ namespace varnio {
 
 using CsvRecord = std::vector<std::string>;
 
+// Every record of `text`.
 std::vector<CsvRecord> read_csv(std::string_view text, char delimiter = ',');
+
+// The same records one at a time, so that an import holds one record rather
+// than all of them. The text must outlive the reader.
+class CsvRecordReader {
+ public:
+  explicit CsvRecordReader(std::string_view text, char delimiter = ',');
+  // Fills `record` with the next record and returns true, or returns false
+  // at the end of the text.
+  bool next(CsvRecord& record);
+
+ private:
+  std::string_view text_;
+  char delimiter_;
+  size_t at_ = 0;
+};
 
 }  // namespace varnio

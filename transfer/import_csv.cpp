@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/utf8.hpp"
+#include "transfer/csv_formula_guard.hpp"
 #include "transfer/csv_reader.hpp"
 #include "transfer/import_header.hpp"
 #include "transfer/import_source.hpp"
@@ -56,7 +57,8 @@ std::string read_file(const std::string& path) {
   return bytes;
 }
 
-// UTF-8 text without its byte-order mark; invalid UTF-8 fails the import.
+// UTF-8 text without its byte-order mark; invalid UTF-8 or a zero byte (a
+// binary file, even when its bytes are valid UTF-8) fails the import.
 std::string_view checked_text(const std::string& bytes) {
   std::string_view text(bytes);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -67,28 +69,30 @@ std::string_view checked_text(const std::string& bytes) {
     throw std::runtime_error("The file is not valid UTF-8 text: byte " + std::string(hex) + " at position " +
                              std::to_string(*bad + (text.data() - bytes.data())) + " cannot be decoded.");
   }
+  if (size_t zero = text.find('\0'); zero != std::string_view::npos)
+    throw std::runtime_error("The file is not text: it holds a zero byte at position " + std::to_string(zero) + ".");
   return text;
 }
 
 }  // namespace
 
-std::vector<RawRow> csv_raw_rows(std::string_view text) {
-  std::vector<CsvRecord> records = read_csv(text);
-  std::vector<RawRow> rows;
-  if (records.empty()) return rows;
-  const FieldSources sources = map_header(records.front());
-  rows.reserve(records.size() - 1);
-  for (size_t r = 1; r < records.size(); ++r) {
-    CsvRecord& cells = records[r];
-    if (cells.empty()) continue;  // a blank line is not a row
-    RawRow row;
-    for (size_t field = 0; field < sources.size(); ++field) {
+CsvRawRowReader::CsvRawRowReader(std::string_view text) : records_(text) {
+  CsvRecord header;
+  if (records_.next(header)) sources_ = map_header(header);
+}
+
+bool CsvRawRowReader::next(RawRow& row) {
+  while (records_.next(cells_)) {
+    if (cells_.empty()) continue;  // a blank line is not a row
+    row = RawRow();
+    for (size_t field = 0; field < sources_.size(); ++field) {
       // A cell missing from a short record leaves its field absent.
-      if (sources[field] && *sources[field] < cells.size()) row.fields[field] = Json(std::move(cells[*sources[field]]));
+      if (sources_[field] && *sources_[field] < cells_.size())
+        row.fields[field] = Json(without_formula_guard(std::move(cells_[*sources_[field]])));
     }
-    rows.push_back(std::move(row));
+    return true;
   }
-  return rows;
+  return false;
 }
 
 std::string read_csv_file_text(const std::string& path) {
@@ -101,10 +105,12 @@ std::string read_csv_file_text(const std::string& path) {
 Json import_from_csv(const std::string& db_file, const std::string& path,
                      const std::function<void(const std::string&)>& nudge) {
   try {
+    // The file's text is held once; its rows are read one at a time while
+    // they are inserted, so that memory grows with the file, not with the
+    // rows made of it.
     std::string bytes = read_file(path);
-    std::vector<RawRow> rows = csv_raw_rows(checked_text(bytes));
-    bytes = std::string();  // the rows hold their own copies
-    return import_result(_insert_rows(db_file, rows, nudge));
+    CsvRawRowReader rows(checked_text(bytes));
+    return import_result(_insert_rows(db_file, [&rows](RawRow& row) { return rows.next(row); }, nudge));
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

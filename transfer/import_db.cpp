@@ -1,16 +1,23 @@
 #include "transfer/import_db.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/errors.hpp"
 #include "store/db.hpp"
+#include "store/safety_copy.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/import_source.hpp"
 #include "store/sqlite_uri.hpp"
 
 namespace varnio {
+
+std::function<void(int64_t)> source_row_test_hook;
 
 namespace {
 
@@ -123,14 +130,50 @@ class SourceReader {
   bool out_of_steps_ = false;
 };
 
+// Whether `path` names the database at `db_file`: the same file (a hard link
+// or a link to it included) or, should either not be there to look at, the
+// same path once links are resolved.
+bool is_live_database(const std::string& path, const std::string& db_file) {
+  struct stat source {}, live {};
+  if (::stat(path.c_str(), &source) == 0 && ::stat(db_file.c_str(), &live) == 0)
+    return source.st_dev == live.st_dev && source.st_ino == live.st_ino;
+  std::error_code ec1, ec2;
+  auto a = std::filesystem::weakly_canonical(path, ec1), b = std::filesystem::weakly_canonical(db_file, ec2);
+  return !ec1 && !ec2 && a == b;
+}
+
+// A snapshot of the live database, removed when the import is over.
+struct Snapshot {
+  std::string path;
+  ~Snapshot() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
 }  // namespace
 
 Json import_from_db(const std::string& db_file, const std::string& path,
                     const std::function<void(const std::string&)>& nudge, const ImportLimits& limits) {
+  Snapshot snapshot;  // outlives the reader of it
   std::unique_ptr<SourceReader> source;
   try {
     check_import_source(path);
-    source = std::make_unique<SourceReader>(path, limits);
+    // Importing the database into itself reads a snapshot instead: the read of
+    // the file itself would keep its shared lock through every row, and the
+    // insert, writing to the same file, would wait on it at each spill of its
+    // cache (minutes for a few thousand rows, with every save of the program
+    // locked out meanwhile).
+    std::string read_from = path;
+    if (is_live_database(path, db_file)) {
+      try {
+        snapshot.path = snapshot_copy(db_file);
+      } catch (const std::exception& e) {
+        return import_failure(std::string("The database could not be copied to import it into itself: ") +
+                              e.what());
+      }
+      read_from = snapshot.path;
+    }
+    source = std::make_unique<SourceReader>(read_from, limits);
     if (!source->open_table()) return import_failure(NO_SESSIONS_TABLE);
   } catch (const DbError& e) {
     return import_failure(source ? source->describe(e) : NOT_A_DATABASE);
@@ -142,9 +185,12 @@ Json import_from_db(const std::string& db_file, const std::string& path,
   // local database (or a field size that cannot be stored) keep their own
   // message: the chosen file was fine.
   try {
+    int64_t rows_read = 0;
     RowSource next = [&](RawRow& row) {
       try {
-        return source->next(row);
+        bool more = source->next(row);
+        if (more && source_row_test_hook) source_row_test_hook(++rows_read);
+        return more;
       } catch (const DbError& e) {
         throw SourceFailure(source->describe(e));
       }

@@ -21,9 +21,17 @@ struct ImportLimits {
 // Imports the records of the `sessions` table of another SQLite file at
 // `path` (opened read-only, never written) into the database at `db_file`.
 // Only a real table is read (a view is refused), row by row into the insert.
+// When `path` is the database at `db_file` itself (the same file, by device
+// and inode, or the same path once links are resolved), the rows are read
+// from a snapshot taken just before: a read of the file itself would hold its
+// lock while the insert writes to it.
 // Returns the import's result object; never throws. Errors of the source file
 // read as NOT_A_DATABASE; errors of the local database keep the engine's own
 // message.
+// Called after each row read from the source, with the count so far; empty in
+// the program. Tests use it to act while an import runs.
+extern std::function<void(int64_t)> source_row_test_hook;
+
 Json import_from_db(const std::string& db_file, const std::string& path,
                     const std::function<void(const std::string&)>& nudge, const ImportLimits& limits = {});
 

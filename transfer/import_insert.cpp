@@ -11,6 +11,10 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
 
   ImportCounts counts;
   Connection conn = get_conn(db_file);
+  // Written without the memory map the program reads its log through: a
+  // bulk insert touches pages all over the growing file, and through the
+  // map each would stay resident for the rest of the import.
+  conn.exec("PRAGMA mmap_size=0");
   Statement insert = prepare_new_record_insert(conn);
   RecordValues record;
   for (NextRow row; (row = next(record)) != NextRow::End;) {

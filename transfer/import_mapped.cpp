@@ -24,14 +24,6 @@ constexpr size_t LISTED_SKIPS = 20;
 constexpr size_t PREVIEW_CELL_CHARACTERS = 200;
 constexpr size_t MAX_TYPE_VALUES = 50;
 
-// A file with a zero byte is binary, even when its bytes are valid UTF-8.
-std::string text_of_file(const std::string& path) {
-  std::string text = read_csv_file_text(path);
-  if (size_t zero = text.find('\0'); zero != std::string::npos)
-    throw std::runtime_error("The file is not text: it holds a zero byte at position " + std::to_string(zero) + ".");
-  return text;
-}
-
 // The delimiter a plan names, if it names a valid one.
 std::optional<char> plan_delimiter(const Json& plan) {
   if (!plan.is_object() || !plan.contains("delimiter")) return std::nullopt;
@@ -86,7 +78,7 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
 }  // namespace
 
 Json preview_csv(const std::string& path, const Json& given_plan) {
-  const std::string text = text_of_file(path);
+  const std::string text = read_csv_file_text(path);
   const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
   const std::vector<CsvRecord> records = read_csv(text, delimiter);
   static const std::vector<std::string> no_header;
@@ -158,27 +150,29 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan_json,
                        const std::function<void(const std::string&)>& nudge) {
   try {
-    std::vector<CsvRecord> records;
-    {
-      const std::string text = text_of_file(path);
-      records = read_csv(text, plan_delimiter(plan_json).value_or(','));
-    }  // the records hold their own copies
-    const size_t column_count = records.empty() ? 0 : records.front().size();
+    // The file's text is held once and its records are read one at a time
+    // while they are inserted: memory grows with the file, not with the
+    // records made of it.
+    const std::string text = read_csv_file_text(path);
+    CsvRecordReader records(text, plan_delimiter(plan_json).value_or(','));
+    CsvRecord header, cells;
+    const size_t column_count = records.next(header) ? header.size() : 0;
     const ImportPlan plan = plan_from_json(plan_json, column_count);
 
     Json skipped_rows = Json::array();
     int64_t skipped = 0;
     RowMapper mapper(plan);
     std::string reason;
-    size_t r = 1;
+    size_t r = 0;  // the record's place after the header
     ImportCounts counts = insert_records(
         db_file,
         [&](RecordValues& record) {
-          while (r < records.size() && records[r].empty()) ++r;  // a blank line is not a row
-          if (r >= records.size()) return NextRow::End;
-          const size_t at = r++;
-          if (mapper.map(records[at], record, reason)) return NextRow::Record;
-          if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(at + 1, reason));
+          do {
+            if (!records.next(cells)) return NextRow::End;
+            ++r;
+          } while (cells.empty());  // a blank line is not a row
+          if (mapper.map(cells, record, reason)) return NextRow::Record;
+          if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
           return NextRow::Skipped;
         },
         nudge);

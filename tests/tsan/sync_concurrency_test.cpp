@@ -1,56 +1,19 @@
 // Sync cycles running beside writes from the page and beside each other.
-// Built into varnio_tsan_tests, under ThreadSanitizer.
+// Built into varnio_tsan_tests, under ThreadSanitizer (with
+// tests/sync_during_travel_test.cpp, which the plain suite runs too).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <future>
 
-#include "fake_backend.hpp"
-#include "store/wipe.hpp"
-#include "tests/support/sync_devices.hpp"
+#include "tests/support/sync_concurrency.hpp"
 
 namespace varnio {
 namespace {
 
-using fake::FakeBackend;
-using testing::quick_config;
-using testing::SyncDevice;
+using testing::SyncConcurrency;
 
 constexpr const char* SESSIONS = "/rest/v1/sessions";
-
-class SyncConcurrency : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-    BackendConfig config = quick_config(fb);
-    // A held request must outlast the database's 10-second busy time-out.
-    config.rest_timeout_s = 30;
-    d = std::make_unique<SyncDevice>(config);
-    d->sign_in("a@b.c");
-    d->add("Cash", 1, 2);  // dirty: the cycles below push it
-  }
-  // A server record of the account, received at `received_at` (now when empty).
-  void put_row(const std::string& uuid, const std::string& updated_at, const std::string& received_at = "") {
-    Json row = {{"uuid", uuid},     {"user_id", *fb.user_id("a@b.c")}, {"type", "Cash"},
-                {"buy_in", 1.0},    {"cash_out", 1.0},                 {"date", "2024-01-01"},
-                {"updated_at", updated_at}};
-    if (!received_at.empty()) row["received_at"] = received_at;
-    fb.put_row(row);
-  }
-  // cash_out of the server's copy of the record added in SetUp.
-  double server_cash_out() {
-    for (const Json& row : fb.rows())
-      if (row["buy_in"] == 1.0 && row["uuid"] != "from-elsewhere") return row["cash_out"].get<double>();
-    return -1;
-  }
-  Json add_from_page(double buy_in) {
-    return d->call("add_session", {Json{{"type", "Cash"}, {"buy_in", buy_in}, {"cash_out", 0}, {"date", "2024-05-01"}}});
-  }
-
-  FakeBackend fb;
-  std::unique_ptr<SyncDevice> d;
-};
 
 // The pull wrote nothing, so no write lock is held while the batch travels.
 TEST_F(SyncConcurrency, PageWritesGoAheadWhileACycleWhosePullWroteNothingPushes) {
@@ -88,29 +51,6 @@ TEST_F(SyncConcurrency, PageWritesGoAheadAtOnceWhileACycleWhosePullWroteRecordsP
   EXPECT_EQ(d->pending(), 1);  // the record saved meanwhile goes with the next cycle
 }
 
-// An edit made while the record's batch travels keeps its newer stamp: the
-// accepted batch marks only what it carried, and the next cycle sends the edit.
-TEST_F(SyncConcurrency, AnEditMadeWhileItsBatchTravelsStaysPendingAndGoesWithTheNextCycle) {
-  put_row("from-elsewhere", "2030-01-01T00:00:00Z");
-  fb.hold_after("POST", SESSIONS, 0);
-  auto cycle = std::async(std::launch::async, [&] { return d->sync->run(); });
-  ASSERT_TRUE(fb.wait_until_held());
-  Json edited = d->call("update_session", {1, {{"type", "Cash"}, {"buy_in", 1}, {"cash_out", 99}, {"date", "2024-05-01"}}});
-  EXPECT_EQ(edited, (Json{{"ok", true}}));
-  fb.release_held();
-  Json result = cycle.get();
-  ASSERT_TRUE(result["ok"]) << result.dump();
-  EXPECT_EQ(result["pushed"], 1);
-  EXPECT_EQ(d->pending(), 1);
-  EXPECT_EQ(server_cash_out(), 2.0);  // the version that travelled
-
-  Json next = d->sync->run();
-  ASSERT_TRUE(next["ok"]) << next.dump();
-  EXPECT_EQ(next["pushed"], 1);
-  EXPECT_EQ(d->pending(), 0);
-  EXPECT_EQ(server_cash_out(), 99.0);
-}
-
 // A page write between two pages of a pull: it waits for nothing, and the
 // same cycle's push, which reads the pending records after the pull, sends it.
 // The first page holds a record already in place, as when a cycle fetches
@@ -134,53 +74,6 @@ TEST_F(SyncConcurrency, APageWriteBetweenTwoPullPagesGoesAheadAndIsPushedByTheSa
   EXPECT_EQ(result["applied"], 1);
   EXPECT_EQ(result["pushed"], 1);
   EXPECT_EQ(d->pending(), 0);
-}
-
-// Something that is not this engine's cycle changes the log between two pull
-// pages (a wipe by another program on the same file, or another engine's
-// cycle): the cycle stops at its next write and leaves the watermark alone,
-// and the next cycle converges. Records received a day apart, so that the
-// watermark's rewind cannot hide a first page lost to the wipe.
-TEST_F(SyncConcurrency, ALogChangedBetweenTwoPullPagesStopsTheCycleBeforeItsBookkeeping) {
-  struct Case {
-    const char* name;
-    std::function<void()> between_pages;
-  };
-  const std::vector<Case> cases = {
-      {"wiped by another program", [&] { wipe_local(d->db_file); }},
-      {"synced by another engine",
-       [&] {
-         std::shared_ptr<Sync> other = Sync::create(d->auth, d->db_file);
-         Json result = other->run();
-         EXPECT_TRUE(result["ok"]) << result.dump();
-       }},
-  };
-  put_row("first", "2030-01-01T00:00:00Z", "2020-01-01T00:00:00Z");
-  put_row("second", "2030-01-01T00:00:00Z", "2020-01-02T00:00:00Z");
-  fb.set_max_rows(1);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    d->exec("DELETE FROM settings WHERE key LIKE 'sync_%'");
-    fb.hold_after("GET", SESSIONS, 1);
-    auto cycle = std::async(std::launch::async, [&] { return d->sync->run(); });
-    ASSERT_TRUE(fb.wait_until_held());
-    const auto watermark_before = d->setting("sync_received_at");
-    c.between_pages();
-    const auto watermark_between = d->setting("sync_received_at");
-    fb.release_held();
-    Json result = cycle.get();
-    EXPECT_FALSE(result["ok"]);
-    EXPECT_NE(result["error"].get<std::string>().find("during this sync"), std::string::npos) << result.dump();
-    EXPECT_EQ(watermark_before, std::nullopt);
-    EXPECT_EQ(d->setting("sync_received_at"), watermark_between);
-
-    Json next = d->sync->run();
-    ASSERT_TRUE(next["ok"]) << next.dump();
-    EXPECT_EQ(d->pending(), 0);
-    EXPECT_EQ(d->records().count("first"), 1u);
-    EXPECT_EQ(d->records().count("second"), 1u);
-    EXPECT_EQ(d->records().size(), fb.rows().size());
-  }
 }
 
 // sync_now during a background cycle waits for it, then runs a full cycle of its own.

@@ -14,7 +14,8 @@
 //   GET  /test/dialogs    {"value": [every dialog shown so far]}
 //   GET  /test/info       {"value": {"db_file": ..., "backend_wired": true|false}}
 //   POST /test/clock      body: {"set_ms": N} (the program's clock stands at N ms after the
-//                         epoch) or {"advance_ms": N} (moves it on); answers {"value": now in ms}
+//                         epoch) or {"advance_ms": N} (moves it on); answers {"value": now in ms},
+//                         or 400 with {"error": ...} when N would move the clock beyond 64 bits
 #include <httplib.h>
 
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "api/bridge_protocol.hpp"
@@ -191,8 +193,18 @@ int main(int argc, char** argv) {
     try {
       Json body = Json::parse(req.body);
       if (body.contains("set_ms")) clock.set_ms(body.at("set_ms").get<int64_t>());
-      if (body.contains("advance_ms")) clock.advance_ms(body.at("advance_ms").get<int64_t>());
+      if (body.contains("advance_ms")) {
+        // Read as a whole number within 64 bits (a conversion would wrap a
+        // larger one); the sum is checked by the clock.
+        const Json& by = body.at("advance_ms");
+        if (by.is_number_unsigned() && by.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+          throw std::overflow_error("advance_ms " + by.dump() + " lies beyond the largest instant the clock can hold.");
+        if (!by.is_number_integer()) throw std::invalid_argument("advance_ms");
+        clock.advance_ms(by.get<int64_t>());
+      }
       send_json(res, Json{{"value", clock.now_ms()}});
+    } catch (const std::overflow_error& e) {
+      send_json(res, Json{{"error", e.what()}}, 400);  // the clock is left where it was
     } catch (const std::exception&) {
       send_json(res, Json{{"error", "The clock needs {\"set_ms\": N} or {\"advance_ms\": N}."}}, 400);
     }
