@@ -32,7 +32,7 @@ FilterSql build_filter(const Json& filter) {
   return sql;
 }
 
-void _val(const Json& fields) {
+void validate_record_fields(const Json& fields) {
   if (!fields.is_object()) throw ValidationError("Expected a session object.");
   if (!is_given(fields, "type")) throw ValidationError("Type required.");
   if (!is_given(fields, "date")) throw ValidationError("Date required.");
@@ -50,7 +50,7 @@ static std::string text_form(const Json& value) {
 }
 
 RecordValues record_values(const Json& fields) {
-  _val(fields);
+  validate_record_fields(fields);
   RecordValues values;
   const Json& type = fields.at("type");
   if (!type.is_string() && !type.is_number()) throw ValidationError("Type must be text.");

@@ -28,7 +28,7 @@ struct FilterSql {
 FilterSql build_filter(const Json& filter);
 
 // Fails with the first problem of a field object; writes nothing.
-void _val(const Json& fields);
+void validate_record_fields(const Json& fields);
 
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
 struct RecordValues : SessionDetails {

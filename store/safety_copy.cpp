@@ -19,12 +19,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "store/safety_copy_seam.hpp"
 #include "store/sqlite_uri.hpp"
 
 namespace varnio {
 
-std::function<void(int64_t)> copy_test_hook;
-std::function<int64_t()> copy_instant_test_hook;
+namespace test_seam {
+std::function<void(int64_t)> copy_written;
+std::function<int64_t()> copy_instant;
+}  // namespace test_seam
 
 namespace {
 
@@ -168,7 +171,7 @@ void write_copy(const std::string& db_file, int out_fd, int lock_wait_ms) {
       throw std::runtime_error("Cannot read the database file.");
     write_all(out_fd, buffer.data(), static_cast<size_t>(chunk));
     offset += chunk;
-    if (copy_test_hook) copy_test_hook(offset);
+    if (test_seam::copy_written) test_seam::copy_written(offset);
   }
   if (::fchmod(out_fd, source_stat.st_mode & 07777) != 0) fail_with_errno("fchmod");
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
@@ -227,8 +230,8 @@ bool real_copy(const fs::path& file) {
 }  // namespace
 
 std::string safety_copy_stamp() {
-  int64_t now_ms = copy_instant_test_hook
-                       ? copy_instant_test_hook()
+  int64_t now_ms = test_seam::copy_instant
+                       ? test_seam::copy_instant()
                        : std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
@@ -293,7 +296,7 @@ std::string snapshot_copy(const std::string& db_file) {
   return temp;
 }
 
-std::optional<std::string> _safety_copy(const std::string& db_file, const std::string& reason, int keep) {
+std::optional<std::string> take_safety_copy(const std::string& db_file, const std::string& reason, int keep) {
   return safety_copy_with_lock_wait(db_file, reason, keep, BUSY_TIMEOUT_MS);
 }
 

@@ -24,20 +24,12 @@ inline constexpr int SAFETY_COPIES_KEPT = 6;
 // While the file is copied a read transaction is held on it, so that no other
 // connection can commit mid-copy; when that lock cannot be had within the busy
 // timeout there is no copy.
-std::optional<std::string> _safety_copy(const std::string& db_file, const std::string& reason,
+std::optional<std::string> take_safety_copy(const std::string& db_file, const std::string& reason,
                                         int keep = SAFETY_COPIES_KEPT);
 
 // The same with a chosen lock wait (tests use a short one).
 std::optional<std::string> safety_copy_with_lock_wait(const std::string& db_file, const std::string& reason,
                                                       int keep, int lock_wait_ms);
-
-// Called after each chunk of a copy is written, with the bytes written so
-// far; empty in the program. Tests use it to cut a copy short.
-extern std::function<void(int64_t)> copy_test_hook;
-// The instant (milliseconds since the epoch) that names the next copy; empty
-// in the program, which reads the system clock. Tests fix it so that copies
-// share one millisecond.
-extern std::function<int64_t()> copy_instant_test_hook;
 
 // The copy stamp for the current local time, e.g. "20240501-183000-250".
 std::string safety_copy_stamp();

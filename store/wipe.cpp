@@ -6,7 +6,7 @@
 namespace varnio {
 
 void wipe_local(const std::string& db_file) {
-  _safety_copy(db_file, "wipe");
+  take_safety_copy(db_file, "wipe");
   Connection conn = get_conn(db_file);
   conn.exec("DELETE FROM sessions");
   conn.exec("DELETE FROM settings");

@@ -1,4 +1,4 @@
-// _auth_post and _rest against the fake backend: URLs, headers, bodies,
+// auth_post and rest_request against the fake backend: URLs, headers, bodies,
 // success-body rules and the wording of every failure.
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "transfer/import_db.hpp"
+#include "transfer/import_db_seam.hpp"
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
@@ -218,12 +219,12 @@ TEST(ImportDb, TheLiveFileImportsIntoItselfWhileASaveGoesThrough) {
               "'2024-05-01T00:00:00.000Z' FROM n");
   std::promise<void> halfway;
   std::atomic<bool> abandon{false};
-  source_row_test_hook = [&](int64_t read) {
+  varnio::test_seam::source_row_read = [&](int64_t read) {
     if (read == ROWS / 2) halfway.set_value();
     if (abandon) throw std::runtime_error("stopped by the test");
   };
   struct Reset {
-    ~Reset() { source_row_test_hook = nullptr; }
+    ~Reset() { varnio::test_seam::source_row_read = nullptr; }
   } reset;
 
   auto import = std::async(std::launch::async, [&] {
@@ -257,7 +258,7 @@ TEST(ImportDb, TheLiveFileUnderAnotherNameIsReadFromASnapshot) {
     SCOPED_TRACE(name);
     std::atomic<int64_t> rows_read{0};
     bool file_free = false;
-    source_row_test_hook = [&](int64_t read) {
+    varnio::test_seam::source_row_read = [&](int64_t read) {
       rows_read = read;
       if (read != 1) return;
       // Before the first insert nothing holds the file's lock: a read of the
@@ -268,7 +269,7 @@ TEST(ImportDb, TheLiveFileUnderAnotherNameIsReadFromASnapshot) {
       file_free = true;
     };
     Json result = import_db(device, device.dir / name);
-    source_row_test_hook = nullptr;
+    varnio::test_seam::source_row_read = nullptr;
     EXPECT_EQ(result, imported(expected, 0));
     EXPECT_EQ(rows_read, expected);
     EXPECT_TRUE(file_free);

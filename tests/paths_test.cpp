@@ -126,7 +126,7 @@ TEST(PrivateFiles, SafetyCopiesOfThePrivateDatabaseArePrivateToo) {
     prepare_db_file(db, dir.path());
     init_db(db);
   });
-  auto copy = _safety_copy(db, "wipe");
+  auto copy = take_safety_copy(db, "wipe");
   ASSERT_TRUE(copy.has_value());
   EXPECT_EQ(mode_of(*copy), 0600u);
 }

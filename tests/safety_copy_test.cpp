@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "store/safety_copy.hpp"
+#include "store/safety_copy_seam.hpp"
 #include "store/schema.hpp"
 #include "store/wipe.hpp"
 #include "tests/support/files.hpp"
@@ -48,7 +49,7 @@ TEST(SafetyCopy, WithoutADatabaseFileMakesNothing) {
   TempDir dir;
   testing::write_bytes(dir / "varnio.db.safety-wipe-20200101-000000", "old");
   for (int i = 0; i < 7; ++i) testing::write_bytes(dir / ("varnio.db.safety-x" + std::to_string(i)), "");
-  EXPECT_EQ(_safety_copy((dir / "varnio.db").string(), "wipe"), std::nullopt);
+  EXPECT_EQ(take_safety_copy((dir / "varnio.db").string(), "wipe"), std::nullopt);
   EXPECT_EQ(names_starting_with(dir.path(), "varnio.db").size(), 8u);  // nothing created, nothing pruned
 }
 
@@ -59,7 +60,7 @@ TEST(SafetyCopy, CopiesBytesPermissionsAndTimesUnderAStampedName) {
   const struct timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
   ASSERT_EQ(::utimensat(AT_FDCWD, db.c_str(), times, 0), 0);
 
-  auto copy = _safety_copy(db, "wipe");
+  auto copy = take_safety_copy(db, "wipe");
   ASSERT_TRUE(copy);
   EXPECT_TRUE(std::regex_match(*copy, std::regex(std::regex_replace(db, std::regex("[.]"), "\\.") +
                                                   "\\.safety-wipe-[0-9]{8}-[0-9]{6}-[0-9]{3}")))
@@ -86,13 +87,13 @@ TEST(SafetyCopy, PrunesToSixAcrossReasonsOldestStampFirst) {
   testing::write_bytes(dir / "other.db.safety-wipe-20000101-000000", "");
   testing::write_bytes(dir / "varnio.db.safetyX", "");
 
-  auto first = _safety_copy(db, "import");
+  auto first = take_safety_copy(db, "import");
   ASSERT_TRUE(first);
   auto copies = names_starting_with(dir.path(), "varnio.db.safety-");
   EXPECT_EQ(copies.size(), 6u);
   EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-notes"), 0);  // stampless goes first
 
-  auto second = _safety_copy(db, "wipe");
+  auto second = take_safety_copy(db, "wipe");
   ASSERT_TRUE(second);
   copies = names_starting_with(dir.path(), "varnio.db.safety-");
   EXPECT_EQ(copies.size(), 6u);
@@ -100,7 +101,7 @@ TEST(SafetyCopy, PrunesToSixAcrossReasonsOldestStampFirst) {
   EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-import-20200101-000000"), 0);
   EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-wipe-20200101-000000"), 1);
 
-  ASSERT_TRUE(_safety_copy(db, "manual"));  // a third reason, so that this second's name is new
+  ASSERT_TRUE(take_safety_copy(db, "manual"));  // a third reason, so that this second's name is new
   copies = names_starting_with(dir.path(), "varnio.db.safety-");
   EXPECT_EQ(copies.size(), 6u);
   EXPECT_EQ(std::count(copies.begin(), copies.end(), "varnio.db.safety-wipe-20200101-000000"), 0);
@@ -115,7 +116,7 @@ TEST(SafetyCopy, CopiesTheCommittedStateWhileAnotherConnectionWrites) {
   Connection writer(db);
   writer.exec("INSERT INTO sessions(type,buy_in,cash_out,date) VALUES('Cash',1,2,'2024-01-02')");  // uncommitted
 
-  auto copy = _safety_copy(db, "import");
+  auto copy = take_safety_copy(db, "import");
   ASSERT_TRUE(copy);
   EXPECT_EQ(row_count(*copy), 3);
   writer.commit();  // the copy's read lock is gone again
@@ -139,7 +140,7 @@ TEST(SafetyCopy, LeavesTheLocksOfOtherConnectionsInPlace) {
   std::string db = make_db(dir);
   Connection writer(db);
   writer.exec("BEGIN IMMEDIATE");
-  ASSERT_TRUE(_safety_copy(db, "import"));
+  ASSERT_TRUE(take_safety_copy(db, "import"));
 
   std::string command = "sqlite3 '" + db + "' 'BEGIN IMMEDIATE;' 2>&1";
   FILE* shell = ::popen(command.c_str(), "r");
@@ -167,7 +168,7 @@ TEST(SafetyCopy, EveryCopyIsAConsistentDatabaseWhileCommitsLand) {
     }
   });
   for (int i = 0; i < 15; ++i) {
-    auto copy = _safety_copy(db, "import");
+    auto copy = take_safety_copy(db, "import");
     ASSERT_TRUE(copy);
     EXPECT_EQ(testing::query_value(*copy, "PRAGMA integrity_check"), "ok");
   }
@@ -206,10 +207,10 @@ TEST(SafetyCopy, ACopyKilledHalfWayNeverStandsAmongTheKeptCopies) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    copy_test_hook = [](int64_t written) {
+    varnio::test_seam::copy_written = [](int64_t written) {
       if (written >= 128 * 1024) ::raise(SIGKILL);
     };
-    _safety_copy(db, "import");
+    take_safety_copy(db, "import");
     ::_exit(0);  // not reached when the copy ran
   }
   int status = 0;
@@ -221,7 +222,7 @@ TEST(SafetyCopy, ACopyKilledHalfWayNeverStandsAmongTheKeptCopies) {
   for (const std::string& name : kept) EXPECT_TRUE(whole_database(dir / name)) << name;
 
   // The next copy removes the leftover and pushes out only the oldest whole copy.
-  auto copy = _safety_copy(db, "wipe");
+  auto copy = take_safety_copy(db, "wipe");
   ASSERT_TRUE(copy.has_value());
   EXPECT_TRUE(names_starting_with(dir.path(), "varnio.db.copying-").empty());
   std::vector<std::string> now = names_starting_with(dir.path(), "varnio.db.safety-");
@@ -262,9 +263,9 @@ TEST(SafetyCopy, WipeAddWipeInOneSecondKeepsBothCopies) {
 TEST(SafetyCopy, CopiesInOneMillisecondGetCountersAndReplaceNothing) {
   TempDir dir;
   std::string db = make_db(dir);
-  copy_instant_test_hook = [] { return int64_t{1714588200250}; };
+  varnio::test_seam::copy_instant = [] { return int64_t{1714588200250}; };
   struct Reset {
-    ~Reset() { copy_instant_test_hook = nullptr; }
+    ~Reset() { varnio::test_seam::copy_instant = nullptr; }
   } reset;
   const std::string stamp = safety_copy_stamp();
   ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8}-[0-9]{6}-250"))) << stamp;
@@ -273,14 +274,14 @@ TEST(SafetyCopy, CopiesInOneMillisecondGetCountersAndReplaceNothing) {
 
   std::vector<std::string> made;
   for (int i = 0; i < 3; ++i) {
-    auto copy = _safety_copy(db, "wipe", 3);
+    auto copy = take_safety_copy(db, "wipe", 3);
     ASSERT_TRUE(copy);
     made.push_back(fs::path(*copy).filename().string());
   }
   EXPECT_EQ(made, (std::vector<std::string>{base + "-1", base + "-2", base + "-3"}));
   EXPECT_EQ(testing::read_bytes(dir / base), "someone else's file");
 
-  ASSERT_TRUE(_safety_copy(db, "wipe", 3));
+  ASSERT_TRUE(take_safety_copy(db, "wipe", 3));
   EXPECT_EQ(names_starting_with(dir.path(), base),
             (std::vector<std::string>{base, base + "-2", base + "-3", base + "-4"}));
 }
@@ -310,7 +311,7 @@ TEST(SafetyCopy, PruningCountsAndRemovesOnlyRealCopies) {
   testing::write_bytes(dir / planted[3], "");
   testing::write_bytes(dir / planted[4], "not a copy");
 
-  auto copy = _safety_copy(db, "wipe");
+  auto copy = take_safety_copy(db, "wipe");
   ASSERT_TRUE(copy);
   for (const std::string& name : planted) EXPECT_TRUE(fs::exists(fs::symlink_status(dir / name))) << name;
   EXPECT_FALSE(fs::exists(dir / real.front()));  // the oldest real copy went

@@ -382,8 +382,8 @@ TEST_F(SyncTest, OfflineEditArrivingLongAfterItsStampReachesTheOtherDevice) {
 TEST_F(SyncTest, AClockRunningAheadOnOneDeviceHidesNoLaterRecordFromAnother) {
   auto ahead = device(), right = device(), third = device();
   ahead->add("Cash", 10, 20);
-  const int64_t now = _ts(Json(now_iso()));
-  ahead->exec("UPDATE sessions SET updated_at='" + _iso(now + 3600000) + "'");  // its clock: an hour ahead
+  const int64_t now = ms_from_stamp(Json(now_iso()));
+  ahead->exec("UPDATE sessions SET updated_at='" + stamp_from_ms(now + 3600000) + "'");  // its clock: an hour ahead
   ASSERT_TRUE(ahead->sync->run()["ok"]);
   ASSERT_TRUE(third->sync->run()["ok"]);
   ASSERT_EQ(third->records().size(), 1u);

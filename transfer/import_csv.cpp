@@ -110,7 +110,7 @@ Json import_from_csv(const std::string& db_file, const std::string& path,
     // rows made of it.
     std::string bytes = read_file(path);
     CsvRawRowReader rows(checked_text(bytes));
-    return import_result(_insert_rows(db_file, [&rows](RawRow& row) { return rows.next(row); }, nudge));
+    return import_result(insert_rows(db_file, [&rows](RawRow& row) { return rows.next(row); }, nudge));
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

@@ -14,10 +14,13 @@
 #include "transfer/import_rows.hpp"
 #include "transfer/import_source.hpp"
 #include "store/sqlite_uri.hpp"
+#include "transfer/import_db_seam.hpp"
 
 namespace varnio {
 
-std::function<void(int64_t)> source_row_test_hook;
+namespace test_seam {
+std::function<void(int64_t)> source_row_read;
+}  // namespace test_seam
 
 namespace {
 
@@ -189,13 +192,13 @@ Json import_from_db(const std::string& db_file, const std::string& path,
     RowSource next = [&](RawRow& row) {
       try {
         bool more = source->next(row);
-        if (more && source_row_test_hook) source_row_test_hook(++rows_read);
+        if (more && test_seam::source_row_read) test_seam::source_row_read(++rows_read);
         return more;
       } catch (const DbError& e) {
         throw SourceFailure(source->describe(e));
       }
     };
-    return import_result(_insert_rows(db_file, next, nudge));
+    return import_result(insert_rows(db_file, next, nudge));
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

@@ -28,10 +28,6 @@ struct ImportLimits {
 // Returns the import's result object; never throws. Errors of the source file
 // read as NOT_A_DATABASE; errors of the local database keep the engine's own
 // message.
-// Called after each row read from the source, with the count so far; empty in
-// the program. Tests use it to act while an import runs.
-extern std::function<void(int64_t)> source_row_test_hook;
-
 Json import_from_db(const std::string& db_file, const std::string& path,
                     const std::function<void(const std::string&)>& nudge, const ImportLimits& limits = {});
 

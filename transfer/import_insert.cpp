@@ -7,7 +7,7 @@ namespace varnio {
 
 ImportCounts insert_records(const std::string& db_file, const RecordSource& next,
                             const std::function<void(const std::string&)>& nudge) {
-  _safety_copy(db_file, "import");
+  take_safety_copy(db_file, "import");
 
   ImportCounts counts;
   Connection conn = get_conn(db_file);

@@ -87,7 +87,7 @@ bool present(const Json& v) {
   return true;  // numbers, truth values and blobs always have a non-empty text form
 }
 
-std::optional<ImportRecord> _normalize_row(const RawRow& row) {
+std::optional<ImportRecord> normalize_row(const RawRow& row) {
   try {
     ImportRecord record;
     auto type = text_field(value_of(row, FIELD_TYPE));
@@ -102,7 +102,7 @@ std::optional<ImportRecord> _normalize_row(const RawRow& row) {
     check["date"] = *date;
     if (const Json* v = value_of(row, FIELD_BUY_IN)) check["buy_in"] = *v;
     if (const Json* v = value_of(row, FIELD_CASH_OUT)) check["cash_out"] = *v;
-    _val(check);
+    validate_record_fields(check);
 
     auto buy_in = number_of(check["buy_in"]);
     auto cash_out = number_of(check["cash_out"]);
@@ -132,10 +132,10 @@ std::optional<ImportRecord> _normalize_row(const RawRow& row) {
   }
 }
 
-ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
+ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
                           const std::function<void(const std::string&)>& nudge) {
   size_t at = 0;
-  return _insert_rows(
+  return insert_rows(
       db_file,
       [&](RawRow& row) {
         if (at == rows.size()) return false;
@@ -145,7 +145,7 @@ ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>&
       nudge);
 }
 
-ImportCounts _insert_rows(const std::string& db_file, const RowSource& next,
+ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
                           const std::function<void(const std::string&)>& nudge) {
   int64_t row_number = 0;
   return insert_records(
@@ -154,7 +154,7 @@ ImportCounts _insert_rows(const std::string& db_file, const RowSource& next,
         RawRow row;
         if (!next(row)) return NextRow::End;
         ++row_number;
-        auto record = _normalize_row(row);
+        auto record = normalize_row(row);
         if (!record) return NextRow::Skipped;
         if (record->field_size_too_large)
           throw IntegerTooLarge("Field size in row " + std::to_string(row_number) +

@@ -44,13 +44,13 @@ class IntegerTooLarge : public std::overflow_error {
 bool present(const Json& v);
 
 // The record for one raw row, or nothing when the row is invalid. Never throws.
-std::optional<ImportRecord> _normalize_row(const RawRow& row);
+std::optional<ImportRecord> normalize_row(const RawRow& row);
 
 // Inserts every valid row through insert_records: an "import" safety copy, one
 // transaction with one commit, `nudge("import")` after the commit when at least
 // one row went in. Failures after the safety copy (engine errors, a field size
 // that is too large) propagate and leave nothing of the import behind.
-ImportCounts _insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
+ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
                           const std::function<void(const std::string&)>& nudge);
 
 // Fills `row` with the next raw row and returns true, or returns false at the
@@ -61,7 +61,7 @@ using RowSource = std::function<bool(RawRow& row)>;
 // The same, with rows taken one at a time from `next` while they are inserted,
 // so that no more than one row is held in memory. Whatever `next` throws
 // stops the import like any other failure.
-ImportCounts _insert_rows(const std::string& db_file, const RowSource& next,
+ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
                           const std::function<void(const std::string&)>& nudge);
 
 // {"ok": true, "imported": n, "skipped": m}
