@@ -3,26 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/calendar.hpp"
+
 namespace varnio::fake {
 
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned days_in_month(int64_t y, unsigned m) {
-  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : days[m - 1];
-}
 
 struct Reader {
   std::string_view text;
@@ -52,7 +37,7 @@ std::optional<int64_t> parse_instant_us(std::string_view text) {
   auto month = r.digits(2);
   if (!month || !r.take('-')) return std::nullopt;
   auto day = r.digits(2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > static_cast<int>(days_in_month(*year, *month)))
+  if (!day || *month < 1 || *day < 1 || !valid_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)))
     return std::nullopt;
 
   int hour = 0, minute = 0, second = 0;
@@ -97,7 +82,7 @@ std::optional<int64_t> parse_instant_us(std::string_view text) {
   }
   if (!r.at_end()) return std::nullopt;
 
-  int64_t seconds = days_from_civil(*year, *month, *day) * 86400 + hour * 3600 + minute * 60 + second - offset_s;
+  int64_t seconds = days_since_epoch(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400 + hour * 3600 + minute * 60 + second - offset_s;
   return seconds * 1'000'000 + fraction_us;
 }
 
@@ -107,17 +92,9 @@ std::string format_instant_us(int64_t micros) {
   int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
   int64_t in_day = seconds - days * 86400;
 
-  // Civil date from days (inverse of days_from_civil).
-  int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
+  const CivilDate date = date_of_days(days);
+  const int64_t y = date.year;
+  const unsigned m = date.month, d = date.day;
 
   char text[64];
   int n = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
