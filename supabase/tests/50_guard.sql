@@ -62,11 +62,11 @@ select results_eq(
 
 -- Stamps from the future: a day ahead at most.
 select throws_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Cash', 'uuid', 'a-future', 'user_id', :'alice',
+    json_build_object('type', 'Cash', 'buy_in', 1, 'cash_out', 1, 'date', '2025-01-01', 'uuid', 'a-future', 'user_id', :'alice',
                       'updated_at', '9999-12-31T00:00:00Z', 'deleted', false))),
     '23514', null, 'a new record stamped 9999-12-31 is refused');
 select throws_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Cash', 'uuid', 'a1', 'user_id', :'alice',
+    json_build_object('type', 'Cash', 'buy_in', 1, 'cash_out', 1, 'date', '2025-01-01', 'uuid', 'a1', 'user_id', :'alice',
                       'updated_at', (now() + interval '25 hours')::text, 'deleted', true))),
     '23514', null, 'an update stamped 25 hours ahead is refused');
 select lives_ok(format($$select tests.push(%L)$$, json_build_array(
