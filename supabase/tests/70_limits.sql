@@ -118,11 +118,14 @@ select tests.authenticate_as(:'alice');
 
 select case when refusal is null
             then lives_ok(format($$select tests.push_as_sent(%L)$$, pg_temp.record_with(format('lim-%s', n), changes)),
-                          format('%s %s is taken', field, left(value::text, 30)))
+                          format('%s is taken', shown))
             else throws_ok(format($$select tests.push_as_sent(%L)$$, pg_temp.record_with(format('lim-%s', n), changes)),
-                           refusal, null, format('%s %s is refused with %s', field, left(value::text, 30), refusal))
+                           refusal, null, format('%s is refused with %s', shown, refusal))
        end
-  from (select row_number() over () as n, field, value, refusal, jsonb_build_object(field, value) as changes
+  from (select row_number() over () as n, refusal, jsonb_build_object(field, value) as changes,
+               case when char_length(value #>> '{}') > 20
+                    then format('%s of %s characters', field, char_length(value #>> '{}'))
+                    else format('%s %s', field, value) end as shown
           from limit_cases) as c;
 
 select throws_ok(format($$select tests.push_as_sent(%L)$$, pg_temp.record_with('lim-named', '{"location": ""}'::jsonb
