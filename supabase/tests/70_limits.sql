@@ -124,7 +124,7 @@ select case when refusal is null
        end
   from (select row_number() over () as n, refusal, jsonb_build_object(field, value) as changes,
                case when char_length(value #>> '{}') > 20
-                    then format('%s of %s characters', field, char_length(value #>> '{}'))
+                    then format('%s of %s characters (%s bytes)', field, char_length(value #>> '{}'), octet_length(value #>> '{}'))
                     else format('%s %s', field, value) end as shown
           from limit_cases) as c;
 
