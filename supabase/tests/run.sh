@@ -78,6 +78,24 @@ sql -d varnio_template -f "$here/setup/test_helpers.sql"
 
 tests=("$here"/*.sql)
 
+# An upgraded project: a database that already held rows when a later
+# migration arrived. upgrade/before/<migration file> runs right before the
+# migration of that name (written past row level security, as by an owner);
+# the pgTAP files in upgrade/ check what the migrations made of those rows.
+sql -d postgres -c "create database varnio_upgrade"
+sql -d varnio_upgrade -c "create extension pgtap"
+sql -d varnio_upgrade -f "$here/setup/supabase_env.sql"
+for migration in "$root"/supabase/migrations/*.sql; do
+    before="$here/upgrade/before/$(basename "$migration")"
+    if [[ -f "$before" ]]; then
+        sql -d varnio_upgrade -f "$before"
+    fi
+    # A migration's notices about the rows it keeps are for a project's owner.
+    PGOPTIONS='-c client_min_messages=warning' sql -d varnio_upgrade -1 -f "$migration"
+done
+sql -d varnio_upgrade -f "$here/setup/test_helpers.sql"
+upgrade_tests=("$here"/upgrade/*.sql)
+
 fresh_db() {
     PGOPTIONS='-c client_min_messages=warning' sql -d postgres -c "drop database if exists $1" -c "create database $1 template varnio_template"
 }
@@ -86,8 +104,10 @@ if [[ $mode == suite ]]; then
     fresh_db varnio_test
     verbose=()
     [[ "${VARNIO_PGTAP_VERBOSE:-}" == "1" ]] && verbose=(--verbose)
-    pg_prove "${verbose[@]}" -d varnio_test "${tests[@]}"
-    exit $?
+    status=0
+    pg_prove "${verbose[@]}" -d varnio_test "${tests[@]}" || status=$?
+    pg_prove "${verbose[@]}" -d varnio_upgrade "${upgrade_tests[@]}" || status=$?
+    exit $status
 fi
 
 # --- mutation check --------------------------------------------------------
