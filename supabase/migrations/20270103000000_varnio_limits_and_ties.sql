@@ -77,11 +77,11 @@
 -- 8s for "authenticated" (the Supabase default, set here explicitly), which
 -- PostgREST applies to every request of that role, lock waits included.
 --
--- Programs of earlier versions keep working: they push only columns they
--- know, which are checked as before plus these limits (values the program
--- could write stay within them), and they pull by updated_at or received_at
--- as before. Only a record holding a value out of range is refused until it
--- is changed, with the message above.
+-- Programs of earlier versions keep working: their upserts name only the
+-- columns they know and are held to these limits like any other, and they
+-- pull by updated_at or received_at as before. A push of a record holding a
+-- value out of range (earlier versions did not limit location or type) is
+-- refused, with the message above, until the record is changed.
 
 -- The limits, held for every new write at once. The date rule guards each
 -- step with CASE, since casting a part that is not digits would fail the
