@@ -8,7 +8,7 @@
 \set alice '11111111-1111-4111-8111-111111111111'
 \set bob   '22222222-2222-4222-8222-222222222222'
 begin;
-select plan(6);
+select plan(7);
 select tests.seed();
 set local timezone to 'UTC';
 
@@ -58,6 +58,16 @@ select matches(
            order by received_at, uuid limit 500$$) as line),
     'Index (Only )?Scan using sessions_received_idx',
     'a keyset page is an index scan on sessions_received_idx');
+-- With the lower bound said outright (it changes no result), the scan starts
+-- at X instead of the account's first row.
+select matches(
+    (select string_agg(line, E'\n') from tests.plan_of(
+        $$select uuid from varnio.sessions
+           where received_at >= '2025-03-14T10:00:01Z'
+             and (received_at > '2025-03-14T10:00:01Z' or (received_at = '2025-03-14T10:00:01Z' and uuid > 'k2a'))
+           order by received_at, uuid limit 500$$) as line),
+    'Index Cond: \(\(user_id = .*\) AND \(received_at >= ',
+    'a keyset page bounded by received_at=gte.X is a range of sessions_received_idx');
 
 select * from finish();
 rollback;
