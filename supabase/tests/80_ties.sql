@@ -7,6 +7,18 @@ begin;
 select tests.seed();
 set local timezone to 'UTC';
 
+-- A hosted project's database sorts text by a language's rules (en_US.UTF-8
+-- on Supabase), in which "cash" comes before "Cash" and "é" before "z"; the
+-- tie order must not follow them. For this test the text columns take such a
+-- collation, as they would have there.
+alter table varnio.sessions
+    alter column type type text collate "en-x-icu",
+    alter column location type text collate "en-x-icu",
+    alter column date type text collate "en-x-icu",
+    alter column game type text collate "en-x-icu",
+    alter column start_time type text collate "en-x-icu",
+    alter column notes type text collate "en-x-icu";
+
 -- (name, changes of version a, changes of version b, the version that must
 -- win: 'a', 'b', or '=' when the two are equal in content). Both versions
 -- start from one record and carry the same updated_at unless a case says
@@ -126,7 +138,7 @@ select results_eq(format($$select tests.push_kept(%L)$$, json_build_array(json_b
                       'updated_at', '2025-03-05T23:00:00Z', 'deleted', false))),
                   array['old-1'], 'an earlier program''s version of equal stamp with a greater cash_out is written');
 reset role;
-select results_eq($$select cash_out, game, notes, received_at = now() from varnio.sessions where uuid = 'old-1'$$,
+select results_eq($$select cash_out, game collate "default", notes collate "default", received_at = now() from varnio.sessions where uuid = 'old-1'$$,
                   $$values (151::float8, 'NLH', 'fine', true)$$,
                   'the details stay and the row is received again only for the version that won');
 
