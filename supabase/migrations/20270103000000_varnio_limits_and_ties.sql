@@ -249,11 +249,15 @@ declare
     rule_name text;
     rows_out integer;
 begin
-    for rule_name in
-        select c.conname from pg_catalog.pg_constraint c
+    -- The report reads the table once per rule; it is asked once for all of them.
+    for rule_name, rows_out in
+        select c.conname, count(o.rule)
+          from pg_catalog.pg_constraint c
+          left join varnio.sessions_out_of_range() o on o.rule = c.conname
          where c.conrelid = 'varnio.sessions'::regclass and c.contype = 'c' and not c.convalidated
+         group by c.conname
+         order by c.conname
     loop
-        select count(*) into rows_out from varnio.sessions_out_of_range() o where o.rule = rule_name;
         if rows_out = 0 then
             execute format('alter table varnio.sessions validate constraint %I', rule_name);
         else
