@@ -32,21 +32,21 @@ select throws_ok(format($$update varnio.sessions set user_id = %L, updated_at = 
                  'alice cannot hand her rows to bob with an unfiltered update');
 
 -- Inserting
-select throws_ok(format($$insert into varnio.sessions (uuid, user_id, type) values ('x1', %L, 'Cash')$$, :'bob'),
+select throws_ok(format($$insert into varnio.sessions (uuid, user_id, type, buy_in, cash_out, date) values ('x1', %L, 'Cash', 0, 0, '2025-03-05')$$, :'bob'),
                  '42501', 'new row violates row-level security policy for table "sessions"',
                  'alice cannot insert a row owned by bob');
-select lives_ok($$insert into varnio.sessions (uuid, type) values ('a3', 'Cash')$$,
+select lives_ok($$insert into varnio.sessions (uuid, type, buy_in, cash_out, date) values ('a3', 'Cash', 0, 0, '2025-03-05')$$,
                 'alice inserts a row without naming the owner');
 
 -- Calls without an account: a token without "sub" and the anon key.
 select tests.act_as_role('authenticated');
 select is_empty($$select uuid from varnio.sessions$$, 'a token without an account sees nothing');
-select throws_ok($$insert into varnio.sessions (uuid, type) values ('x2', 'Cash')$$,
+select throws_ok($$insert into varnio.sessions (uuid, type, buy_in, cash_out, date) values ('x2', 'Cash', 0, 0, '2025-03-05')$$,
                  '42501', 'new row violates row-level security policy for table "sessions"',
                  'a token without an account inserts nothing');
 select tests.act_as_role('anon');
 select throws_ok($$select uuid from varnio.sessions$$, '42501', 'permission denied for schema varnio', 'anon cannot read');
-select throws_ok($$insert into varnio.sessions (uuid, type) values ('x3', 'Cash')$$,
+select throws_ok($$insert into varnio.sessions (uuid, type, buy_in, cash_out, date) values ('x3', 'Cash', 0, 0, '2025-03-05')$$,
                  '42501', 'permission denied for schema varnio', 'anon cannot insert');
 select throws_ok($$update varnio.sessions set location = 'anon', updated_at = now()$$, '42501', 'permission denied for schema varnio',
                  'anon cannot update');

@@ -10,15 +10,15 @@ set local timezone to 'UTC';
 
 -- More of alice's rows around the since value 2025-03-14T09:25:00.250Z, two of
 -- them sharing one time stamp, with bob's rows in between.
-insert into varnio.sessions (uuid, user_id, updated_at, type) values
-    ('p-at-since', :'alice', '2025-03-14T09:25:00.250Z', 'Cash'),
-    ('p1',         :'alice', '2025-03-14T09:25:00.251Z', 'Cash'),
-    ('p3b',        :'alice', '2025-03-14T10:00:00Z',     'Cash'),
-    ('p3a',        :'alice', '2025-03-14T10:00:00Z',     'Cash'),
-    ('p2',         :'alice', '2025-03-14T11:30:00+02:00', 'Cash'),
-    ('p4',         :'alice', '2025-03-15T00:00:00.123456Z', 'Cash'),
-    ('q1',         :'bob',   '2025-03-14T09:30:00Z',     'Cash'),
-    ('q2',         :'bob',   '2025-03-14T10:00:00Z',     'Cash');
+insert into varnio.sessions (uuid, user_id, updated_at, type, buy_in, cash_out, date) values
+    ('p-at-since', :'alice', '2025-03-14T09:25:00.250Z', 'Cash', 0, 0, '2025-03-14'),
+    ('p1',         :'alice', '2025-03-14T09:25:00.251Z', 'Cash', 0, 0, '2025-03-14'),
+    ('p3b',        :'alice', '2025-03-14T10:00:00Z',     'Cash', 0, 0, '2025-03-14'),
+    ('p3a',        :'alice', '2025-03-14T10:00:00Z',     'Cash', 0, 0, '2025-03-14'),
+    ('p2',         :'alice', '2025-03-14T11:30:00+02:00', 'Cash', 0, 0, '2025-03-14'),
+    ('p4',         :'alice', '2025-03-15T00:00:00.123456Z', 'Cash', 0, 0, '2025-03-14'),
+    ('q1',         :'bob',   '2025-03-14T09:30:00Z',     'Cash', 0, 0, '2025-03-14'),
+    ('q2',         :'bob',   '2025-03-14T10:00:00Z',     'Cash', 0, 0, '2025-03-14');
 
 select tests.authenticate_as(:'alice');
 prepare pull(int, int) as

@@ -44,16 +44,16 @@ select lives_ok(format($$select tests.push(%L)$$, json_build_array(
                       'user_id', :'alice', 'updated_at', '2025-03-01T10:00:00Z', 'deleted', false))),
     'a push with the stored stamp is no error');
 select is((select cash_out from varnio.sessions where uuid = 'a1'), 150::float8,
-          'equal stamps keep the stored row');
+          'equal stamps keep the stored row when its contents order higher (buy_in 100 over 1)');
 select is((select received_at from varnio.sessions where uuid = 'a1'), '2000-01-01T00:00:00Z'::timestamptz,
           'a kept row keeps its received_at');
 
 -- received_at is the server's, whatever the client sends.
-insert into varnio.sessions (uuid, user_id, updated_at, type, received_at)
-values ('a-forged', :'alice', '2025-04-01T00:00:00Z', 'Cash', '1999-01-01T00:00:00Z')
+insert into varnio.sessions (uuid, user_id, updated_at, type, buy_in, cash_out, date, received_at)
+values ('a-forged', :'alice', '2025-04-01T00:00:00Z', 'Cash', 0, 0, '2025-04-01', '1999-01-01T00:00:00Z')
 on conflict (uuid) do update set received_at = excluded.received_at, updated_at = excluded.updated_at;
-insert into varnio.sessions (uuid, user_id, updated_at, type, received_at)
-values ('a2', :'alice', '2025-04-01T00:00:00Z', 'Cash', '1999-01-01T00:00:00Z')
+insert into varnio.sessions (uuid, user_id, updated_at, type, buy_in, cash_out, date, received_at)
+values ('a2', :'alice', '2025-04-01T00:00:00Z', 'Cash', 0, 0, '2025-04-01', '1999-01-01T00:00:00Z')
 on conflict (uuid) do update set received_at = excluded.received_at, updated_at = excluded.updated_at;
 select results_eq(
     $$select uuid, received_at = now() from varnio.sessions where uuid in ('a-forged', 'a2') order by uuid$$,
@@ -62,22 +62,22 @@ select results_eq(
 
 -- Stamps from the future: a day ahead at most.
 select throws_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Cash', 'uuid', 'a-future', 'user_id', :'alice',
+    json_build_object('type', 'Cash', 'buy_in', 1, 'cash_out', 1, 'date', '2025-01-01', 'uuid', 'a-future', 'user_id', :'alice',
                       'updated_at', '9999-12-31T00:00:00Z', 'deleted', false))),
     '23514', null, 'a new record stamped 9999-12-31 is refused');
 select throws_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Cash', 'uuid', 'a1', 'user_id', :'alice',
+    json_build_object('type', 'Cash', 'buy_in', 1, 'cash_out', 1, 'date', '2025-01-01', 'uuid', 'a1', 'user_id', :'alice',
                       'updated_at', (now() + interval '25 hours')::text, 'deleted', true))),
     '23514', null, 'an update stamped 25 hours ahead is refused');
 select lives_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Cash', 'cash_out', 23, 'uuid', 'a1', 'user_id', :'alice',
+    json_build_object('type', 'Cash', 'buy_in', 1, 'cash_out', 23, 'date', '2025-01-01', 'uuid', 'a1', 'user_id', :'alice',
                       'updated_at', (now() + interval '23 hours')::text, 'deleted', false))),
     'an update stamped 23 hours ahead is taken');
 select is((select cash_out from varnio.sessions where uuid = 'a1'), 23::float8, 'and stored');
 
 -- Another account's row is still refused, whatever its stamp.
 select throws_ok(format($$select tests.push(%L)$$, json_build_array(
-    json_build_object('type', 'Stolen', 'uuid', 'b1', 'user_id', :'alice',
+    json_build_object('type', 'Stolen', 'buy_in', 1, 'cash_out', 1, 'date', '2025-01-01', 'uuid', 'b1', 'user_id', :'alice',
                       'updated_at', '2025-01-01T00:00:00Z', 'deleted', true))),
     '42501', null, 'an older push over bob''s uuid is refused as before');
 

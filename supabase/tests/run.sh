@@ -9,74 +9,53 @@
 #   (VARNIO_PGTAP_MUTATE=1 selects the second form too;
 #    VARNIO_PGTAP_VERBOSE=1 lists every test of the suite)
 #
-# Needs PostgreSQL 15 and pgTAP (scripts/install-deps.sh installs them). The cluster lives in a temporary folder, listens on a unix
-# socket in that folder only (no TCP), and is removed on exit.
+# Needs PostgreSQL 15 and pgTAP (scripts/install-deps.sh installs them). The
+# cluster (cluster.sh) lives in a temporary folder, listens on a unix socket in
+# that folder only (no TCP), and is removed on exit.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-pgbin=${VARNIO_PGBIN:-/usr/lib/postgresql/15/bin}
-pgshare=/usr/share/postgresql/15
-
 mode=suite
 if [[ "${1:-}" == "--mutations" || "${VARNIO_PGTAP_MUTATE:-}" == "1" ]]; then
     mode=mutations
 fi
 
-log() { printf '%s\n' "$*" >&2; }
-
-# --- tools -----------------------------------------------------------------
-have_tools() {
-    [[ -x "$pgbin/initdb" && -x "$pgbin/pg_ctl" && -f "$pgshare/extension/pgtap.control" ]] &&
-        command -v pg_prove >/dev/null && command -v psql >/dev/null
-}
-if ! have_tools; then
-    log "PostgreSQL 15 and pgTAP are missing: run scripts/install-deps.sh"
+# shellcheck source=cluster.sh
+source "$here/cluster.sh"
+if [[ ! -f "$pgshare/extension/pgtap.control" ]] || ! command -v pg_prove >/dev/null; then
+    log "pgTAP is missing: run scripts/install-deps.sh"
     exit 2
 fi
-
-# --- throw-away cluster ----------------------------------------------------
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/varnio-pgtap.XXXXXX")
-as_owner=()
-if [[ $(id -u) -eq 0 ]]; then
-    # PostgreSQL refuses to run as root: the cluster belongs to "postgres".
-    chown postgres: "$tmp"
-    as_owner=(runuser -u postgres --)
-fi
-
-cleanup() {
-    if [[ -f "$tmp/data/postmaster.pid" ]]; then
-        "${as_owner[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m immediate -w stop >/dev/null 2>&1 || true
-    fi
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-"${as_owner[@]}" "$pgbin/initdb" -D "$tmp/data" -U postgres -A trust -E UTF8 \
-    --locale=C.UTF-8 --no-sync >"$tmp/initdb.log" 2>&1 ||
-    { cat "$tmp/initdb.log" >&2; exit 2; }
-"${as_owner[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $tmp -c fsync=off -c full_page_writes=off" \
-    start >/dev/null ||
-    { cat "$tmp/server.log" >&2; exit 2; }
-
-export PGHOST=$tmp PGUSER=postgres
-unset PGPORT PGDATABASE PGPASSWORD PGSERVICE PGOPTIONS
-
-sql() { psql -X -q -v ON_ERROR_STOP=1 "$@" >/dev/null; }
+varnio_cluster_start varnio-pgtap
 
 # A template database holding the Supabase environment, pgTAP, the migrations
 # and the test helpers; each run works in a fresh copy of it.
 sql -d postgres -c "create database varnio_template"
 sql -d varnio_template -c "create extension pgtap"
-sql -d varnio_template -f "$here/setup/supabase_env.sql"
-for migration in "$root"/supabase/migrations/*.sql; do
-    sql -d varnio_template -f "$migration"
-done
+varnio_apply_schema varnio_template
 sql -d varnio_template -f "$here/setup/test_helpers.sql"
 
 tests=("$here"/*.sql)
+
+# An upgraded project: a database that already held rows when a later
+# migration arrived. upgrade/before/<migration file> runs right before the
+# migration of that name (written past row level security, as by an owner);
+# the pgTAP files in upgrade/ check what the migrations made of those rows.
+sql -d postgres -c "create database varnio_upgrade"
+sql -d varnio_upgrade -c "create extension pgtap"
+sql -d varnio_upgrade -f "$here/setup/supabase_env.sql"
+for migration in "$root"/supabase/migrations/*.sql; do
+    before="$here/upgrade/before/$(basename "$migration")"
+    if [[ -f "$before" ]]; then
+        sql -d varnio_upgrade -f "$before"
+    fi
+    # Each migration as one transaction, as supabase db push applies it; its
+    # notices about the rows it keeps are for a project's owner.
+    PGOPTIONS='-c client_min_messages=warning' sql -d varnio_upgrade -1 -f "$migration"
+done
+sql -d varnio_upgrade -f "$here/setup/test_helpers.sql"
+upgrade_tests=("$here"/upgrade/*.sql)
 
 fresh_db() {
     PGOPTIONS='-c client_min_messages=warning' sql -d postgres -c "drop database if exists $1" -c "create database $1 template varnio_template"
@@ -86,8 +65,10 @@ if [[ $mode == suite ]]; then
     fresh_db varnio_test
     verbose=()
     [[ "${VARNIO_PGTAP_VERBOSE:-}" == "1" ]] && verbose=(--verbose)
-    pg_prove "${verbose[@]}" -d varnio_test "${tests[@]}"
-    exit $?
+    status=0
+    pg_prove "${verbose[@]}" -d varnio_test "${tests[@]}" || status=$?
+    pg_prove "${verbose[@]}" -d varnio_upgrade "${upgrade_tests[@]}" || status=$?
+    exit $status
 fi
 
 # --- mutation check --------------------------------------------------------

@@ -65,6 +65,18 @@ create function tests.push_as_sent(body json)
 returns void
 language plpgsql
 as $$
+begin
+    perform tests.push_kept(body);
+end;
+$$;
+
+-- That push made with "Prefer: return=representation" and "select=uuid": the
+-- answer lists the uuids of the rows the server wrote; a row the guard
+-- skipped is not among them.
+create function tests.push_kept(body json)
+returns setof text
+language plpgsql
+as $$
 declare
     names text;
     updates text;
@@ -72,9 +84,9 @@ begin
     select string_agg(quote_ident(key), ', '), string_agg(format('%1$I = excluded.%1$I', key), ', ')
       into names, updates
       from json_object_keys(body -> 0) as key;
-    execute format(
+    return query execute format(
         'insert into varnio.sessions (%1$s) select %1$s from json_populate_recordset(null::varnio.sessions, $1) '
-        'on conflict (uuid) do update set %2$s', names, updates)
+        'on conflict (uuid) do update set %2$s returning uuid', names, updates)
     using body;
 end;
 $$;
