@@ -3,6 +3,7 @@
 #include "api/api.hpp"
 #include "api/file_dialogs.hpp"
 #include "api/operations.hpp"
+#include "api/page_printer.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "figures/breakdowns.hpp"
@@ -22,6 +23,19 @@ CivilDate clock_today(const ApiContext& ctx) {
   auto day = strict_calendar_date(today);
   if (!day) throw std::runtime_error("The clock's date " + today + " lies outside the calendar of the log.");
   return *day;
+}
+
+Paper paper_of(const Json& paper) {
+  if (!is_given(paper) || paper == "A4") return Paper::A4;
+  if (paper == "Letter") return Paper::Letter;
+  throw ValidationError("The paper must be \"A4\" or \"Letter\".");
+}
+
+// `path` with ".pdf" appended when its last component has no extension, by
+// the same rule as the CSV export's names.
+std::string with_pdf_extension(const std::string& path) {
+  std::string csv = with_csv_extension(path);
+  return csv == path ? path : path + ".pdf";
 }
 
 }  // namespace
@@ -52,6 +66,20 @@ void register_report_operations(Api& api) {
     if (!chosen) return cancelled_result();
     std::string path = with_csv_extension(*chosen);
     write_export_file(path, year_summary_csv(summary));
+    return ok_result({{"path", path}});
+  });
+
+  // The window prints the Reports view as it shows now (the page has it
+  // open on `year`, which names the proposed file) to the PDF file chosen.
+  api.add("save_report_pdf", OnFailure::ErrorResult, {"year", "paper"}, [&ctx](const Json& a) {
+    int64_t year = read_integer(a[0], "The year");
+    Paper paper = paper_of(a[1]);
+    if (!ctx.printer || !ctx.dialogs) return error_result("Saving as PDF needs the program's window.");
+    auto chosen = chosen_path(ctx.dialogs->save_file("varnio_summary_" + std::to_string(year) + ".pdf",
+                                                     {"PDF document (*.pdf)", "All files (*.*)"}));
+    if (!chosen) return cancelled_result();
+    std::string path = with_pdf_extension(*chosen);
+    ctx.printer->print_to_pdf(path, paper);
     return ok_result({{"path", path}});
   });
 }
