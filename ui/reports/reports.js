@@ -97,7 +97,9 @@ const reports = (() => {
   }
 
   function renderKv(id, rows) {
+    // A row without a label is the line under the one before, across both columns.
     $(id).replaceChildren(...rows.flatMap(([label, text, value]) => {
+      if (!label) return [el('dd', {cls: 'rep-where', text, title: text})];
       const dd = el('dd', {cls: 'num', text});
       if (value !== undefined) tone(dd, value);
       return [el('dt', {text: label}), dd];
