@@ -115,6 +115,10 @@ describe('comparing a period with an earlier one', () => {
       ['roi', '+300.0 %', '−100.0 %', '+400.0 %'],
     ]);
     assert.equal(await page.$eval('#compare-table tr[data-figure="profit"] td:last-child', (n) => n.className.includes('win')), true);
+    await s.screenshot('compare-1280x820.png');
+    await page.setViewportSize({width: 960, height: 640});
+    await s.screenshot('compare-960x640.png');
+    await page.setViewportSize({width: 1280, height: 820});
   });
 
   test('against the same period a year earlier, and without a period to compare', async () => {
@@ -293,5 +297,10 @@ describe('time patterns in Insights', () => {
       ['8 h and more', '1', '9 h', '−100', 'Not enough data'],
     ]);
     await expect.text(page, '#ins-pattern-note', 'A rate needs at least 5 sessions in its row; fewer say "Not enough data".');
+    await page.locator('#ins-start-hours').scrollIntoViewIfNeeded();
+    await s.screenshot('time-patterns-1280x820.png');
+    await page.setViewportSize({width: 960, height: 640});
+    await page.locator('#ins-start-hours').scrollIntoViewIfNeeded();
+    await s.screenshot('time-patterns-960x640.png');
   });
 });
