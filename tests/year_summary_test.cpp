@@ -4,6 +4,7 @@
 
 #include "base/errors.hpp"
 #include "base/result.hpp"
+#include "api/page_printer.hpp"
 #include "tests/support/add_record.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
@@ -211,4 +212,46 @@ TEST(YearSummaryCsv, SavedWhereTheDialogSays) {
 
   DialogDevice no_window(false);
   EXPECT_EQ(no_window.call("export_year_summary_csv", Json::array({2023}))["ok"], false);
+}
+
+namespace {
+// Records what it was asked to print instead of printing.
+struct RecordingPrinter : PagePrinter {
+  std::vector<std::pair<std::string, Paper>> printed;
+  std::string fail_with;
+  void print_to_pdf(const std::string& path, Paper paper) override {
+    if (!fail_with.empty()) throw std::runtime_error(fail_with);
+    printed.emplace_back(path, paper);
+  }
+};
+struct PrintingDevice : ScriptedDialogs, RecordingPrinter, LocalDevice {
+  PrintingDevice() : LocalDevice(this, this) {}
+};
+}  // namespace
+
+TEST(ReportPdf, PrintsToTheFileTheDialogNamesOnThePaperAsked) {
+  PrintingDevice d;
+  d.answers = {d.path("summary"), d.path("summary.PDF"), nullptr};
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({2023})), (Json{{"ok", true}, {"path", d.path("summary.pdf")}}));
+  EXPECT_EQ(d.last_file_name, "varnio_summary_2023.pdf");
+  EXPECT_EQ(d.last_filters, (std::vector<std::string>{"PDF document (*.pdf)", "All files (*.*)"}));
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({"2023", "Letter"}))["path"], d.path("summary.PDF"));
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({2023, "A4"})), (Json{{"ok", false}, {"cancelled", true}}));
+  ASSERT_EQ(d.printed.size(), 2u);
+  EXPECT_EQ(d.printed[0], std::make_pair(d.path("summary.pdf"), Paper::A4));
+  EXPECT_EQ(d.printed[1], std::make_pair(d.path("summary.PDF"), Paper::Letter));
+
+  // A paper or year it does not know, before any dialog; a failed print says why.
+  int shown = d.shown;
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({2023, "A5"}))["ok"], false);
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({"soon"}))["ok"], false);
+  EXPECT_EQ(d.shown, shown);
+  d.fail_with = "The PDF could not be written: disk full";
+  d.answers = {d.path("full.pdf")};
+  EXPECT_EQ(d.call("save_report_pdf", Json::array({2023})),
+            (Json{{"ok", false}, {"error", "The PDF could not be written: disk full"}}));
+
+  LocalDevice no_window;
+  EXPECT_EQ(no_window.call("save_report_pdf", Json::array({2023})),
+            (Json{{"ok", false}, {"error", "Saving as PDF needs the program's window."}}));
 }
