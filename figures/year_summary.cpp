@@ -1,7 +1,6 @@
 #include "figures/year_summary.hpp"
 
 #include <array>
-#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -81,21 +80,37 @@ int64_t summary_year(const Json& year) {
   return value;
 }
 
+// The month of a stored date "YYYY-M-D" (month and day of one or two
+// digits): 1 to 12, or nothing for a text of another form.
+std::optional<unsigned> month_of(const std::string& date) {
+  size_t at = 5, end = date.find('-', at);
+  if (date.size() < 7 || end == std::string::npos || end == at || end - at > 2) return std::nullopt;
+  unsigned month = 0;
+  for (size_t i = at; i < end; ++i) {
+    if (date[i] < '0' || date[i] > '9') return std::nullopt;
+    month = month * 10 + static_cast<unsigned>(date[i] - '0');
+  }
+  if (month < 1 || month > 12) return std::nullopt;
+  return month;
+}
+
 std::optional<double> optional_real(const Statement& row, int col) {
   if (row.is_null(col)) return std::nullopt;
   return row.real(col);
 }
 
 void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals& t) {
-  // Every stored date is "YYYY-MM-DD", so the year's records are exactly those
-  // between its first and last day as text.
+  // A stored date begins with its four-digit year and a hyphen, so the year's
+  // records are exactly those from "YYYY-" up to "YYYY." ('.' follows '-'),
+  // whether the month and day have one digit or two.
+  const std::string prefix = date_text(year, 1, 1).substr(0, 5);
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, expenses, date, "
       "location, game, type FROM sessions WHERE " +
-      filter.where + " AND date>=? AND date<=? ORDER BY date ASC, id ASC");
+      filter.where + " AND date>=? AND date<? ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   int next = static_cast<int>(filter.params.size()) + 1;
-  rows.bind(next, date_text(year, 1, 1)).bind(next + 1, date_text(year, 12, 31));
+  rows.bind(next, prefix).bind(next + 1, prefix.substr(0, 4) + ".");
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
@@ -105,9 +120,7 @@ void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals&
     std::string date = rows.text(8);
 
     t.all.add(profit, hours, expenses);
-    // Dates are stored as YYYY-MM-DD: characters 5 and 6 are the month.
-    unsigned month = static_cast<unsigned>((date[5] - '0') * 10 + (date[6] - '0'));
-    if (month >= 1 && month <= 12) t.months[month - 1].add(profit, hours, expenses);
+    if (auto month = month_of(date)) t.months[*month - 1].add(profit, hours, expenses);
     if (cash) {
       ++t.cash.sessions;
       t.cash.profit += profit;

@@ -146,6 +146,23 @@ TEST(YearSummary, TheFilterNarrowsTheYear) {
   EXPECT_EQ(summary(d, 2023, Json{{"type", "Tournament"}})["cash"]["hourly"], nullptr);
 }
 
+TEST(YearSummary, DatesWithOneDigitMonthsAndDays) {
+  LocalDevice d;
+  // Stored as written: one-digit months sort after "2023-12-31" as text, yet
+  // belong to the year; each goes to its own month.
+  add(d, "Cash", 0, 10, "2023-9-5");
+  add(d, "Cash", 0, 20, "2023-1- 7");
+  add(d, "Cash", 0, 40, "2023-11-1");
+  add(d, "Cash", 0, 80, "2024-1-1");
+  Json s = summary(d, 2023);
+  EXPECT_EQ(s["sessions"], 3);
+  EXPECT_EQ(s["net"], 70.0);
+  EXPECT_EQ(s["months"][0]["net"], 20.0);
+  EXPECT_EQ(s["months"][8]["net"], 10.0);
+  EXPECT_EQ(s["months"][10]["net"], 40.0);
+  EXPECT_EQ(summary(d, 2024)["net"], 80.0);
+}
+
 TEST(YearSummary, RefusesWhatIsNoYear) {
   LocalDevice d;
   for (const Json& year : {Json(nullptr), Json("twenty"), Json(0), Json(10000), Json(-1), Json("2023.5")})
