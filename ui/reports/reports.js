@@ -202,5 +202,5 @@ const reports = (() => {
     if (result && result.ok) toast('Saved the PDF to ' + result.path);
     else if (!(result && result.cancelled)) toast(failureText(result, 'The PDF could not be saved.'), 'error');
   }));
-  return {open, close, reload: () => { if (!$('reports').classList.contains('hidden')) load(); }};
+  return {open, close};
 })();
