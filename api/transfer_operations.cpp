@@ -16,18 +16,7 @@ namespace varnio {
 
 namespace {
 
-constexpr const char* NO_WINDOW =
-    "No file dialog is available here: the program's window is needed to choose a file.";
 constexpr const char* DEFAULT_EXPORT_NAME = "varnio_sessions.csv";
-
-// The path a dialog answered with: null, "" or [] mean it was dismissed; a
-// list gives its first element.
-std::optional<std::string> chosen_path(const Json& answer) {
-  if (!is_given(answer)) return std::nullopt;
-  const Json& path = answer.is_array() ? answer.front() : answer;
-  if (!path.is_string()) throw ValidationError("The file dialog answered with something that is not a path.");
-  return path.get<std::string>();
-}
 
 std::vector<std::string> import_filters(bool csv) {
   return csv ? std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}
@@ -60,7 +49,7 @@ void register_transfer_operations(Api& api) {
 
   api.add("import_data", OnFailure::ErrorResult, {"kind"}, [&ctx, nudge](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
     if (!path) return cancelled_result();
     return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
@@ -76,7 +65,7 @@ void register_transfer_operations(Api& api) {
   // The Open dialog alone, for a preview before anything is imported.
   api.add("choose_import_file", OnFailure::ErrorResult, {"kind"}, [&ctx](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
     if (!path) return cancelled_result();
     return ok_result({{"path", *path}});
@@ -94,7 +83,7 @@ void register_transfer_operations(Api& api) {
   api.add("export_sessions_csv", OnFailure::ErrorResult, {"filters", "file_name"}, [&ctx](const Json& a) {
     build_filter(a[0]);  // a bad filter fails before any dialog shows
     std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
     if (!chosen) return cancelled_result();
     std::string path = with_csv_extension(*chosen);
@@ -108,7 +97,7 @@ void register_transfer_operations(Api& api) {
     const Json& text = a[0];
     if (!text.is_string()) throw ValidationError("The CSV text must be text.");
     std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
     if (!chosen) return cancelled_result();
     std::string path = with_csv_extension(*chosen);

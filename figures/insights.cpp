@@ -16,6 +16,7 @@
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
 #include "figures/run_shape.hpp"
+#include "figures/time_patterns.hpp"
 #include "store/bankroll.hpp"
 #include "figures/top_records.hpp"
 #include "figures/win_rate_spread.hpp"
@@ -58,6 +59,7 @@ struct Gathered {
   // Profit and expenses of the filtered records; net is the one less the other.
   double profit = 0, expenses = 0;
   std::unordered_map<std::string, GameTotals> games;
+  TimePatterns patterns;
 };
 
 std::optional<double> optional_real(const Statement& row, int col) {
@@ -70,7 +72,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
   // copied out; the record's own text is read only for the top lists.
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
-      "location, type, expenses, game FROM sessions WHERE " +
+      "location, type, expenses, game, start_time FROM sessions WHERE " +
       filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
@@ -126,6 +128,8 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       game.results.add(profit, hours);
       game.expenses += expenses;
     }
+    if (rows.is_null(13)) g.patterns.add(profit, hours, std::nullopt);
+    else g.patterns.add(profit, hours, rows.text(13));
   }
 }
 
@@ -233,7 +237,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(19);
+  Json insights = object_with_room(22);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -251,6 +255,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["expenses"] = round_to(g.expenses, 2);
   insights["net"] = round_to(g.profit - g.expenses, 2);
   insights["by_game"] = game_groups(g.games);
+  insights["pattern_min_sessions"] = PATTERN_MIN_SESSIONS;
+  insights["by_start_hour"] = g.patterns.by_start_hour();
+  insights["by_length"] = g.patterns.by_length();
   return insights;
 }
 

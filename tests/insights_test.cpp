@@ -29,7 +29,7 @@ TEST(Insights, EmptyLogMembersAndNulls) {
   EXPECT_EQ(keys, (std::vector<std::string>{"hands_per_hour", "cash", "tournaments", "risk_of_ruin", "bankroll_for_5pct",
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
                                             "by_weekday", "by_stake", "by_location", "expenses", "net",
-                                            "by_game"}));
+                                            "by_game", "pattern_min_sessions", "by_start_hour", "by_length"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},
@@ -329,4 +329,58 @@ TEST(Insights, UnusableStoredSettingFailsTheRead) {
     conn.commit();
   }
   EXPECT_THROW(insights(d), std::exception);
+}
+
+TEST(Insights, TimePatternsByStartHourAndLength) {
+  LocalDevice d;
+  struct Row {
+    const char* start_time;  // nullptr: not given
+    Json hours;
+    double profit;
+  } rows[] = {
+      {"00:00", 1.5, 30},    // hour bin 0, length 0-2
+      {"01:59", 2, -10},     // hour bin 0; 2 hours is the edge: length 2-4
+      {"02:00", 4, 40},      // hour bin 2; length 4-6
+      {"19:30", 7.5, -75},   // hour bin 18; length 6-8
+      {"23:59", 8, 80},      // hour bin 22; 8 hours: 8+
+      {"23:00", 12, 24},     // hour bin 22; 8+
+      {nullptr, 3, 9},       // no start time: length 2-4 only
+      {"12:00", nullptr, 5}, // no hours: hour bin 12, no length; counted without hours
+      {"12:30", 0, 7},       // zero hours: like no hours
+  };
+  for (const Row& r : rows) {
+    Json extra = Json::object();
+    if (r.start_time) extra["start_time"] = r.start_time;
+    if (!r.hours.is_null()) extra["hours"] = r.hours;
+    add(d, "Cash", 100, 100 + r.profit, "2024-03-01", extra);
+  }
+  Json i = insights(d);
+  EXPECT_EQ(i["pattern_min_sessions"], 5);
+  Json hours = i["by_start_hour"];
+  ASSERT_EQ(hours.size(), 12u);
+  for (size_t bin = 0; bin < 12; ++bin) EXPECT_EQ(hours[bin]["key"], 2 * bin);
+  EXPECT_EQ(hours[0], (Json{{"key", 0}, {"sessions", 2}, {"profit", 20.0}, {"hours", 3.5}, {"hourly", 5.71}, {"wins", 1}}));
+  EXPECT_EQ(hours[1], (Json{{"key", 2}, {"sessions", 1}, {"profit", 40.0}, {"hours", 4.0}, {"hourly", 10.0}, {"wins", 1}}));
+  EXPECT_EQ(hours[6], (Json{{"key", 12}, {"sessions", 2}, {"profit", 12.0}, {"hours", 0.0}, {"hourly", nullptr}, {"wins", 2}}));
+  EXPECT_EQ(hours[9]["profit"], -75.0);
+  EXPECT_EQ(hours[11], (Json{{"key", 22}, {"sessions", 2}, {"profit", 104.0}, {"hours", 20.0}, {"hourly", 5.2}, {"wins", 2}}));
+  EXPECT_EQ(hours[5]["sessions"], 0);
+
+  Json lengths = i["by_length"];
+  ASSERT_EQ(lengths.size(), 5u);
+  const char* keys[] = {"0-2", "2-4", "4-6", "6-8", "8+"};
+  const int64_t sessions[] = {1, 2, 1, 1, 2};
+  const double profits[] = {30, -1, 40, -75, 104};
+  for (size_t bin = 0; bin < 5; ++bin) {
+    EXPECT_EQ(lengths[bin]["key"], keys[bin]);
+    EXPECT_EQ(lengths[bin]["sessions"], sessions[bin]) << keys[bin];
+    EXPECT_EQ(lengths[bin]["profit"], profits[bin]) << keys[bin];
+  }
+  EXPECT_EQ(lengths[1]["hours"], 5.0);
+  EXPECT_EQ(lengths[1]["hourly"], -0.2);
+
+  // The filter applies: tournaments only leaves every bin empty.
+  Json none = insights(d, Json{{"type", "Tournament"}});
+  for (const Json& bin : none["by_start_hour"]) EXPECT_EQ(bin["sessions"], 0);
+  for (const Json& bin : none["by_length"]) EXPECT_EQ(bin["sessions"], 0);
 }

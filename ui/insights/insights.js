@@ -220,6 +220,7 @@ const insights = (() => {
     renderTournaments(d.tournaments);
     renderShape(d);
     renderTables(d);
+    renderTimePatterns(d);
     renderTop('ins-top-wins', Array.isArray(d.top_wins) ? d.top_wins : []);
     renderTop('ins-top-losses', Array.isArray(d.top_losses) ? d.top_losses : []);
     drawCharts();

@@ -58,6 +58,9 @@ async function refresh(options = {}) {
   } finally {
     readEnded();
   }
-  if (serial === loadSerial) insights.load(filter);
+  if (serial === loadSerial) {
+    insights.load(filter);
+    periods.filterChanged(filter);
+  }
   if (account.signedIn) account.refreshStatus();
 }
