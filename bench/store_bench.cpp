@@ -147,6 +147,21 @@ void BM_get_sessions_page_last(benchmark::State& state) {
   page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200}));
 }
 
+// The list ordered by another column, first and last stretch, and searched.
+const Json BY_PROFIT = Json{{"sort", "profit"}, {"descending", true}};
+void BM_get_sessions_page_by_profit_first(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_by_profit_last(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_search(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, Json{{"search", "bell"}}}));
+}
+void BM_get_location_figures_narrow(benchmark::State& state) {
+  page_read(state, "get_location_figures", Json::array({NARROW}));
+}
+
 }  // namespace
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
@@ -162,5 +177,9 @@ BENCHMARK(BM_get_chart_series) SIZES;
 BENCHMARK(BM_get_chart_series_narrow) SIZES;
 BENCHMARK(BM_get_sessions_page_first) SIZES;
 BENCHMARK(BM_get_sessions_page_last) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_first) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_last) SIZES;
+BENCHMARK(BM_get_sessions_page_search) SIZES;
+BENCHMARK(BM_get_location_figures_narrow) SIZES;
 
 BENCHMARK_MAIN();

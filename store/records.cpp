@@ -6,6 +6,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/schema.hpp"
+#include "store/session_listing.hpp"
 
 namespace varnio {
 
@@ -90,24 +91,34 @@ Json get_sessions(const std::string& db_file, const Json& filter) {
   return records;
 }
 
-Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg) {
+Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg,
+                       const Json& listing_arg) {
   FilterSql where = build_filter(filter);
+  ListingSql listing = build_listing(listing_arg);
   int64_t offset = read_integer(offset_arg, "Offset");
   int64_t limit = read_integer(limit_arg, "Limit");
   if (offset < 0) throw ValidationError("Offset must not be negative.");
   if (limit < 1 || limit > MAX_PAGE_LIMIT)
     throw ValidationError("Limit must be from 1 to " + std::to_string(MAX_PAGE_LIMIT) + ".");
+  const std::string conditions = where.where + listing.where;
+  auto bind_conditions = [&](Statement& statement) {
+    where.bind_to(statement);
+    int next = static_cast<int>(where.params.size()) + 1;
+    for (const Json& param : listing.params) statement.bind_json(next++, param);
+    return next;
+  };
   Connection conn = get_conn(db_file);
-  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + where.where);
-  where.bind_to(count);
+  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
+  bind_conditions(count);
   count.step();
   Json page = Json::object();
   page["total"] = count.int64(0);
-  // The list's own order with the date index; the stretch is cut by the engine.
-  Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
-                                 " ORDER BY date DESC, id DESC LIMIT ? OFFSET ?");
-  where.bind_to(query);
-  int next = static_cast<int>(where.params.size()) + 1;
+  // In the list's own order the date index holds the order and the engine
+  // cuts the stretch inside it; another order sorts the filtered records,
+  // keeping only the first offset + limit of them while it does.
+  Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + conditions +
+                                 " ORDER BY " + listing.order_by + " LIMIT ? OFFSET ?");
+  int next = bind_conditions(query);
   query.bind(next, limit).bind(next + 1, offset);
   Json records = Json::array();
   while (query.step()) records.push_back(record_object(query));
