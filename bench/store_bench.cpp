@@ -155,6 +155,9 @@ void BM_get_sessions_page_by_profit_first(benchmark::State& state) {
 void BM_get_sessions_page_by_profit_last(benchmark::State& state) {
   page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200, BY_PROFIT}));
 }
+void BM_get_sessions_page_by_profit_middle(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) / 2, 200, BY_PROFIT}));
+}
 void BM_get_sessions_page_search(benchmark::State& state) {
   page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, Json{{"search", "bell"}}}));
 }
@@ -179,6 +182,7 @@ BENCHMARK(BM_get_sessions_page_first) SIZES;
 BENCHMARK(BM_get_sessions_page_last) SIZES;
 BENCHMARK(BM_get_sessions_page_by_profit_first) SIZES;
 BENCHMARK(BM_get_sessions_page_by_profit_last) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_middle) SIZES;
 BENCHMARK(BM_get_sessions_page_search) SIZES;
 BENCHMARK(BM_get_location_figures_narrow) SIZES;
 

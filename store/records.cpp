@@ -1,5 +1,6 @@
 #include "store/records.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/clock.hpp"
@@ -114,14 +115,25 @@ Json get_sessions_page(const std::string& db_file, const Json& filter, const Jso
   Json page = Json::object();
   page["total"] = count.int64(0);
   // In the list's own order the date index holds the order and the engine
-  // cuts the stretch inside it; another order sorts the filtered records,
-  // keeping only the first offset + limit of them while it does.
+  // cuts the stretch inside it. Another order sorts the filtered records,
+  // keeping the first offset + limit of them while it does: a stretch in the
+  // second half is read from the other end, in the order turned round, so
+  // the end of the list costs what its start does.
+  const int64_t total = page["total"].get<int64_t>();
+  const bool from_end = !listing.reversed_order_by.empty() && offset > total / 2 && offset < total;
+  int64_t read_offset = offset, read_limit = limit;
+  if (from_end) {
+    read_limit = std::min(limit, total - offset);
+    read_offset = total - offset - read_limit;
+  }
   Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + conditions +
-                                 " ORDER BY " + listing.order_by + " LIMIT ? OFFSET ?");
+                                 " ORDER BY " + (from_end ? listing.reversed_order_by : listing.order_by) +
+                                 " LIMIT ? OFFSET ?");
   int next = bind_conditions(query);
-  query.bind(next, limit).bind(next + 1, offset);
+  query.bind(next, read_limit).bind(next + 1, read_offset);
   Json records = Json::array();
   while (query.step()) records.push_back(record_object(query));
+  if (from_end) std::reverse(records.begin(), records.end());
   page["records"] = std::move(records);
   return page;
 }

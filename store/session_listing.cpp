@@ -8,6 +8,7 @@ namespace varnio {
 namespace {
 
 const char* const LIST_ORDER = "date DESC, id DESC";
+const char* const LIST_ORDER_REVERSED = "date ASC, id ASC";
 
 // "%text%" for LIKE, with the pattern's own signs taken literally.
 std::string contains_pattern(const std::string& text) {
@@ -58,7 +59,8 @@ ListingSql build_listing(const Json& listing) {
     // ends in the id: every record has one place, so stretches never overlap.
     std::string missing = column.text ? "(COALESCE(" + std::string(column.expression) + ",'')='')"
                                       : "(" + std::string(column.expression) + " IS NULL)";
-    sql.order_by = missing + ", " + value + (descending ? " DESC, " : " ASC, ") + LIST_ORDER;
+    sql.order_by = missing + " ASC, " + value + (descending ? " DESC, " : " ASC, ") + LIST_ORDER;
+    sql.reversed_order_by = missing + " DESC, " + value + (descending ? " ASC, " : " DESC, ") + LIST_ORDER_REVERSED;
   }
   return sql;
 }

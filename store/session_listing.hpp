@@ -34,6 +34,9 @@ struct ListingSql {
   std::string where;  // " AND (...)" for a search, else empty
   std::vector<Json> params;
   std::string order_by;  // without the words ORDER BY
+  // The same order turned round exactly (empty for the list's own order,
+  // which an index holds): a stretch near the end is read from that end.
+  std::string reversed_order_by;
 };
 ListingSql build_listing(const Json& listing);
 

@@ -38,11 +38,12 @@ void fill(LocalDevice& d) {
   ASSERT_EQ(d.call("delete_session", Json::array({5})), ok_result());
 }
 
-// Every stretch of 4 of the listing, joined.
-Json joined_pages(LocalDevice& d, const Json& filter, const Json& listing) {
+// Every stretch of `step` records of the listing, joined. Stretches past the
+// middle are read from the far end in the order turned round.
+Json joined_pages(LocalDevice& d, const Json& filter, const Json& listing, int step = 4) {
   Json joined = Json::array();
-  for (int offset = 0;; offset += 4) {
-    Json page = d.call("get_sessions_page", Json::array({filter, offset, 4, listing}));
+  for (int offset = 0;; offset += step) {
+    Json page = d.call("get_sessions_page", Json::array({filter, offset, step, listing}));
     for (const Json& r : page["records"]) joined.push_back(r);
     if (page["records"].empty()) {
       EXPECT_EQ(page["total"], joined.size()) << listing;
@@ -86,7 +87,8 @@ TEST(SessionListing, EveryColumnInBothDirectionsJoinsUpToTheWholeOrder) {
           return before(value_of(a, column), value_of(b, column), descending);
         });
         Json listing{{"sort", column}, {"descending", descending}};
-        EXPECT_EQ(joined_pages(d, filter, listing), expected) << listing << " " << filter;
+        for (int step : {4, 7, 100})
+          EXPECT_EQ(joined_pages(d, filter, listing, step), expected) << listing << " " << filter << " by " << step;
       }
     }
   }
