@@ -238,7 +238,15 @@ describe('forms and the list at the narrow size', () => {
       await expect.visible(page, '#session-dialog');
       const placeholder = await page.$eval('#f-hours', (n) => getComputedStyle(n, '::placeholder').color);
       const value = await page.$eval('#f-hours', (n) => getComputedStyle(n).color);
-      assert.ok(lightness(placeholder) < 0.7 * lightness(value), `placeholder ${placeholder}, value ${value}`);
+      assert.ok(lightness(placeholder) < 0.5 * lightness(value), `placeholder ${placeholder}, value ${value}`);
+      // In the page's own faint colour, not the engine's default (WebKitGTK's is as bright as a value).
+      const faint = await page.evaluate(() => {
+        const probe = document.body.appendChild(Object.assign(document.createElement('span'), {style: 'color: var(--faint)'}));
+        const colour = getComputedStyle(probe).color;
+        probe.remove();
+        return colour;
+      });
+      assert.equal(placeholder, faint);
       await page.keyboard.press('Escape');
       // An empty date filter shows "any day" and hides what the field itself draws.
       for (const id of ['#from-filter', '#to-filter']) {
