@@ -161,8 +161,14 @@ describe('Insights screenshots for review', () => {
         }).map((b) => b.closest('.ins-box').querySelector('h3').textContent));
         assert.deepEqual(cutRows, []);
         // No figure is cut short with "…" (names in the tables may be).
-        const cut = await page.$$eval('#insights dd, #insights .big, #insights .sub', (nodes) =>
-          nodes.filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.id + ': ' + n.textContent));
+        // Measured to the fraction of a pixel: a text 0.5 px too wide is cut all the same.
+        const cut = await page.$$eval('#insights dd, #insights .big, #insights .sub', (nodes) => nodes.filter((n) => {
+          const range = document.createRange();
+          range.selectNodeContents(n);
+          const style = getComputedStyle(n);
+          const room = n.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+          return n.scrollWidth > n.clientWidth || range.getBoundingClientRect().width > room + 0.01;
+        }).map((n) => n.id + ': ' + n.textContent));
         assert.deepEqual(cut, []);
         assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
         assert.deepEqual(s.problems, []);
