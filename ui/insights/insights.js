@@ -70,8 +70,10 @@ const insights = (() => {
     $('ins-cash-note').textContent = cash.sessions ? 'Fewer than ' + ENOUGH_HOURS + ' hours: not enough data to trust these figures yet.' : '';
     show($('ins-cash-note'), !tournaments && unsure && cash.sessions > 0);
     setFigure('ins-hourly', hourly(cash.hourly), cash.hourly);
+    if (isNum(cash.hourly)) fitted($('ins-hourly'), hourly(cash.hourly), hourlyShort(cash.hourly));
     const ci = cash.hourly_ci95;
-    $('ins-ci').textContent = Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—';
+    setFigure('ins-ci', Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—');
+    if (Array.isArray(ci)) fitted($('ins-ci'), $('ins-ci').textContent, signedShort(ci[0]) + ' to ' + signedShort(ci[1]) + ' /h');
     $('ins-sd').textContent = isNum(cash.hourly_sd) ? amount(cash.hourly_sd) + ' /h' : '—';
     $('ins-bb-sd').textContent = isNum(cash.bb100_sd) ? cash.bb100_sd.toFixed(1) + ' bb' : '—';
     $('ins-hours').textContent = isNum(cash.hours) ? grouped.format(cash.hours) + ' h' : '—';
@@ -91,7 +93,8 @@ const insights = (() => {
     else note = 'Chance of losing the bankroll of ' + plain(bankroll) + ' at this win rate and swing.';
     if (isNum(ror) && cash.hours < ENOUGH_HOURS) note += ' Fewer than ' + ENOUGH_HOURS + ' hours: not enough data.';
     $('ins-ror-note').textContent = note;
-    $('ins-b5').textContent = plain(d.bankroll_for_5pct);
+    setFigure('ins-b5', plain(d.bankroll_for_5pct));
+    if (isNum(d.bankroll_for_5pct) && d.bankroll_for_5pct >= 1e4) fitted($('ins-b5'), plain(d.bankroll_for_5pct), compact(d.bankroll_for_5pct));
     const hph = $('ins-hph');
     if (document.activeElement !== hph) hph.value = isNum(d.hands_per_hour) ? String(d.hands_per_hour) : '';
   }
@@ -111,9 +114,13 @@ const insights = (() => {
 
   function renderShape(d) {
     const dd = d.drawdown || {}, st = d.streaks || {};
-    setFigure('ins-dd-max', isNum(dd.max) && dd.max > 0 ? '−' + amount(dd.max) : '0', isNum(dd.max) && dd.max > 0 ? -1 : null);
+    const fall = (id, v) => {
+      setFigure(id, isNum(v) && v > 0 ? '−' + amount(v) : '0', isNum(v) && v > 0 ? -1 : null);
+      if (isNum(v) && v >= 1e4) fitted($(id), '−' + amount(v), compact(-v));
+    };
+    fall('ins-dd-max', dd.max);
     $('ins-dd-when').textContent = dd.trough_date ? (dd.peak_date ? shortDate(dd.peak_date) : 'the start') + ' → ' + shortDate(dd.trough_date) : 'Never below a high';
-    setFigure('ins-dd-now', isNum(dd.current) && dd.current > 0 ? '−' + amount(dd.current) : '0', isNum(dd.current) && dd.current > 0 ? -1 : null);
+    fall('ins-dd-now', dd.current);
     $('ins-dd-long').textContent = count(dd.longest_without_new_peak, 'session', 'sessions');
     $('ins-win-streak').textContent = count(st.longest_win, 'session', 'sessions');
     $('ins-loss-streak').textContent = count(st.longest_loss, 'session', 'sessions');
@@ -275,6 +282,8 @@ const insights = (() => {
     $('ins-hph-error').textContent = result && result.ok ? '' : failureText(result, 'Hands per hour could not be saved.');
     if (result && result.ok) { $('ins-hph').blur(); load(currentFilter()); }
   });
+  // Figures shortened to fit are fitted again when the boxes change width.
+  new ResizeObserver(() => refit($('insights'))).observe($('insights'));
   for (const id of ['ins-months', 'ins-weekdays']) {
     let width = 0;
     new ResizeObserver(() => {

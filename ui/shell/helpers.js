@@ -79,8 +79,10 @@ const withUnit = (v, unit, fmt = plain) => (isNum(v) ? fmt(v) + unit : '—');
 // A ratio to one decimal with its sign ("+4.2", "−0.8"); missing reads "—".
 const signedTenths = (v) => (isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + Math.abs(v).toFixed(1) : '—');
 const hourly = (v) => withUnit(v, ' /h', signed);
-// The hourly rate cut short, keeping its unit: whole units, or k/M.
-const hourlyShort = (v) => (isNum(v) ? (Math.abs(v) >= 1e4 ? signedCompact(v) : signed(Math.round(v))) + ' /h' : '—');
+// A signed amount cut short: whole units, or k/M from 10,000 on.
+const signedShort = (v) => (Math.abs(v) >= 1e4 ? signedCompact(v) : signed(Math.round(v)));
+// The hourly rate cut short, keeping its unit.
+const hourlyShort = (v) => (isNum(v) ? signedShort(v) + ' /h' : '—');
 // Counts always with thousands separators.
 const countText = (n) => (isNum(n) ? grouped.format(n) : '—');
 const profitOf = (r) => (isNum(r.cash_out) && isNum(r.buy_in) ? r.cash_out - r.buy_in : null);

@@ -214,6 +214,7 @@ describe('numbers are shortened, never cut', () => {
         await page.click('#view-tab-insights');
         await page.waitForFunction(() => document.querySelectorAll('#ins-locations tbody tr').length > 0);
         const played = await page.$$eval('#ins-locations tbody tr td:nth-child(2), #ins-years tbody tr td:nth-child(2)', (tds) => tds.map((td) => td.textContent));
+        assert.deepEqual(await cutTexts(page, '#insights dd, #insights .big'), []);
         assert.ok(played.some((t) => t.includes(',')), played.join(' '));
         assert.ok(played.every((t) => !/^\d{4,}$/.test(t)), played.join(' '));
         await page.click('#view-tab-overview');
