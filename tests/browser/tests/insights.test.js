@@ -162,13 +162,7 @@ describe('Insights screenshots for review', () => {
         assert.deepEqual(cutRows, []);
         // No figure is cut short with "…" (names in the tables may be).
         // Measured to the fraction of a pixel: a text 0.5 px too wide is cut all the same.
-        const cut = await page.$$eval('#insights dd, #insights .big, #insights .sub', (nodes) => nodes.filter((n) => {
-          const range = document.createRange();
-          range.selectNodeContents(n);
-          const style = getComputedStyle(n);
-          const room = n.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-          return n.scrollWidth > n.clientWidth || range.getBoundingClientRect().width > room + 0.01;
-        }).map((n) => n.id + ': ' + n.textContent));
+        const cut = await expect.cutTexts(page, '#insights dd, #insights .big, #insights .sub');
         assert.deepEqual(cut, []);
         assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
         assert.deepEqual(s.problems, []);

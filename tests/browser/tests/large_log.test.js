@@ -155,13 +155,7 @@ describe('a log of 100,000 sessions', () => {
     for (const size of [{width: 1920, height: 1000}, {width: 1280, height: 820}, {width: 960, height: 640}]) {
       await page.setViewportSize(size);
       await page.waitForFunction(() => document.querySelectorAll('#loc-body tr').length > 0);
-      const cut = await page.$$eval('#loc-body td.num', (cells) => cells.filter((n) => {
-        const range = document.createRange();
-        range.selectNodeContents(n);
-        const style = getComputedStyle(n);
-        const room = n.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-        return range.getBoundingClientRect().width > room + 0.01;
-      }).map((n) => n.textContent));
+      const cut = await expect.cutTexts(page, '#loc-body td.num');
       assert.deepEqual(cut, [], `${size.width} px`);
       // Counts in the tens of thousands with their separators.
       const counts = await page.$$eval('#loc-body td:nth-child(2)', (cells) => cells.map((c) => c.textContent));

@@ -19,16 +19,7 @@ const LOG = [
 ];
 const profits = (page) => expect.column(page, 5);
 const locations = (page) => expect.column(page, 2);
-// Texts of nodes under `selector` that are wider than their box, by any fraction of a pixel.
-const cutTexts = (page, selector) => page.$$eval(selector, (nodes) => nodes.filter((n) => {
-  if (n.offsetParent === null || getComputedStyle(n).display === 'inline') return false;
-  const range = document.createRange();
-  range.selectNodeContents(n);
-  const style = getComputedStyle(n);
-  const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, k) => sum + parseFloat(style[k]), 0);
-  const room = n.getBoundingClientRect().width - sides;
-  return n.scrollWidth > n.clientWidth || range.getBoundingClientRect().width > room + 0.01;
-}).map((n) => (n.id || n.className) + ': ' + n.textContent));
+const cutTexts = expect.cutTexts;
 
 describe('the views of a small log', () => {
   let s;
