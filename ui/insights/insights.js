@@ -71,6 +71,10 @@ const insights = (() => {
     show($('ins-cash-note'), !tournaments && unsure && cash.sessions > 0);
     setFigure('ins-hourly', hourly(cash.hourly), cash.hourly);
     if (isNum(cash.hourly)) fitted($('ins-hourly'), hourly(cash.hourly), hourlyShort(cash.hourly));
+    // The cards' figures are of the same filter: the win rate after expenses, where there are any.
+    const net = state.stats && isNum(state.stats.expenses) && state.stats.expenses > 0 ? state.stats.cash_net_hourly : null;
+    for (const id of ['ins-net-hourly-label', 'ins-net-hourly']) show($(id), isNum(net));
+    if (isNum(net)) { setFigure('ins-net-hourly', hourly(net), net); fitted($('ins-net-hourly'), hourly(net), hourlyShort(net)); }
     const ci = cash.hourly_ci95;
     setFigure('ins-ci', Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—');
     if (Array.isArray(ci)) fitted($('ins-ci'), $('ins-ci').textContent, signedShort(ci[0]) + ' to ' + signedShort(ci[1]) + ' /h');

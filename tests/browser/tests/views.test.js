@@ -140,6 +140,7 @@ describe('the views of a small log', () => {
     // Expenses: 30 of them, so net after expenses beside the profit and the hourly.
     await expect.text(page, '#net-profit', '+90');
     await expect.text(page, '#cash-net-hourly', '+22.50 /h');
+    await expect.text(page, '#ins-net-hourly', '+22.50 /h');  // and under the win rate in Insights
     await page.click('#type-filter button[data-type="Tournament"]');
     await expect.visible(page, '#net-profit', false);
     await expect.text(page, '#loc-body tr:first-child td.name', 'Bellagio');
