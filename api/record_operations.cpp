@@ -17,9 +17,11 @@ void register_record_operations(Api& api) {
   api.add("get_insights", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
   // The page's reads: a stretch of the list, the figures without the
   // per-record series, and the series reduced to the chart's width.
-  api.add("get_sessions_page", OnFailure::FailCall, {"filters", "offset", "limit"},
-          [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2]); });
+  api.add("get_sessions_page", OnFailure::FailCall, {"filters", "offset", "limit", "listing"},
+          [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2], a[3]); });
   api.add("get_figures", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
+  api.add("get_location_figures", OnFailure::FailCall, {"filters"},
+          [&ctx](const Json& a) { return get_location_figures(ctx.db_file, a[0]); });
   api.add("get_chart_series", OnFailure::FailCall, {"filters", "columns"},
           [&ctx](const Json& a) { return get_chart_series(ctx.db_file, a[0], a[1]); });
   api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });

@@ -182,6 +182,23 @@ void BM_get_period_comparison_whole_log(benchmark::State& state) {
   page_read(state, "get_period_comparison",
             Json::array({Json{{"start_date", "2020-01-01"}, {"end_date", "2024-12-31"}}, "previous"}));
 }
+// The list ordered by another column, first and last stretch, and searched.
+const Json BY_PROFIT = Json{{"sort", "profit"}, {"descending", true}};
+void BM_get_sessions_page_by_profit_first(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_by_profit_last(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_by_profit_middle(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) / 2, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_search(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, Json{{"search", "bell"}}}));
+}
+void BM_get_location_figures_narrow(benchmark::State& state) {
+  page_read(state, "get_location_figures", Json::array({NARROW}));
+}
 
 }  // namespace
 
@@ -202,5 +219,10 @@ BENCHMARK(BM_get_year_summary) SIZES;
 BENCHMARK(BM_get_year_summary_all_in_one_year) SIZES;
 BENCHMARK(BM_get_period_comparison_year) SIZES;
 BENCHMARK(BM_get_period_comparison_whole_log) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_first) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_last) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_middle) SIZES;
+BENCHMARK(BM_get_sessions_page_search) SIZES;
+BENCHMARK(BM_get_location_figures_narrow) SIZES;
 
 BENCHMARK_MAIN();

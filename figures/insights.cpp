@@ -167,8 +167,14 @@ Json tournament_figures(const Gathered& g) {
   if (g.tourn_buy_ins > 0) roi = g.tourn_profit / g.tourn_buy_ins * 100;
   t["roi"] = rounded(roi, 1);
   std::optional<double> sd = sample_sd(g.tourn_roi_each);
-  t["roi_ci95"] = roi && sd ? interval(*roi, Z95 * *sd / std::sqrt(static_cast<double>(g.tourn_roi_each.size())), 1)
-                            : Json(nullptr);
+  t["roi_ci95"] = nullptr;
+  if (roi && sd) {
+    // No tournament loses more than its buy-in, so no ROI lies below −100 %:
+    // the normal range is cut there rather than show what cannot happen.
+    Json range = interval(*roi, Z95 * *sd / std::sqrt(static_cast<double>(g.tourn_roi_each.size())), 1);
+    if (range[0].get<double>() < -100) range[0] = -100.0;
+    t["roi_ci95"] = std::move(range);
+  }
   return t;
 }
 

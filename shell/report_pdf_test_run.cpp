@@ -22,7 +22,7 @@ struct TestRun {
 // it shows the summary ("ready"), or rejects with its message ("failed").
 constexpr const char* OPEN_REPORTS = R"js(
 const reports = document.getElementById('reports');
-const button = document.getElementById('reports-open');
+const button = document.getElementById('view-tab-reports');
 if (!reports || !button) throw new Error('The page has no Reports view.');
 await new Promise((resolve, reject) => {
   const observer = new MutationObserver(() => check());

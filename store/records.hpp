@@ -69,9 +69,12 @@ Json get_sessions(const std::string& db_file, const Json& filter);
 // One stretch of the get_sessions list: {"total": records in the filter,
 // "records": at most `limit` of them from position `offset` (from 0), in the
 // same order}. Offset and limit are whole numbers, 0 <= offset, 1 <= limit <=
-// MAX_PAGE_LIMIT; anything else fails with ValidationError.
+// MAX_PAGE_LIMIT; anything else fails with ValidationError. `listing` (null
+// for the get_sessions order) orders and searches the list: see
+// store/session_listing.hpp; "total" then counts the records found.
 constexpr int64_t MAX_PAGE_LIMIT = 1000;
-Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit);
+Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
+                       const Json& listing = nullptr);
 Json get_session(const std::string& db_file, const Json& id);
 // The writes commit once and throw on failure; nothing is written then.
 void add_session(const std::string& db_file, const Json& fields);

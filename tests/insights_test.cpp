@@ -145,9 +145,10 @@ TEST(Insights, TournamentsItmRoiAndInterval) {
   add(d, "Cash", 100, 0, "2024-01-05");
   // count 4, itm 2 → 50.0 %; ROI = 120 / 250 = 48.0 %.
   // r: mean 16.667, squares 13611.1 + 54444.4 + 13611.1 = 81666.7, s = √(81666.7/2) = 202.073;
-  // 1.96 · 202.073 / √3 = 228.667 → [−180.7, 276.7].
+  // 1.96 · 202.073 / √3 = 228.667 → [−180.7, 276.7], whose lower end no ROI
+  // can reach: nothing loses more than its buy-in, so it stops at −100.
   EXPECT_EQ(insights(d)["tournaments"], (Json{{"count", 4}, {"itm", 2}, {"itm_rate", 50.0}, {"roi", 48.0},
-                                              {"roi_ci95", pair(-180.7, 276.7)}}));
+                                              {"roi_ci95", pair(-100.0, 276.7)}}));
   EXPECT_EQ(insights(d)["tournaments"]["roi"], d.call("get_stats", Json::array({nullptr}))["tourn_roi"]);
 
   LocalDevice one;
@@ -156,6 +157,28 @@ TEST(Insights, TournamentsItmRoiAndInterval) {
   // m = 1 record with a buy-in: no interval; ROI −10/10 = −100 %.
   EXPECT_EQ(insights(one)["tournaments"],
             (Json{{"count", 2}, {"itm", 0}, {"itm_rate", 0.0}, {"roi", -100.0}, {"roi_ci95", nullptr}}));
+}
+
+TEST(Insights, TournamentRangeStopsAtMinusOneHundredOnlyWhenItWouldPassIt) {
+  struct Case {
+    std::vector<std::pair<double, double>> buy_in_cash_out;
+    Json expected;
+    const char* what;
+  };
+  // r = 100·profit/buy_in; range roi ± 1.96·s/√m.
+  const Case cases[] = {
+      // r = −100, +100: roi 0, s = 141.42, half 196 → [−196, 196] cut to −100.
+      {{{100, 0}, {100, 200}}, pair(-100.0, 196.0), "a wide range is cut at −100"},
+      // r = −10, +10: roi 0, s = 14.142, half 19.6 → [−19.6, 19.6] as it is.
+      {{{100, 90}, {100, 110}}, pair(-19.6, 19.6), "a narrow range is left alone"},
+  };
+  for (const Case& c : cases) {
+    LocalDevice d;
+    int day = 1;
+    for (auto [buy_in, cash_out] : c.buy_in_cash_out)
+      add(d, "Tournament", buy_in, cash_out, ("2024-01-0" + std::to_string(day++)).c_str());
+    EXPECT_EQ(insights(d)["tournaments"]["roi_ci95"], c.expected) << c.what;
+  }
 }
 
 TEST(Insights, DrawdownWithTiesAndPeaks) {

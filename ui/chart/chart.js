@@ -37,6 +37,10 @@ const chart = (() => {
     geometry = null;
     cursorNodes = null;
     show(empty, count === 0 || points.length === 0);
+    const reason = emptyReason();
+    $('chart-empty-head').textContent = reason === 'none' ? 'No sessions to chart' : EMPTY_TEXT[reason];
+    $('chart-empty-text').textContent = reason === 'none' ? 'Add a session and your running profit shows up here.'
+      : reason === 'range' ? 'Set From to a day before To.' : 'Change the filters above, or clear them.';
     if (count === 0 || points.length === 0) { hideTip(); return; }
     const width = Math.max(200, host.clientWidth), height = Math.max(140, host.clientHeight);
     const pad = PAD;

@@ -1,7 +1,7 @@
 // ---------- reports ----------
 // The Reports view: the year summary from get_year_summary for the filter's
 // type, game and location (the year is the period, so the filter's dates are
-// left out), shown in place of the other views. "Save as PDF" has the window
+// left out), one view of the view switch. "Save as PDF" has the window
 // print this very view (its print stylesheet lays it out on two pages);
 // "Save as CSV" writes the summary through the program's Save dialog.
 const reports = (() => {
@@ -177,20 +177,10 @@ const reports = (() => {
     }
   }
 
-  function open() {
-    document.body.classList.add('reports-open');
-    show($('reports'), true);
-    $('reports-open').setAttribute('aria-pressed', 'true');
-    load();
-  }
-  function close() {
-    document.body.classList.remove('reports-open');
-    show($('reports'), false);
-    $('reports-open').setAttribute('aria-pressed', 'false');
-  }
-
-  $('reports-open').addEventListener('click', () => (document.body.classList.contains('reports-open') ? close() : open()));
-  $('reports-back').addEventListener('click', close);
+  // Read each time the view is shown: the log or the filter may have changed
+  // while another view was in front.
+  views.onShow('reports', load);
+  $('reports-back').addEventListener('click', () => views.choose('overview'));
   $('rep-year').addEventListener('change', (e) => { year = Number(e.target.value); load(); });
   $('rep-csv').addEventListener('click', (e) => busy(e.currentTarget, 'Saving…', async () => {
     const result = await tryWrite(() => api.export_year_summary_csv(year, scopeFilter()));
@@ -202,5 +192,5 @@ const reports = (() => {
     if (result && result.ok) toast('Saved the PDF to ' + result.path);
     else if (!(result && result.cancelled)) toast(failureText(result, 'The PDF could not be saved.'), 'error');
   }));
-  return {open, close};
+  return {load};
 })();

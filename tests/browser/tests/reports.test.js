@@ -152,7 +152,7 @@ describe('the Reports view', () => {
   afterEach(() => assert.deepEqual(s.problems, [], 'no console errors'));
 
   async function openReports(page) {
-    await page.click('#reports-open');
+    await page.click('#view-tab-reports');
     await page.waitForFunction(() => document.querySelector('#reports').dataset.state === 'ready');
   }
   const totals = (page) => page.$$eval('#rep-totals > div', (tiles) => tiles.map((t) => [t.children[0].textContent, t.children[1].textContent]));
@@ -164,7 +164,10 @@ describe('the Reports view', () => {
   test('opens on the newest year with sessions and shows its figures by hand', async () => {
     const {page} = s;
     await openReports(page);
-    assert.equal(await page.$eval('.filters', (n) => n.offsetParent === null), true, 'the other views give way');
+    assert.equal(await page.$eval('.cards', (n) => n.offsetParent === null), true, 'the other views give way');
+    assert.equal(await page.$eval('#type-filter', (n) => n.offsetParent !== null), true, 'the type, game and location still apply');
+    assert.equal(await page.$eval('.filters .date-range', (n) => n.offsetParent === null), true, 'the year is the period: no dates');
+    assert.equal(await page.$eval('#periods', (n) => n.offsetParent === null), true, 'nor presets');
     await expect.text(page, '#rep-title', 'Year summary 2023');
     assert.deepEqual(await page.$$eval('#rep-year option', (o) => o.map((x) => x.value)), ['2023', '2022']);
     assert.deepEqual(await totals(page), [['Net', '+140'], ['Gross winnings', '+400'], ['Gross losses', '−260'],
@@ -237,7 +240,7 @@ describe('the printed year summary', () => {
         location: 'Room ' + String(i).padStart(2, '0')})).ok, true);
     await s.setClock(noonUtc('2023-08-01'));
     await s.load();
-    await s.page.click('#reports-open');
+    await s.page.click('#view-tab-reports');
     await s.page.waitForFunction(() => document.querySelector('#reports').dataset.state === 'ready');
   });
   after(async () => {
