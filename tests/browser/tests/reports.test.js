@@ -290,6 +290,7 @@ describe('time patterns in Insights', () => {
   test('rows for the bins used, and "Not enough data" below the stated count', async () => {
     const {page} = s;
     const rows = (id) => page.$$eval(`#${id} tbody tr`, (trs) => trs.map((r) => Array.from(r.children).map((c) => c.textContent)));
+    await page.click('#view-tab-insights');
     await page.waitForFunction(() => document.querySelectorAll('#ins-start-hours tbody tr').length === 2);
     assert.deepEqual(await rows('ins-start-hours'), [
       ['02:00–04:00', '1', '9 h', '−100', 'Not enough data'],
