@@ -159,7 +159,28 @@ std::string field_list(const char* suffix) {
   for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name) + suffix;
   return list;
 }
+
+void read_column(const Statement& row, int col, std::string& out) { out = row.text(col); }
+void read_column(const Statement& row, int col, double& out) { out = row.real(col); }
+void read_column(const Statement& row, int col, std::optional<std::string>& out) { out = row.opt_text(col); }
+void read_column(const Statement& row, int col, std::optional<double>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<double>(row.real(col));
+}
+void read_column(const Statement& row, int col, std::optional<int64_t>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<int64_t>(row.int64(col));
+}
 }  // namespace
+
+std::string record_field_columns() { return field_list(""); }
+
+RecordValues stored_record_values(const Statement& row, int first_col) {
+  RecordValues values;
+  std::apply([&](auto&... member) {
+    int col = first_col;
+    (read_column(row, col++, member), ...);
+  }, record_members(values));
+  return values;
+}
 
 Statement prepare_new_record_insert(Connection& conn) {
   std::string values;

@@ -38,7 +38,7 @@ TEST(CallHelp, ListsOperationsWithTheirArgumentNames) {
       {"get_sessions_page", "get_sessions_page <filters> <offset> <limit>"},
       {"update_session", "update_session <id> <fields>"},
       {"get_games", "get_games"},
-      {"import_csv_mapped", "import_csv_mapped <path> <plan>"},
+      {"import_csv_mapped", "import_csv_mapped <path> <plan> <duplicates>"},
       {"sync_now", "sync_now"},
   };
   for (const auto& [op, expected] : cases) EXPECT_EQ(help_line(help, op), expected) << help;

@@ -83,7 +83,8 @@ TEST(ImportMapped, TrackerExportImportsAsSuggested) {
 
   Json result = import_mapped(device, fixture("tracker_export.csv"), p["plan"]);
   EXPECT_EQ(result, (Json{{"ok", true}, {"imported", 5}, {"skipped", 1},
-                          {"skipped_rows", skipped({{5, "date '02/30/2021' is not a real date"}})}}));
+                          {"skipped_rows", skipped({{5, "date '02/30/2021' is not a real date"}})},
+                          {"duplicates", 0}}));
   EXPECT_EQ(stored(device), (Json{
       {"2021-03-14", "Cash", 1000.0, 1450.5, "Bellagio", 5.75, 2.0, nullptr},
       {"2021-03-20", "Tournament", 250.0, 0.0, "Aria, Poker Room", 5.5, nullptr, nullptr},

@@ -13,6 +13,7 @@
 #include "transfer/import_plan.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/mapped_rows.hpp"
+#include "store/db.hpp"
 #include "store/records.hpp"
 
 namespace varnio {
@@ -77,7 +78,7 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
 
 }  // namespace
 
-Json preview_csv(const std::string& path, const Json& given_plan) {
+Json preview_csv(const std::string& path, const Json& given_plan, const std::string& db_file) {
   const std::string text = read_csv_file_text(path);
   const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
   const std::vector<CsvRecord> records = read_csv(text, delimiter);
@@ -124,10 +125,13 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
   }
   preview["type_values"] = std::move(type_values);
 
-  size_t would_import = 0, would_skip = 0;
+  size_t would_import = 0, would_skip = 0, duplicates = 0;
   Json skipped_rows = Json::array();
   Json previewed = Json::array();
   if (plan) {
+    std::optional<Connection> log;
+    std::optional<LiveRecordIndex> live;
+    if (!db_file.empty()) live.emplace(log.emplace(db_file));
     RowMapper mapper(*plan);
     RecordValues record;
     std::string reason;
@@ -135,8 +139,10 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
     for (size_t r = 1; r < records.size(); ++r) {
       if (records[r].empty()) continue;
       bool read = mapper.map(records[r], record, reason);
-      if (read) ++would_import;
-      else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
+      if (read) {
+        ++would_import;
+        if (live && live->size() && live->contains(record)) ++duplicates;
+      } else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
       if (shown++ < PREVIEW_ROWS) previewed.push_back(read ? record_json(record) : Json{{"skipped", reason}});
     }
   }
@@ -144,11 +150,12 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
   preview["would_skip"] = would_skip;
   preview["skipped_rows"] = std::move(skipped_rows);
   preview["records"] = std::move(previewed);
+  preview["duplicates"] = duplicates;
   return preview;
 }
 
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan_json,
-                       const std::function<void(const std::string&)>& nudge) {
+                       const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   try {
     // The file's text is held once and its records are read one at a time
     // while they are inserted: memory grows with the file, not with the
@@ -175,8 +182,11 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
           if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
           return NextRow::Skipped;
         },
-        nudge);
-    return with_members(import_result(counts), {{"skipped_rows", std::move(skipped_rows)}});
+        nudge, options);
+    // "duplicates" stays the last member, after the list this import adds.
+    Json result = import_result(counts);
+    result.erase("duplicates");
+    return with_members(result, {{"skipped_rows", std::move(skipped_rows)}, {"duplicates", counts.duplicates}});
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "transfer/import_insert.hpp"
 
 namespace varnio {
 
@@ -16,16 +17,19 @@ namespace varnio {
 //      {"value", "type"} with the type the plan gives it, "" for none),
 //    "plan_error" (null, or why the plan cannot run),
 //    "would_import", "would_skip", "skipped_rows" (the first 20 {row, reason}),
-//    "records" (for each of the first 20 rows its record, or {"skipped": reason})}.
+//    "records" (for each of the first 20 rows its record, or {"skipped": reason}),
+//    "duplicates" (of the rows that would import, those already in the log
+//      at `db_file`; 0 when no log is named)}.
 // Row numbers count the header as row 1, as a spreadsheet shows them.
 // Throws when the file cannot be read or is not text.
-Json preview_csv(const std::string& path, const Json& plan);
+Json preview_csv(const std::string& path, const Json& plan, const std::string& db_file = {});
 
 // Checks the plan against the file before anything is written, takes an
 // "import" safety copy, inserts every row the plan reads in one transaction,
 // and calls nudge("import") after the commit when a row went in. Answers
-// {"ok": true, "imported", "skipped", "skipped_rows"} or {"ok": false, "error"}.
+// {"ok": true, "imported", "skipped", "skipped_rows", "duplicates"} or
+// {"ok": false, "error"}.
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan,
-                       const std::function<void(const std::string&)>& nudge);
+                       const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
 }  // namespace varnio

@@ -133,7 +133,7 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
 }
 
 ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
-                          const std::function<void(const std::string&)>& nudge) {
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   size_t at = 0;
   return insert_rows(
       db_file,
@@ -142,11 +142,11 @@ ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& 
         row = rows[at++];
         return true;
       },
-      nudge);
+      nudge, options);
 }
 
 ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
-                          const std::function<void(const std::string&)>& nudge) {
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   int64_t row_number = 0;
   return insert_records(
       db_file,
@@ -163,11 +163,11 @@ ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
         stored = std::move(static_cast<RecordValues&>(*record));
         return NextRow::Record;
       },
-      nudge);
+      nudge, options);
 }
 
 Json import_result(const ImportCounts& counts) {
-  return ok_result({{"imported", counts.imported}, {"skipped", counts.skipped}});
+  return ok_result({{"imported", counts.imported}, {"skipped", counts.skipped}, {"duplicates", counts.duplicates}});
 }
 
 Json import_failure(const std::string& message) { return error_result(message); }
