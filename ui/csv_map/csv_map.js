@@ -15,12 +15,11 @@ const csvMap = (() => {
   let current = null;  // {path, preview, plan}
   let serial = 0;
 
-  function report(result) {
+  function report(result, choice) {
     if (!result || result.cancelled) return;
     if (result.ok) {
       const first = (result.skipped_rows || [])[0];
-      toast(result.imported + ' imported, ' + result.skipped + ' skipped' +
-        (first ? ' (row ' + first.row + ': ' + first.reason + ')' : ''));
+      toast(importSummary(result, choice) + (first ? ' (row ' + first.row + ': ' + first.reason + ')' : ''));
       refresh();
     } else {
       toast('Import failed: ' + (result.error || 'unknown error'), 'error');
@@ -122,6 +121,9 @@ const csvMap = (() => {
     const skips = $('csv-map-skips');
     skips.replaceChildren();
     if (!error) for (const s of preview.skipped_rows || []) skips.append(el('li', {text: 'Row ' + s.row + ': ' + s.reason}));
+    const known = error ? 0 : preview.duplicates || 0;
+    $('csv-map-dups-text').textContent = known ? duplicatesText(known) : '';
+    show($('csv-map-dups'), known > 0);
     $('csv-map-import').disabled = !!error || !preview.would_import;
   }
 
@@ -145,6 +147,7 @@ const csvMap = (() => {
 
   function open(path, preview) {
     current = {path, preview, plan: preview.plan};
+    $('csv-map-dups-choice').value = 'skip';
     $('csv-map-file').textContent = path + ' · ' + preview.row_count + ' rows';
     renderColumns(preview, preview.plan);
     renderOutcome(preview);
@@ -171,10 +174,11 @@ const csvMap = (() => {
     if (!current) return;
     const {path} = current;
     const plan = planFromControls();
-    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan)));
+    const choice = $('csv-map-dups-choice').value;
+    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan, choice)));
     if (result && result.ok) {
       closeDialog(dialog);
-      report(result);
+      report(result, choice);
     } else {
       showFailure('csv-map-error', result, 'The import failed.');
     }
@@ -187,15 +191,14 @@ const csvMap = (() => {
       try {
         const chosen = await api.choose_import_file('csv');
         if (!chosen || !chosen.ok) return {result: chosen};
-        const preview = await api.preview_csv(chosen.path, null);
-        if (preview.own_layout) return {result: await api.import_from_csv(chosen.path)};
-        return {path: chosen.path, preview};
+        return {path: chosen.path, preview: await api.preview_csv(chosen.path, null)};
       } catch (err) {
         return {result: {ok: false, error: errorText(err)}};
       }
     });
-    if (outcome.preview) open(outcome.path, outcome.preview);
-    else report(outcome.result);
+    if (!outcome.preview) report(outcome.result);
+    else if (outcome.preview.own_layout) await importChosenFile('csv', outcome.path);
+    else open(outcome.path, outcome.preview);
   }
   return {start};
 })();

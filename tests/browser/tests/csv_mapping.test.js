@@ -67,6 +67,19 @@ describe('CSV import with a column map', () => {
       ['2021-04-03', 'Cash', 100, 80],
       ['2021-02-01', 'Cash', 100, 150],
     ]);
+
+    // The same file again: the preview counts the rows already in the log,
+    // which stay out unless the player asks for them.
+    await openPreview('ambiguous_dates.csv');
+    await expect.visible(page, '#csv-map-dups', false);  // no plan yet, nothing counted
+    await page.selectOption('#csv-map-date-order', 'DD/MM/YYYY');
+    await page.selectOption('#csv-map-fields select[data-column="3"]', 'cash_out');
+    await page.selectOption('#csv-map-types select[data-value="Tourney"]', 'Tournament');
+    await expect.text(page, '#csv-map-dups-text', '3 of these rows are already in your log.');
+    assert.equal(await page.inputValue('#csv-map-dups-choice'), 'skip');
+    await page.click('#csv-map-import');
+    await page.locator('.toast', {hasText: '0 imported, 0 skipped · 3 were already in your log, left out'}).waitFor();
+    assert.equal((await s.call('get_sessions', null)).length, 3);
   });
 
   test('a file in the program\'s own layout imports without the preview; cancelling the preview imports nothing', async () => {
