@@ -113,6 +113,7 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
     record.buy_in = *buy_in;
     record.cash_out = *cash_out;
     if (!optional_number(value_of(row, FIELD_HOURS), record.hours)) return std::nullopt;
+    if (record.hours && *record.hours < 0) return std::nullopt;  // no time is played backwards
     if (!optional_number(value_of(row, FIELD_BIG_BLIND), record.big_blind)) return std::nullopt;
     if (!field_size_of(value_of(row, FIELD_FIELD_SIZE), record)) return std::nullopt;
     // The details follow the rules of the page's writes; one that breaks

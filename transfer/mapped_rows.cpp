@@ -87,6 +87,7 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   record.hours.reset();
   if (given(PLAN_HOURS)) {
     if (!optional_amount(PLAN_HOURS, record.hours)) return false;
+    if (record.hours && *record.hours < 0) return fail(PLAN_HOURS, text_of(PLAN_HOURS), "is below 0");
   } else if (given(PLAN_DURATION)) {
     std::string_view text = text_of(PLAN_DURATION);
     if (!text.empty()) {
