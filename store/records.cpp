@@ -64,7 +64,7 @@ RecordValues record_values(const Json& fields) {
   values.date = fields.at("date").get<std::string>();
   if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
   if (values.hours && *values.hours < 0)
-    throw ValidationError("Hours can't be below 0: enter the time played, such as 2.5.");
+    throw ValidationError("Hours can't be below 0.");
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
   static_cast<SessionDetails&>(values) = read_session_details(fields);

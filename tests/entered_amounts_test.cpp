@@ -72,7 +72,7 @@ TEST(EnteredAmounts, EveryAmountOfEveryWriteIsReadSo) {
 
 TEST(EnteredAmounts, HoursBelowZeroAreRefusedEverywhere) {
   LocalDevice device;
-  const Json refused{{"ok", false}, {"error", "Hours can't be below 0: enter the time played, such as 2.5."}};
+  const Json refused{{"ok", false}, {"error", "Hours can't be below 0."}};
   EXPECT_EQ(device.call("add_session", {session({{"hours", "-2"}})}), refused);
   EXPECT_EQ(device.call("add_session", {session({{"hours", -0.25}})}), refused);
   ASSERT_EQ(device.call("add_session", {session({{"hours", "0"}})}), ok_result());

@@ -57,8 +57,9 @@ describe('records through the dialogs', () => {
     await page.click('#add-btn');
     await fillSession(page, {date: '', buy_in: 10, cash_out: 20});
     await page.press('#f-buy-in', 'Enter');
-    await expect.text(page, '#session-error', 'Date required.');
-    await page.keyboard.press('Escape');
+    await expect.text(page, '#f-date-note', 'Date required.');
+    await page.keyboard.press('Escape');  // changed: asks first
+    await page.click('#session-discard-go');
     await expect.visible(page, '#session-dialog', false);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'add-btn');
     await expect.count(page, '#session-body tr', 1);
