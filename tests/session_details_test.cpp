@@ -314,7 +314,7 @@ TEST(SessionDetails, TheMappedImportMapsThem) {
   bad["fields"].erase("start");
   bad["fields"]["end"] = {{"column", 5}};
   EXPECT_EQ(d.call("preview_csv", {file, bad})["plan_error"],
-            "Hours from start and end times need both columns: the import plan gives only the end.");
+            "Hours from an end time need the start time too: choose the column that holds it.");
 }
 
 }  // namespace

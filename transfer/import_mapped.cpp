@@ -1,6 +1,6 @@
 #include "transfer/import_mapped.hpp"
 
-#include <set>
+#include <map>
 #include <stdexcept>
 
 #include "base/result.hpp"
@@ -110,17 +110,28 @@ Json preview_csv(const std::string& path, const Json& given_plan, const std::str
     preview["plan_error"] = e.what();
   }
 
-  // The distinct game-type texts, for the value map.
+  // The distinct game-type texts, for the value map, each with its rows and
+  // whether it is a word for cash or tournament (the others are read by the
+  // plan's choice, Cash unless the player says otherwise).
   Json type_values = Json::array();
   if (plan && plan->fields[PLAN_TYPE].column) {
     size_t column = *plan->fields[PLAN_TYPE].column;
-    std::set<std::string_view> seen;
-    for (size_t r = 1; r < records.size() && seen.size() < MAX_TYPE_VALUES; ++r) {
+    std::map<std::string_view, size_t> listed;  // value → its place in type_values
+    for (size_t r = 1; r < records.size(); ++r) {
       if (column >= records[r].size()) continue;
       std::string_view value = trim(records[r][column]);
-      if (value.empty() || !seen.insert(value).second) continue;
+      if (value.empty()) continue;
+      auto it = listed.find(value);
+      if (it != listed.end()) {
+        type_values[it->second]["rows"] = type_values[it->second]["rows"].get<size_t>() + 1;
+        continue;
+      }
+      if (listed.size() == MAX_TYPE_VALUES) continue;
+      listed.emplace(value, type_values.size());
       type_values.push_back({{"value", preview_cell(std::string(value))},
-                             {"type", plan->type_map.type_for(value).value_or("")}});
+                             {"type", plan->type_map.type_for(value).value_or("")},
+                             {"rows", 1},
+                             {"known", usual_type_for(value).has_value() || names_a_tournament(value)}});
     }
   }
   preview["type_values"] = std::move(type_values);
@@ -132,7 +143,7 @@ Json preview_csv(const std::string& path, const Json& given_plan, const std::str
     std::optional<Connection> log;
     std::optional<LiveRecordIndex> live;
     if (!db_file.empty()) live.emplace(log.emplace(db_file));
-    RowMapper mapper(*plan);
+    RowMapper mapper(*plan, header.size());
     RecordValues record;
     std::string reason;
     size_t shown = 0;
@@ -168,7 +179,7 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
 
     Json skipped_rows = Json::array();
     int64_t skipped = 0;
-    RowMapper mapper(plan);
+    RowMapper mapper(plan, column_count);
     std::string reason;
     size_t r = 0;  // the record's place after the header
     ImportCounts counts = insert_records(

@@ -14,7 +14,9 @@ namespace varnio {
 //    "row_count", "own_layout" (the own-layout import, import_from_csv, reads the header as it is),
 //    "plan" (`plan` when given, else the suggested one), "date_order_ambiguous",
 //    "type_values" (distinct texts of the type column, at most 50, each
-//      {"value", "type"} with the type the plan gives it, "" for none),
+//      {"value", "type", "rows", "known"}: the type the plan gives it ("" for
+//      none), the rows that hold it, and whether it is a word for cash or
+//      tournament or names a tournament),
 //    "plan_error" (null, or why the plan cannot run),
 //    "would_import", "would_skip", "skipped_rows" (the first 20 {row, reason}),
 //    "records" (for each of the first 20 rows its record, or {"skipped": reason}),
