@@ -4,13 +4,20 @@
 // The page only ever holds the preview's first rows and the counts the
 // program works out over the whole file.
 const csvMap = (() => {
+  // [field, the select's short label, what it means when the label alone does not say]
   const FIELD_CHOICES = [
-    ['', 'Ignore'], ['date', 'Date'], ['type', 'Type'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
-    ['profit', 'Profit (cash-out = buy-in + profit)'], ['location', 'Location'], ['hours', 'Hours'],
-    ['duration', 'Duration (→ hours)'], ['start', 'Start time (with an end → hours)'], ['end', 'End time (→ hours)'],
-    ['big_blind', 'Big blind'], ['stakes', 'Stakes (→ big blind)'], ['field_size', 'Field size'],
-    ['game', 'Game'], ['expenses', 'Expenses'], ['notes', 'Notes'],
+    ['', 'Ignore'], ['date', 'Date'], ['type', 'Cash or tournament'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
+    ['profit', 'Profit', 'The cash-out is the buy-in plus the profit'], ['location', 'Location'], ['hours', 'Hours'],
+    ['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
+    ['end', 'End time', 'With the start time, gives the hours'],
+    ['big_blind', 'Big blind'], ['stakes', 'Stakes', 'Gives the big blind ($1/$2 → 2)'], ['field_size', 'Field size'],
+    ['game', 'Game'], ['game_type', 'Game + type', 'The game, and cash or tournament from its name'],
+    ['expenses', 'Expenses'], ['notes', 'Notes'],
   ];
+  // "game_type" is the page's name for one column that gives both the game
+  // and the type: the plan has the column under both fields.
+  const BOTH = 'game_type';
+  const clashes = (a, b) => a === b || (a === BOTH && (b === 'game' || b === 'type')) || (b === BOTH && (a === 'game' || a === 'type'));
   const dialog = $('csv-map-dialog');
   let current = null;  // {path, preview, plan}
   let serial = 0;
@@ -30,7 +37,9 @@ const csvMap = (() => {
   function fieldsFromSelects() {
     const fields = {};
     for (const select of $('csv-map-fields').querySelectorAll('select')) {
-      if (select.value) fields[select.value] = {column: Number(select.dataset.column)};
+      const column = Number(select.dataset.column);
+      if (select.value === BOTH) fields.game = fields.type = {column};
+      else if (select.value) fields[select.value] = {column};
     }
     const constant = $('csv-map-type-constant').value;
     if (!fields.type && constant) fields.type = {constant};
@@ -50,10 +59,21 @@ const csvMap = (() => {
     };
   }
 
+  // A column's choice is never cut: its select is at least as wide as the
+  // chosen label, and the table gives that column the room.
+  const measure = document.createElement('canvas').getContext('2d');
+  function fitSelect(select) {
+    measure.font = getComputedStyle(select).font;
+    const label = select.selectedOptions[0] ? select.selectedOptions[0].textContent : '';
+    select.style.minWidth = Math.ceil(measure.measureText(label).width + 32) + 'px';
+  }
+
   function renderColumns(preview, plan) {
     const byColumn = new Map();
     for (const [field, source] of Object.entries(plan.fields || {})) {
-      if (source && Number.isInteger(source.column)) byColumn.set(source.column, field);
+      if (!source || !Number.isInteger(source.column)) continue;
+      const pair = [byColumn.get(source.column), field].sort().join();
+      byColumn.set(source.column, pair === 'game,type' ? BOTH : field);
     }
     const fieldsRow = $('csv-map-fields');
     const headerRow = $('csv-map-header');
@@ -61,9 +81,12 @@ const csvMap = (() => {
     headerRow.replaceChildren();
     preview.header.forEach((name, column) => {
       const select = el('select', {attrs: {'aria-label': 'Column ' + (column + 1) + ' holds', 'data-column': String(column)}});
-      for (const [value, label] of FIELD_CHOICES) select.append(el('option', {text: label, attrs: {value}}));
+      for (const [value, label, meaning] of FIELD_CHOICES) {
+        select.append(el('option', {text: label, title: meaning, attrs: {value}}));
+      }
       select.value = byColumn.get(column) || '';
       fieldsRow.append(el('th', {}, [select]));
+      fitSelect(select);
       headerRow.append(el('th', {text: name}));
     });
     const body = $('csv-map-rows');
@@ -95,6 +118,15 @@ const csvMap = (() => {
       types.append(el('label', {}, [el('span', {text: value}), select]));
     }
     show($('csv-map-types-wrap'), (preview.type_values || []).length > 0);
+    // Values that are no word for cash or tournament read as the plan says
+    // (Cash, as suggested): said with their rows so the player can check.
+    const unknown = (preview.type_values || []).filter((v) => !v.known);
+    const rows = unknown.reduce((n, v) => n + (v.rows || 0), 0);
+    $('csv-map-types-note').textContent = unknown.length === 0 ? '' :
+      unknown.map((v) => v.value).join(', ') + (unknown.length === 1 ? ' is' : ' are') +
+      ' not a word for cash or tournament: ' + grouped.format(rows) + (rows === 1 ? ' row reads' : ' rows read') +
+      ' as you choose here, Cash unless you change it.';
+    show($('csv-map-types-note'), unknown.length > 0);
 
     const derived = $('csv-map-derived-rows');
     derived.replaceChildren();
@@ -159,7 +191,8 @@ const csvMap = (() => {
     const changed = e.target;
     if (!(changed instanceof HTMLSelectElement)) return;
     for (const select of $('csv-map-fields').querySelectorAll('select')) {
-      if (select !== changed && changed.value && select.value === changed.value) select.value = '';
+      if (select !== changed && changed.value && clashes(select.value, changed.value)) select.value = '';
+      fitSelect(select);
     }
     recheck();
   });
