@@ -52,6 +52,13 @@ describe('records through the dialogs', () => {
     await expect.text(page, '#win-rate', '100.0%');
     await expect.visible(page, '#chart-empty', false);
     await expect.count(page, '#chart svg circle[r="2.6"]', 1);
+    // The one session's date label is drawn whole inside the chart.
+    const [label, frame] = await page.$$eval('#chart svg', ([root]) => {
+      const text = [...root.querySelectorAll('text')].find((t) => t.textContent === 'May 1, 2024');
+      const box = text ? text.getBBox() : null;
+      return [box && {x: box.x, width: box.width}, {width: root.viewBox.baseVal.width, height: root.viewBox.baseVal.height}];
+    });
+    assert.ok(label && label.x >= 0 && label.x + label.width <= frame.width, JSON.stringify({label, frame}));
 
     // The program refuses a session without a date; its own words are shown.
     await page.click('#add-btn');
