@@ -56,7 +56,11 @@ bool LiveRecordIndex::contains(const RecordValues& record) {
   for (; it != entries_.end() && it->first == hash; ++it) {
     by_id_.reset();
     by_id_.bind(1, it->second);
-    bool same = by_id_.step() && record_members(stored_record_values(by_id_)) == record_members(record);
+    bool same = false;
+    if (by_id_.step()) {
+      const RecordValues stored = stored_record_values(by_id_);
+      same = record_members(stored) == record_members(record);
+    }
     by_id_.reset();  // no read left open on the import's connection
     if (same) return true;
   }
