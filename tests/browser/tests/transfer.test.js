@@ -123,6 +123,7 @@ describe('import and export', () => {
     await importOnce('#import-csv');
     await expect.text(page, '#dup-text', '2 of these rows are already in your log. They match a session on every field.');
     assert.equal(await page.isChecked('#dup-skip'), true);
+    await s.screenshot('import-rows-already-in-the-log.png');
     await page.keyboard.press('Enter');
     await page.locator('.toast', {hasText: '0 imported, 0 skipped · 2 were already in your log, left out'}).waitFor();
     await expect.count(page, '#session-body tr', 2);
