@@ -1,5 +1,6 @@
 // Bridge operations on session records and the figures computed from them.
 #include "api/api.hpp"
+#include "api/entered_amounts.hpp"
 #include "api/operations.hpp"
 #include "figures/chart_series.hpp"
 #include "figures/insights.hpp"
@@ -29,13 +30,14 @@ void register_record_operations(Api& api) {
   api.add("get_games", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_games(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
+  // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.
   api.add("add_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    add_session(ctx.db_file, a[0]);
+    add_session(ctx.db_file, with_entered_amounts(a[0]));
     ctx.nudge_sync("write");
     return ok_result();
   });
   api.add("update_session", OnFailure::ErrorResult, {"id", "fields"}, [&ctx](const Json& a) {
-    update_session(ctx.db_file, a[0], a[1]);
+    update_session(ctx.db_file, a[0], with_entered_amounts(a[1]));
     ctx.nudge_sync("write");
     return ok_result();
   });

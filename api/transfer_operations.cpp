@@ -28,6 +28,23 @@ const std::string& path_argument(const Json& path) {
   return path.get_ref<const std::string&>();
 }
 
+// The trailing choice of the imports: null (an older page), "skip" or "import".
+Duplicates duplicates_choice(const Json& choice) {
+  if (choice.is_null() || choice == "skip") return Duplicates::Skip;
+  if (choice == "import") return Duplicates::Import;
+  throw ValidationError("The choice for rows already in the log must be \"skip\" or \"import\".");
+}
+
+ImportOptions import_options(const Json& choice) { return {duplicates_choice(choice), false}; }
+
+// What an import of the file would do, written nowhere: every valid row
+// counted in "imported", the ones already in the log also in "duplicates".
+Json dry_run(const ApiContext& ctx, bool csv, const std::string& path) {
+  const ImportOptions count_only{Duplicates::Import, true};
+  return csv ? import_from_csv(ctx.db_file, path, nullptr, count_only)
+             : import_from_db(ctx.db_file, path, nullptr, {}, count_only);
+}
+
 std::string suggested_name(const Json& name) {
   if (!is_given(name)) return DEFAULT_EXPORT_NAME;
   if (!name.is_string()) throw ValidationError("The proposed file name must be text.");
@@ -47,19 +64,27 @@ void register_transfer_operations(Api& api) {
     return ok_result();
   });
 
-  api.add("import_data", OnFailure::ErrorResult, {"kind"}, [&ctx, nudge](const Json& a) {
+  api.add("import_data", OnFailure::ErrorResult, {"kind", "duplicates"}, [&ctx, nudge](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
+    const ImportOptions options = import_options(a[1]);
     if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
     if (!path) return cancelled_result();
-    return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
+    return csv ? import_from_csv(ctx.db_file, *path, nudge, options)
+               : import_from_db(ctx.db_file, *path, nudge, {}, options);
   });
 
-  api.add("import_from_db", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
-    return import_from_db(ctx.db_file, path_argument(a[0]), nudge);
+  api.add("import_from_db", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_from_db(ctx.db_file, path_argument(a[0]), nudge, {}, import_options(a[1]));
   });
-  api.add("import_from_csv", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
-    return import_from_csv(ctx.db_file, path_argument(a[0]), nudge);
+  api.add("import_from_csv", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_from_csv(ctx.db_file, path_argument(a[0]), nudge, import_options(a[1]));
+  });
+  // The counts of import_from_csv ("csv") or import_from_db (any other kind)
+  // for the file, without importing: the page asks it to say how many rows
+  // are already in the log before the player chooses.
+  api.add("preview_import", OnFailure::ErrorResult, {"kind", "path"}, [&ctx](const Json& a) {
+    return dry_run(ctx, a[0].is_string() && a[0] == "csv", path_argument(a[1]));
   });
 
   // The Open dialog alone, for a preview before anything is imported.
@@ -71,10 +96,12 @@ void register_transfer_operations(Api& api) {
     return ok_result({{"path", *path}});
   });
   // A CSV file in another layout: what it holds and how a plan reads it ...
-  api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
+  api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [&ctx](const Json& a) {
+    return preview_csv(path_argument(a[0]), a[1], ctx.db_file);
+  });
   // ... and the import by that plan.
-  api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan"}, [&ctx, nudge](const Json& a) {
-    return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge);
+  api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge, import_options(a[2]));
   });
 
 

@@ -65,6 +65,8 @@ RecordValues record_values(const Json& fields) {
   }
   values.date = fields.at("date").get<std::string>();
   if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
+  if (values.hours && *values.hours < 0)
+    throw ValidationError("Hours can't be below 0.");
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
   static_cast<SessionDetails&>(values) = read_session_details(fields);
@@ -182,7 +184,28 @@ std::string field_list(const char* suffix) {
   for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name) + suffix;
   return list;
 }
+
+void read_column(const Statement& row, int col, std::string& out) { out = row.text(col); }
+void read_column(const Statement& row, int col, double& out) { out = row.real(col); }
+void read_column(const Statement& row, int col, std::optional<std::string>& out) { out = row.opt_text(col); }
+void read_column(const Statement& row, int col, std::optional<double>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<double>(row.real(col));
+}
+void read_column(const Statement& row, int col, std::optional<int64_t>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<int64_t>(row.int64(col));
+}
 }  // namespace
+
+std::string record_field_columns() { return field_list(""); }
+
+RecordValues stored_record_values(const Statement& row, int first_col) {
+  RecordValues values;
+  std::apply([&](auto&... member) {
+    int col = first_col;
+    (read_column(row, col++, member), ...);
+  }, record_members(values));
+  return values;
+}
 
 Statement prepare_new_record_insert(Connection& conn) {
   std::string values;

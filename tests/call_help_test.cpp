@@ -39,7 +39,7 @@ TEST(CallHelp, ListsOperationsWithTheirArgumentNames) {
       {"get_location_figures", "get_location_figures <filters>"},
       {"update_session", "update_session <id> <fields>"},
       {"get_games", "get_games"},
-      {"import_csv_mapped", "import_csv_mapped <path> <plan>"},
+      {"import_csv_mapped", "import_csv_mapped <path> <plan> <duplicates>"},
       {"sync_now", "sync_now"},
   };
   for (const auto& [op, expected] : cases) EXPECT_EQ(help_line(help, op), expected) << help;

@@ -33,7 +33,7 @@ TEST(ImportData, AsksForOneFileWithTheFiltersOfItsKind) {
   Device device;
   testing::write_bytes(device.path("s.csv"), "date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n");
   device.dialogs.answers = {Json::array({device.path("s.csv"), device.path("ignored.csv")})};
-  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}}));
+  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}}));
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(device.nudges, 1);
 
@@ -238,7 +238,7 @@ TEST(ExportCsv, AnExportImportsBackTheSameRecords) {
 
   Device to;
   to.dialogs.answers = {from.path("export.csv")};
-  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}}));
+  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 0}}));
   EXPECT_EQ(eight_fields(to.call("get_sessions", Json::array({nullptr}))), eight_fields(records));
 }
 
@@ -279,7 +279,7 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}, {"duplicates", 0}}));
   auto texts = [](Device& device) {
     std::map<std::string, std::pair<Json, Json>> by_date;
     for (const Json& r : device.call("get_sessions", Json::array({nullptr})))
@@ -321,7 +321,7 @@ TEST(ExportSessionsCsv, LineEndsInsideTextsStayInsideTheirRecord) {
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}, {"duplicates", 0}}));
   std::multiset<std::string> imported_locations, imported_notes;
   for (const Json& r : to.call("get_sessions", Json::array({nullptr}))) {
     imported_locations.insert(r["location"].get<std::string>());

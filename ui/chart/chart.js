@@ -77,7 +77,9 @@ const chart = (() => {
     const shown = new Set();
     for (let k = 0; k < labelCount; k++) shown.add(labelCount === 1 ? n : Math.round(1 + (k * (n - 1)) / (labelCount - 1)));
     for (const i of shown) {
-      const anchor = i === n && labelCount > 1 ? 'end' : i === 1 && labelCount > 1 ? 'start' : 'middle';
+      // The last session sits on the right edge: its label ends there, also
+      // when it is the only one; the first of several starts at its point.
+      const anchor = i === n ? 'end' : i === 1 ? 'start' : 'middle';
       root.append(svg('text', {x: x(i), y: height - 9, 'text-anchor': anchor, fill: '#7D8BA7', 'font-size': 11.5},
         shortDate(points[nearest(i - 1)].date)));
     }
