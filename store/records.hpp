@@ -80,7 +80,8 @@ Json get_sessions(const std::string& db_file, const Json& filter);
 // same order}. Offset and limit are whole numbers, 0 <= offset, 1 <= limit <=
 // MAX_PAGE_LIMIT; anything else fails with ValidationError. `listing` (null
 // for the get_sessions order) orders and searches the list: see
-// store/session_listing.hpp; "total" then counts the records found.
+// store/session_listing.hpp; "total" then counts the records found, and
+// `{"total": false}` leaves it out.
 constexpr int64_t MAX_PAGE_LIMIT = 1000;
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
                        const Json& listing = nullptr);
