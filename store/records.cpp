@@ -83,15 +83,28 @@ Json record_object(const Statement& row) {
   return record;
 }
 
-Json get_sessions(const std::string& db_file, const Json& filter) {
+namespace {
+// Hands each record of the get_sessions list, in its order, to `each`.
+template <class Each>
+void for_each_session(const std::string& db_file, const Json& filter, Each each) {
   FilterSql where = build_filter(filter);
   Connection conn = get_conn(db_file);
   Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
                                  " ORDER BY date DESC, id DESC");
   where.bind_to(query);
+  while (query.step()) each(record_object(query));
+}
+}  // namespace
+
+Json get_sessions(const std::string& db_file, const Json& filter) {
   Json records = Json::array();
-  while (query.step()) records.push_back(record_object(query));
+  for_each_session(db_file, filter, [&](Json record) { records.push_back(std::move(record)); });
   return records;
+}
+
+void write_sessions(const std::string& db_file, const Json& filter, JsonStream& out) {
+  JsonArrayWriter records(out);
+  for_each_session(db_file, filter, [&](const Json& record) { records.element(record); });
 }
 
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg,
