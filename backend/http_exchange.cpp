@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace varnio {
 
@@ -52,6 +55,24 @@ int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   return 0;
 }
 
+// Keeps the Date header of the final answer (a redirect or "100 Continue"
+// before it has headers of its own, so every status line starts afresh).
+size_t read_header(char* data, size_t size, size_t count, void* target) {
+  auto* date = static_cast<std::string*>(target);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) date->clear();
+  constexpr std::string_view name = "date:";
+  if (line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+      })) {
+    std::string_view value = line.substr(name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    date->assign(value);
+  }
+  return size * count;
+}
+
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -59,11 +80,37 @@ struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// "64 MB", or "512 KB" below a megabyte.
+std::string size_text(size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes >> 10) + " KB";
+}
+
+// Which of the three time limits ended the exchange: connecting, the
+// low-speed backstop (data came, but slower than a byte a second over the
+// time-out) or the deadline for the whole exchange.
+std::string timed_out(CURL* h, const HttpRequest& request) {
+  curl_off_t connected_us = 0, total_us = 0;
+  curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected_us);
+  curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total_us);
+  if (connected_us == 0) return "no connection within " + std::to_string(request.timeout_s) + " seconds";
+  if (total_us < static_cast<curl_off_t>(request.deadline_s) * 1000000)
+    return "the answer came slower than a byte a second for " + std::to_string(request.timeout_s) + " seconds";
+  return "no complete answer within " + std::to_string(request.deadline_s) + " seconds";
+}
+
 }  // namespace
 
 void init_http() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::optional<int64_t> http_date_ms(const std::string& date) {
+  if (date.empty()) return std::nullopt;
+  time_t seconds = curl_getdate(date.c_str(), nullptr);
+  if (seconds == -1) return std::nullopt;
+  return static_cast<int64_t>(seconds) * 1000;
 }
 
 HttpResponse http_exchange(const HttpRequest& request) {
@@ -92,6 +139,8 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.date);
 
   // The time-out bounds connecting and every stretch without data; the
   // deadline bounds the whole exchange, so that a server trickling a byte
@@ -128,9 +177,8 @@ HttpResponse http_exchange(const HttpRequest& request) {
   if (idle.expired)
     throw TransportFailure("no answer within " + std::to_string(request.timeout_s) + " seconds");
   if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
-    throw TransportFailure("the answer is larger than " + std::to_string(request.max_body_bytes >> 20) + " MB");
-  if (code == CURLE_OPERATION_TIMEDOUT && !idle.expired)
-    throw TransportFailure("no complete answer within " + std::to_string(request.deadline_s) + " seconds");
+    throw AnswerTooLarge("the answer is larger than " + size_text(request.max_body_bytes));
+  if (code == CURLE_OPERATION_TIMEDOUT) throw TransportFailure(timed_out(h, request));
   if (code != CURLE_OK) throw TransportFailure(error_text[0] ? error_text : curl_easy_strerror(code));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

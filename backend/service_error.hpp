@@ -25,4 +25,12 @@ class ServiceError : public std::runtime_error {
   std::string code_;
 };
 
+// The server answered with more than the program takes in one answer (its
+// size cap, or more values than the request can need). Asking for less may
+// help; repeating the same request will not.
+class OversizedAnswer : public ServiceError {
+ public:
+  explicit OversizedAnswer(const std::string& message) : ServiceError(message) {}
+};
+
 }  // namespace varnio
