@@ -95,7 +95,9 @@ Json parse_success_body(const std::string& body, size_t max_values = MAX_ANSWER_
   } catch (const JsonTooDeep& e) {
     throw ServiceError(std::string("The server's answer is ") + e.what() + ".");
   } catch (const JsonTooLarge& e) {
-    throw OversizedAnswer(std::string("The server's answer holds ") + e.what() + ", more than the request can need.");
+    // Not a large record (that is the size cap's to tell): more values than
+    // any answer to the request can hold is an answer of the wrong shape.
+    throw ServiceError(std::string("The server's answer holds ") + e.what() + ", more than the request can need.");
   } catch (const std::exception&) {
     throw offline("the answer is not JSON");
   }

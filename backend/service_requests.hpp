@@ -42,8 +42,8 @@ inline constexpr size_t MAX_ANSWER_VALUES = 1'000'000;
 inline constexpr size_t MAX_ANSWER_NESTING = 64;
 
 // rest_request with the Date header kept and the answer held to
-// `max_values` values. An answer over the size cap or over `max_values`
-// throws OversizedAnswer; one nested too deeply throws ServiceError.
+// `max_values` values. An answer over the size cap throws OversizedAnswer;
+// one over `max_values` or nested too deeply throws ServiceError.
 RestAnswer rest_exchange(const BackendConfig& config, const std::string& method, const std::string& path,
                          const std::string& token, const std::optional<Json>& body = std::nullopt,
                          const HeaderList& extra_headers = {}, size_t max_values = MAX_ANSWER_VALUES);

@@ -91,6 +91,14 @@ std::string bounded_text(std::string_view text, size_t limit) {
     ++characters;
   }
   if (characters <= limit) return std::string(text);
+  // A text this function cut already stays as it is, with its count.
+  std::string_view rest = text.substr(cut);
+  constexpr std::string_view open = "… (", close = " characters in all)";
+  if (rest.size() > open.size() + close.size() && rest.substr(0, open.size()) == open &&
+      rest.substr(rest.size() - close.size()) == close &&
+      rest.substr(open.size(), rest.size() - open.size() - close.size()).find_first_not_of("0123456789") ==
+          std::string_view::npos)
+    return std::string(text);
   return std::string(text.substr(0, cut)) + "… (" + std::to_string(characters) + " characters in all)";
 }
 
