@@ -33,13 +33,19 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
 }
 
 // Aborts the exchange when no byte has moved in either direction for the
-// time-out. (libcurl's own low-speed check averages over a sliding window, so
-// the bytes of the request body would stretch the first wait by seconds.)
+// time-out (`expired`), or when fewer bytes than the time-out has seconds
+// moved over a stretch of the time-out (`slow`: less than a byte a second).
+// (libcurl's own low-speed check averages over a sliding window, so the
+// bytes of the request body would stretch the first wait by seconds, and
+// its time-out cannot be told apart from the deadline's.)
 struct IdleWatch {
   std::chrono::steady_clock::duration limit;
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t last_bytes = 0;
+  std::chrono::steady_clock::time_point stretch_start = last_activity;
+  curl_off_t stretch_bytes = 0;
   bool expired = false;
+  bool slow = false;
 };
 
 int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -51,6 +57,15 @@ int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   } else if (now - watch->last_activity >= watch->limit) {
     watch->expired = true;
     return 1;  // abort
+  }
+  if (now - watch->stretch_start >= watch->limit) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(watch->limit).count();
+    if (watch->last_bytes - watch->stretch_bytes < seconds) {
+      watch->slow = true;
+      return 1;  // abort
+    }
+    watch->stretch_start = now;
+    watch->stretch_bytes = watch->last_bytes;
   }
   return 0;
 }
@@ -86,16 +101,12 @@ std::string size_text(size_t bytes) {
   return std::to_string(bytes >> 10) + " KB";
 }
 
-// Which of the three time limits ended the exchange: connecting, the
-// low-speed backstop (data came, but slower than a byte a second over the
-// time-out) or the deadline for the whole exchange.
+// Which of libcurl's two time limits ended the exchange: connecting, or the
+// deadline for the whole exchange.
 std::string timed_out(CURL* h, const HttpRequest& request) {
-  curl_off_t connected_us = 0, total_us = 0;
+  curl_off_t connected_us = 0;
   curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected_us);
-  curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total_us);
   if (connected_us == 0) return "no connection within " + std::to_string(request.timeout_s) + " seconds";
-  if (total_us < static_cast<curl_off_t>(request.deadline_s) * 1000000)
-    return "the answer came slower than a byte a second for " + std::to_string(request.timeout_s) + " seconds";
   return "no complete answer within " + std::to_string(request.deadline_s) + " seconds";
 }
 
@@ -142,14 +153,12 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.date);
 
-  // The time-out bounds connecting and every stretch without data; the
-  // deadline bounds the whole exchange, so that a server trickling a byte
-  // now and then cannot hold a request (and the sync cycle) for ever. The
-  // low-speed setting is a coarse backstop; the idle watch is the precise one.
+  // The time-out bounds connecting, every stretch without data and every
+  // stretch slower than a byte a second; the deadline bounds the whole
+  // exchange, so that a server trickling bytes cannot hold a request (and
+  // the sync cycle) for ever.
   IdleWatch idle{std::chrono::seconds(request.timeout_s)};
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.timeout_s);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.timeout_s);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_idle);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &idle);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -176,6 +185,9 @@ HttpResponse http_exchange(const HttpRequest& request) {
   CURLcode code = curl_easy_perform(h);
   if (idle.expired)
     throw TransportFailure("no answer within " + std::to_string(request.timeout_s) + " seconds");
+  if (idle.slow)
+    throw TransportFailure("the answer came slower than a byte a second for " + std::to_string(request.timeout_s) +
+                           " seconds");
   if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
     throw AnswerTooLarge("the answer is larger than " + size_text(request.max_body_bytes));
   if (code == CURLE_OPERATION_TIMEDOUT) throw TransportFailure(timed_out(h, request));
