@@ -234,22 +234,39 @@ const Column& column_or_refuse(const FakeBackend::State& s, const std::string& n
   return *column;
 }
 
-// A logic tree of filters, `or=(a.gt.1,and(b.eq.2,c.lt.3))`: true when the
-// row passes any (or) or every (and) of the items of `list`.
-bool passes_tree(const FakeBackend::State& s, const StoredRow& row, bool any, const std::string& list) {
+// A logic tree of filters, `or=(a.gt.1,and(b.eq.2,c.lt.3))`, read once per
+// request: a row passes any (or) or every (and) of its items.
+struct FilterTree {
+  bool any = false;
+  std::vector<FilterTree> items;
+  const Column* column = nullptr;  // a leaf: column and filter ("gt.1")
+  std::string filter;
+};
+
+FilterTree read_tree(const FakeBackend::State& s, bool any, const std::string& list) {
+  FilterTree tree;
+  tree.any = any;
   for (const std::string& item : list_items(list, list)) {
-    bool passed;
     if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
       bool inner_any = item[0] == 'o';
-      passed = passes_tree(s, row, inner_any, item.substr(inner_any ? 2 : 3));
-    } else {
-      auto dot = item.find('.');
-      if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + list + ")\""};
-      passed = passes(row, column_or_refuse(s, item.substr(0, dot)), item.substr(dot + 1));
+      tree.items.push_back(read_tree(s, inner_any, item.substr(inner_any ? 2 : 3)));
+      continue;
     }
-    if (passed == any) return any;
+    auto dot = item.find('.');
+    if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + list + ")\""};
+    FilterTree leaf;
+    leaf.column = &column_or_refuse(s, item.substr(0, dot));
+    leaf.filter = item.substr(dot + 1);
+    tree.items.push_back(std::move(leaf));
   }
-  return !any;
+  return tree;
+}
+
+bool passes_tree(const StoredRow& row, const FilterTree& tree) {
+  if (tree.column) return passes(row, *tree.column, tree.filter);
+  for (const FilterTree& item : tree.items)
+    if (passes_tree(row, item) == tree.any) return tree.any;
+  return !tree.any;
 }
 
 Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
@@ -257,11 +274,11 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
   std::vector<std::pair<const Column*, std::string>> filters;
-  std::vector<std::pair<bool, std::string>> trees;  // any (or) / every (and), the list
+  std::vector<FilterTree> trees;
 
   for (const auto& [key, value] : req.params) {
     if (key == "or" || key == "and") {
-      trees.emplace_back(key == "or", value);
+      trees.push_back(read_tree(s, key == "or", value));
     } else if (key == "select") {
       for (const std::string& name : split(value, ',')) {
         if (name == "*")
@@ -293,7 +310,7 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     if (row.values["user_id"] != user_id) continue;  // row security
     bool keep = true;
     for (const auto& [column, filter] : filters) keep = keep && passes(row, *column, filter);
-    for (const auto& [any, list] : trees) keep = keep && passes_tree(s, row, any, list);
+    for (const FilterTree& tree : trees) keep = keep && passes_tree(row, tree);
     if (keep) chosen.push_back(&row);
   }
   // Without an order the table's own order (here: by uuid) stands, as any order may.
