@@ -133,6 +133,11 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   // goes with the next cycle.
   Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   Statement forget = conn.prepare("DELETE FROM sync_refusals WHERE uuid=?");
+  bool any_refusals = false;  // most logs have none: no delete per accepted record then
+  {
+    Statement some = conn.prepare("SELECT 1 FROM sync_refusals LIMIT 1");
+    any_refusals = some.step();
+  }
   Statement remember =
       conn.prepare("INSERT OR REPLACE INTO sync_refusals(uuid, updated_at, message) VALUES(?, ?, ?)");
   std::vector<size_t> unmarked;                                 // accepted records not marked yet
@@ -145,6 +150,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
       for (size_t i : unmarked) {
         mark.reset();
         mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
+        if (!any_refusals) continue;
         forget.reset();
         forget.bind_json(1, sent[i].first).run();
       }
