@@ -195,7 +195,12 @@ std::string edit_stamp(Connection& conn, int64_t record_id) {
       "SELECT CAST(round((julianday(updated_at) - 2440587.5) * 86400000.0) AS INTEGER) FROM sessions WHERE id=?");
   stored.bind(1, record_id);
   int64_t now = system_now_ms();
-  if (stored.step() && !stored.is_null(0)) now = std::max(now, stored.int64(0) + 1);
+  // A stamp further ahead than the server takes (a day, less a margin for
+  // the clocks) cannot be the server's version: following it would only make
+  // the edit one the server refuses too.
+  constexpr int64_t FURTHEST_AHEAD_MS = 23 * 3600 * 1000;
+  if (stored.step() && !stored.is_null(0) && stored.int64(0) < now + FURTHEST_AHEAD_MS)
+    now = std::max(now, stored.int64(0) + 1);
   return iso_of_ms(now);
 }
 

@@ -81,7 +81,10 @@ Json get_session(const std::string& db_file, const Json& id);
 // The stamp an edit of record `record_id` gets: the clock's instant, or one
 // millisecond after the stamp the record holds when that is later. Last-write-
 // wins compares these stamps across devices, so an edit made on a computer
-// whose clock is behind still beats the version it changed.
+// whose clock is behind still beats the version it changed. A stored stamp
+// more than 23 hours ahead of the clock is not followed: the server refuses
+// such stamps, so no other device holds that version, and an edit stamped
+// after it could never be sent.
 std::string edit_stamp(Connection& conn, int64_t record_id);
 
 // The writes commit once and throw on failure; nothing is written then.

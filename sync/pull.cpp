@@ -92,13 +92,17 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
                                page_value_bound(1));
       std::optional<PullKey> skipped;
       if (key.body.is_array() && key.body.size() == 1) skipped = key_of(key.body[0]);
-      if (!skipped) throw ServiceError(WRONG_SHAPE);
+      // The key must move on, or a server that ignores the filter would
+      // hold the pull here for ever.
+      if (!skipped || (after && skipped->received_at == after->received_at && skipped->uuid == after->uuid))
+        throw ServiceError(WRONG_SHAPE);
       ++result.seen;
       not_applied(skipped->uuid, "it is larger than the most this program reads in one answer.");
       if (int64_t received = ms_from_stamp(Json(skipped->received_at));
           received <= key.server_ms.value_or(system_now_ms()) + WATERMARK_SLACK_MS)
         highest = std::max(highest, received);  // not fetched again until it changes
       after = skipped;
+      if (pages >= max_pull_pages_) break;
       continue;
     }
     Json& page = answer.body;
