@@ -155,10 +155,11 @@ ServiceError auth_failure(long status, const std::string& body) {
 
 ServiceError rest_failure(long status, const std::string& body) {
   std::optional<std::string> message;
-  std::string code;
+  std::string code, details;
   if (auto object = error_object(body)) {
     message = first_message(*object, {"message", "hint", "details"});
     if (const Json& named = (*object)["code"]; named.is_string()) code = named.get<std::string>();
+    if (const Json& told = (*object)["details"]; told.is_string()) details = told.get<std::string>();
   }
   // A missing table, schema or function all answer 404.
   if (status == 404 || code == "PGRST106") message = SCHEMA_NOT_EXPOSED;
@@ -166,7 +167,7 @@ ServiceError rest_failure(long status, const std::string& body) {
   // A server's message can be of any length; it is kept in the settings
   // and shown in the account dialog, so it is cut to a sensible size.
   return ServiceError(message ? bounded_text(*message) : request_failed(status), static_cast<int>(status),
-                      bounded_text(code, 64));
+                      bounded_text(code, 64), bounded_text(details));
 }
 
 Json auth_post(const BackendConfig& config, const std::string& path, const Json& body,

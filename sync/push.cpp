@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,22 @@ bool refuses_a_row(const ServiceError& error) {
   if (status < 400 || status >= 500 || status == 401) return false;
   const std::string& code = error.code();
   return code.rfind("22", 0) == 0 || code.rfind("23", 0) == 0 || code == "42501";
+}
+
+// The position in [start, end) of the record a refusal names, when its
+// details are PostgreSQL's "Failing row contains (<uuid>, ...)" and the uuid
+// is one of the batch's.
+std::optional<size_t> failing_record(const ServiceError& refusal, const std::vector<std::pair<Json, Json>>& sent,
+                                     size_t start, size_t end) {
+  constexpr std::string_view prefix = "Failing row contains (";
+  const std::string& details = refusal.details();
+  if (details.rfind(prefix, 0) != 0) return std::nullopt;
+  size_t comma = details.find(", ", prefix.size());
+  if (comma == std::string::npos) return std::nullopt;
+  std::string uuid = details.substr(prefix.size(), comma - prefix.size());
+  for (size_t i = start; i < end; ++i)
+    if (sent[i].first.is_string() && sent[i].first.get_ref<const std::string&>() == uuid) return i;
+  return std::nullopt;
 }
 
 // The records waiting here because the server refused the version they
@@ -171,15 +188,27 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   // Sends records [start, end); a refusal of its rows splits the range in
   // halves until each refused record is alone.
   auto send = [&](auto& self, size_t start, size_t end) -> void {
-    Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
     RestAnswer answer;
     try {
-      answer = request("POST", PUSH_PATH, token, batch, PUSH_HEADERS, 1 + 2 * (end - start));
+      // The batch is a temporary: gone before any part of it is sent again.
+      answer = request("POST", PUSH_PATH, token,
+                       Json(records.begin() + static_cast<std::ptrdiff_t>(start),
+                            records.begin() + static_cast<std::ptrdiff_t>(end)),
+                       PUSH_HEADERS, 1 + 2 * (end - start));
     } catch (const ServiceError& refusal) {
       if (!refuses_a_row(refusal)) throw;
       if (end - start == 1) {
         result.refused_message = refusal.what();
         refused_unsaved.emplace_back(start, refusal.what());
+        return;
+      }
+      // A check names the failing row, uuid first: set it aside and send
+      // the rest, instead of halving the batch.
+      if (std::optional<size_t> failing = failing_record(refusal, sent, start, end)) {
+        result.refused_message = refusal.what();
+        refused_unsaved.emplace_back(*failing, refusal.what());
+        if (*failing > start) self(self, start, *failing);
+        if (*failing + 1 < end) self(self, *failing + 1, end);
         return;
       }
       size_t middle = start + (end - start) / 2;

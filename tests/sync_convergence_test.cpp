@@ -12,6 +12,7 @@
 
 #include "base/clock.hpp"
 #include "base/result.hpp"
+#include "store/db.hpp"
 #include "fake_backend.hpp"
 #include "store/schema.hpp"
 #include "sync/timestamps.hpp"
@@ -468,6 +469,30 @@ TEST_F(SyncConvergence, RefusedRecordsWaitUntilTheyChange) {
   EXPECT_EQ(fixed["pushed"], 1);
   EXPECT_EQ(fixed["refused"], 999);
   EXPECT_EQ(requests("POST"), 1u);
+}
+
+// Records a check refuses, among others: the refusal names the failing row,
+// so each costs about two requests, and the others all go.
+TEST_F(SyncConvergence, RecordsACheckRefusesAreSetAsideOneRequestEach) {
+  auto d = device();
+  {
+    Connection conn(d->db_file);
+    Statement insert = conn.prepare(
+        "INSERT INTO sessions(type,buy_in,cash_out,location,date,uuid,updated_at) VALUES('Cash',?,2,?,'2024-01-01',?,?)");
+    for (int i = 0; i < 200; ++i) {
+      insert.reset();
+      // Every fourth written past the reading rules, by an older version.
+      insert.bind(1, i).bind(2, i % 4 == 0 ? std::string(101, 'l') : std::string("Club")).bind(3, new_uuid());
+      insert.bind(4, now_iso()).run();
+    }
+    conn.commit();
+  }
+  fb.clear_requests();
+  Json result = run_ok(*d);
+  EXPECT_EQ(result["pushed"], 150);
+  EXPECT_EQ(result["refused"], 50);
+  EXPECT_LE(requests("POST"), 2u * 50 + 1);
+  EXPECT_EQ(server_records().size(), 150u);
 }
 
 // A refusal or error text of any size is kept and shown cut, with its size said.
