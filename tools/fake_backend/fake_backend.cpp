@@ -309,6 +309,11 @@ void FakeBackend::set_without_details(bool on) {
   state_->without_details = on;
 }
 
+void FakeBackend::set_without_checks(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_checks = on;
+}
+
 void FakeBackend::fail_next(const std::string& path, int status, const std::string& body, int count,
                             const std::string& content_type) {
   std::lock_guard lock(state_->mu);

@@ -90,6 +90,9 @@ class FakeBackend {
   // no game, start_time, expenses or notes columns; a select or a write that
   // names one of them is refused as PostgREST refuses an unknown column.
   void set_without_details(bool on);
+  // On: the table is as a server without the value checks has it (any
+  // length, any date text, negative amounts...), as older projects are.
+  void set_without_checks(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

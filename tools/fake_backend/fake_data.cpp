@@ -462,10 +462,10 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
       throw Refusal{403, "42501", "new row violates row-level security policy for table \"sessions\""};
     // The insert trigger sees every proposed row, the update trigger the merged one.
     guard_row(proposed, nullptr, now);
-    check_row(proposed, table_columns(s));
+    if (!s.without_checks) check_row(proposed, table_columns(s));
     if (exists && (ignore || !guard_row(row, &existing->second, now))) continue;
     if (!exists) row = proposed;
-    check_row(row, table_columns(s));
+    if (!s.without_checks) check_row(row, table_columns(s));
     if (!staged.count(uuid)) order.push_back(uuid);
     staged[uuid] = std::move(row);
   }

@@ -104,6 +104,7 @@ struct FakeBackend::State {
   std::map<std::string, StoredRow> rows;  // by uuid
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
+  bool without_checks = false;            // the table before its value checks
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;
