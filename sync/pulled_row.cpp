@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/errors.hpp"
-#include "base/values.hpp"
 #include "store/records.hpp"
 #include "store/session_details.hpp"
 #include "sync/timestamps.hpp"
@@ -50,15 +49,6 @@ std::optional<std::string> form_problem(const FieldForm& field, const Json& valu
   return std::nullopt;
 }
 
-// "YYYY-MM-DD" exactly, as the server's check has it (the local reading
-// rule also takes one-digit months and days from the page).
-bool exact_date(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  return is_date_form(text);
-}
-
 }  // namespace
 
 std::optional<std::string> pulled_row_problem(const Json& row) {
@@ -68,8 +58,6 @@ std::optional<std::string> pulled_row_problem(const Json& row) {
   if (ms_from_stamp(member(row, "updated_at")) == 0) return "Its time stamp cannot be read.";
   for (const FieldForm& field : FORMS)
     if (auto problem = form_problem(field, member(row, field.name))) return problem;
-  if (const Json& date = member(row, "date"); date.is_string() && !exact_date(date.get_ref<const std::string&>()))
-    return "Date must be a real calendar date written as YYYY-MM-DD.";
   if (const Json& start = member(row, "start_time"); start.is_string()) {
     auto time = read_start_time(start.get_ref<const std::string&>());
     if (!time || *time != start.get_ref<const std::string&>())

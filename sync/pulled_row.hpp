@@ -2,9 +2,11 @@
 // The reading rules a record from the server must pass before the pull
 // applies it: the rules every local write passes (store/records), and the
 // exact JSON forms the server's columns give (amounts as numbers, texts as
-// text, `deleted` as a real boolean, dates as YYYY-MM-DD, start times as
-// HH:MM). A record that fails would be stored as sent and then fail the
-// first edit of it, so it is not applied at all.
+// text, `deleted` as a real boolean, start times as HH:MM). A record that
+// fails would be stored as sent and then fail the first edit of it, so it is
+// not applied at all. A date passes as the operations take it (a month or a
+// day may have one digit): other devices of this program store and push
+// such dates.
 #include <optional>
 #include <string>
 

@@ -335,7 +335,6 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
       {"NaN", {{"cash_out", "NaN"}}, "Cash-out must be a number."},
       {"a day that does not exist", {{"date", "2024-02-30"}}, "Date must be a real calendar date"},
       {"a five-digit year", {{"date", "99999-01-01"}}, "Date must be a real calendar date"},
-      {"a one-digit month", {{"date", "2024-1-05"}}, "Date must be a real calendar date"},
       {"25:99", {{"start_time", "25:99"}}, "Start time must be a time of day"},
       {"negative expenses", {{"expenses", -5.0}}, "Expenses must not be negative."},
       {"a 500-character game", {{"game", std::string(500, 'g')}}, "Game must be at most 40 characters."},
