@@ -162,8 +162,12 @@ describe('@supabase/supabase-js against the fake backend', () => {
       assert.equal(refused.error.code, '23514', JSON.stringify(fields));
       assert.match(refused.error.message, /violates check constraint/);
     }
-    ok(await sessions.upsert([row('k5', t0, {location: 'l'.repeat(100), type: 't'.repeat(40)})], {onConflict: 'uuid'}),
-      'upsert at the limits');
+    ok(await sessions.upsert([row('k5', t0, {location: 'l'.repeat(100), type: 't'.repeat(40), date: '2024-3- 7'})],
+      {onConflict: 'uuid'}), 'upsert at the limits, in the program\'s date form');
+    for (const date of ['2024-13-01', '2024-1-32', '0000-01-01', '2024-001-01', '24-01-01']) {
+      const refused = await sessions.upsert([row('k6', t0, {date})], {onConflict: 'uuid'});
+      assert.equal(refused.error && refused.error.code, '23514', date);
+    }
   });
 
   test('sign out local ends this session only; global ends every one', async () => {

@@ -27,11 +27,23 @@ bool digits_at(const std::string& text, std::initializer_list<size_t> at) {
   return true;
 }
 
+// The program's date form, as the server's check has it: a four-digit year
+// from 0001, a month of one or two digits, a day of one or two digits or a
+// space and one digit; the day must exist.
 bool calendar_date(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits_at(text, {0, 1, 2, 3, 5, 6, 8, 9}))
-    return false;
-  int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
-  return year >= 1 && month >= 1 && day >= 1 && valid_date(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  if (text.size() < 8 || text[4] != '-' || !digits_at(text, {0, 1, 2, 3})) return false;
+  size_t second = text.find('-', 5);
+  if (second == std::string::npos || second == 5 || second > 7) return false;
+  std::string month = text.substr(5, second - 5), day = text.substr(second + 1);
+  for (char c : month)
+    if (c < '0' || c > '9') return false;
+  bool spaced = day.size() == 2 && day[0] == ' ';
+  if (spaced) day = day.substr(1);
+  if (day.empty() || day.size() > 2) return false;
+  for (char c : day)
+    if (c < '0' || c > '9') return false;
+  int y = std::stoi(text.substr(0, 4)), m = std::stoi(month), d = std::stoi(day);
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && valid_date(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
 }
 
 bool clock_time(const std::string& text) {
