@@ -268,32 +268,41 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
   Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   for (size_t start = 0; start < kept.size(); start += READ_BACK) {
     size_t end = std::min(kept.size(), start + READ_BACK);
-    std::vector<std::string> uuids;
-    std::map<std::string, const Json*> sent_by_uuid;
+    std::map<std::string, const Json*> unread;  // by uuid: the version sent
     for (size_t k = start; k < end; ++k) {
       const Json& record = records[kept[k]];
-      uuids.push_back(record["uuid"].get<std::string>());
-      sent_by_uuid[uuids.back()] = &record;
+      unread[record["uuid"].get<std::string>()] = &record;
     }
-    RestAnswer answer = request("GET", records_path(uuids), token, std::nullopt, {}, page_value_bound(uuids.size()));
-    if (!answer.body.is_array() || answer.body.size() > uuids.size())
-      throw ServiceError("The server's answer is not a list of records.");
-    claim.write([&] {
-      for (const Json& row : answer.body) {
-        if (!row.is_object() || !row.contains("uuid") || !row["uuid"].is_string())
-          throw ServiceError("The server's answer is not a list of records.");
-        auto sent = sent_by_uuid.find(row["uuid"].get<std::string>());
-        if (sent == sent_by_uuid.end()) continue;
-        if (pulled_row_problem(row)) continue;  // stays pending; the pull reports such a record
-        if (apply_record(statements, row, conflicts_)) {
-          ++result.server_kept;
-        } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp((*sent->second)["updated_at"])) {
-          mark.reset();
-          mark.bind_json(1, (*sent->second)["updated_at"]).bind_json(2, row["uuid"]).run();
-          ++result.pushed;  // the server holds the version sent
+    // The server's "Max rows" may cut an answer short: ask again for the
+    // rest until every record came or an answer brings none of them.
+    while (!unread.empty()) {
+      std::vector<std::string> uuids;
+      for (const auto& [uuid, sent] : unread) uuids.push_back(uuid);
+      RestAnswer answer = request("GET", records_path(uuids), token, std::nullopt, {}, page_value_bound(uuids.size()));
+      if (!answer.body.is_array() || answer.body.size() > uuids.size())
+        throw ServiceError("The server's answer is not a list of records.");
+      size_t taken = 0;
+      claim.write([&] {
+        for (const Json& row : answer.body) {
+          if (!row.is_object() || !row.contains("uuid") || !row["uuid"].is_string())
+            throw ServiceError("The server's answer is not a list of records.");
+          auto sent = unread.find(row["uuid"].get<std::string>());
+          if (sent == unread.end()) continue;
+          const Json& version = *sent->second;
+          unread.erase(sent);
+          ++taken;
+          if (pulled_row_problem(row)) continue;  // stays pending; the pull reports such a record
+          if (apply_record(statements, row, conflicts_)) {
+            ++result.server_kept;
+          } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp(version["updated_at"])) {
+            mark.reset();
+            mark.bind_json(1, version["updated_at"]).bind_json(2, row["uuid"]).run();
+            ++result.pushed;  // the server holds the version sent
+          }
         }
-      }
-    });
+      });
+      if (taken == 0) break;  // the rest is not on the server (any more): it stays pending
+    }
   }
 }
 

@@ -139,6 +139,27 @@ TEST_F(SyncConvergence, RecordsRewrittenWhileAPullPagesAreNeitherSkippedNorLost)
   }
 }
 
+// Keys that hold the filter syntax's own characters page and read back as
+// any other: a server holds whatever uuid a device once sent.
+TEST_F(SyncConvergence, KeysWithTheFiltersOwnCharactersPageAndReadBack) {
+  const std::vector<std::string> uuids = {"a,b", "c)d", "e(f", "g\"h", "i\\j", "k.l:m", "plain"};
+  for (const std::string& uuid : uuids) put(uuid, "2024-01-01T00:00:00Z", {{"received_at", "2021-01-01T00:00:00Z"}});
+  fb.set_max_rows(1);  // every page after the first starts after one of them
+  auto d = device();
+  Json result = run_ok(*d);
+  EXPECT_EQ(result["pulled"], static_cast<int>(uuids.size()));
+  expect_converged({d.get()});
+
+  // Each edited past the operations with an older stamp, out of the next
+  // pull's reach: the server keeps its versions, and reading them back
+  // names every odd key.
+  d->exec("UPDATE sessions SET cash_out=1, updated_at='2023-01-01T00:00:00.000Z'");
+  d->exec("UPDATE settings SET value='2022-01-01T00:00:00.000Z' WHERE key='sync_received_at'");
+  Json pushed = run_ok(*d);
+  EXPECT_EQ(pushed["server_kept"], static_cast<int>(uuids.size()));
+  expect_converged({d.get()});
+}
+
 // A clock hours off on one device: the edit of a record stamped by a fast
 // clock, made on a device whose clock is right, still wins everywhere.
 TEST_F(SyncConvergence, AnEditBeatsTheVersionItEditsWhateverTheClocks) {
