@@ -37,6 +37,7 @@
 #include "sync/pull_query.hpp"
 #include "sync/pulled_row.hpp"
 #include "sync/sync.hpp"
+#include "sync/tie_rule.hpp"
 #include "sync/timestamps.hpp"
 
 namespace varnio {
@@ -265,6 +266,8 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
   ApplyStatements statements(conn);
   // A version equal to the one sent (its push repeated) is on the server:
   // the record is synced. Marked only while it still holds the stamp sent.
+  // (Equal in content too: a stamp finer than a millisecond, written by
+  // another program, may read as the same millisecond and still be newer.)
   Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   for (size_t start = 0; start < kept.size(); start += READ_BACK) {
     size_t end = std::min(kept.size(), start + READ_BACK);
@@ -294,7 +297,8 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
           if (pulled_row_problem(row)) continue;  // stays pending; the pull reports such a record
           if (apply_record(statements, row, conflicts_)) {
             ++result.server_kept;
-          } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp(version["updated_at"])) {
+          } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp(version["updated_at"]) &&
+                     tie_order(row, version) == 0) {
             mark.reset();
             mark.bind_json(1, version["updated_at"]).bind_json(2, row["uuid"]).run();
             ++result.pushed;  // the server holds the version sent
