@@ -57,7 +57,11 @@ std::string pull_path(const std::string& since, const std::optional<PullKey>& af
     filter = "received_at=gt." + query_encoded(since);
   } else {
     const std::string x = filter_value(after->received_at), y = filter_value(after->uuid);
-    filter = "or=" + query_encoded("(received_at.gt." + x + ",and(received_at.eq." + x + ",uuid.gt." + y + "))");
+    // The plain lower bound says nothing the or= does not, but it gives the
+    // server's planner a range on its (user_id, received_at, uuid) index: with
+    // the or= alone each page reads the account's index from its start.
+    filter = "received_at=gte." + query_encoded(after->received_at) + "&or=" +
+             query_encoded("(received_at.gt." + x + ",and(received_at.eq." + x + ",uuid.gt." + y + "))");
   }
   return "/sessions?select=" + columns + "&" + filter + "&order=received_at.asc,uuid.asc&limit=" +
          std::to_string(limit);
