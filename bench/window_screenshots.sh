@@ -59,7 +59,9 @@ for size in 1280x820 960x640; do
   if [ "$size" = 1280x820 ]; then click 745 143; else click 738 139; fi
   shot "from-focused-$size"
   click 60 400  # away from the field
-  key n  # the Add session dialog, empty: placeholders against values
+  # The Add session dialog, empty: placeholders against values (its button in the top bar).
+  if [ "$size" = 1280x820 ]; then click 818 28; else click 518 28; fi
+  xdotool mousemove --window "$win" 640 810  # off the button, so that no tooltip covers the dialog
   shot "dialog-$size"
   key Escape
   # The view switch's tabs sit at the left under the top bar: Sessions, then Insights.

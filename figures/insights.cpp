@@ -97,13 +97,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
 
     TopRecords* top = profit > 0 ? &g.wins : profit < 0 ? &g.losses : nullptr;
     if (top && top->would_keep(profit, id)) {
-      Json record = object_with_room(5);
-      record["id"] = id;
-      record["date"] = rows.json(8);
-      record["type"] = rows.json(10);
-      record["location"] = rows.is_null(9) ? Json("") : rows.json(9);
-      record["profit"] = round_to(profit, 2);
-      top->keep(profit, id, std::move(record));
+      top->keep(profit, id, top_record_entry(rows, {8, 9, 10}, id, profit));
     }
 
     if (auto day = strict_calendar_date(date)) {

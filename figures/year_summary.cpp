@@ -140,13 +140,7 @@ void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals&
 
     TopRecords* top = profit > 0 ? &t.biggest_win : profit < 0 ? &t.biggest_loss : nullptr;
     if (top && top->would_keep(profit, id)) {
-      Json record = object_with_room(5);
-      record["id"] = id;
-      record["date"] = rows.json(8);
-      record["type"] = rows.json(11);
-      record["location"] = rows.is_null(9) ? Json("") : rows.json(9);
-      record["profit"] = round_to(profit, 2);
-      top->keep(profit, id, std::move(record));
+      top->keep(profit, id, top_record_entry(rows, {8, 9, 11}, id, profit));
     }
   }
 }

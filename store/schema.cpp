@@ -68,6 +68,12 @@ void init_db(const std::string& db_file) {
   }
 
   conn.exec("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT)");
+  // The records the server refused, with the stamp of the version refused:
+  // the push leaves such a record out until it changes, instead of sending
+  // it (and being refused) in every cycle. Kept beside the records, not in
+  // them, so that record objects and the columns of `sessions` stay as
+  // older versions of the program know them.
+  conn.exec("CREATE TABLE IF NOT EXISTS sync_refusals(uuid TEXT PRIMARY KEY, updated_at TEXT, message TEXT)");
   create_session_indexes(conn);
   conn.commit();
 }
