@@ -113,11 +113,11 @@ class Sync : public std::enable_shared_from_this<Sync> {
   void reset_if_project_changed();
   PullResult pull(Connection& conn, CycleClaim& claim, std::string& token);
   PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
-  // Reads back the server's versions of the pushed `records` at positions
-  // `kept` (the server's guard left them out) and applies them as the pull
-  // would; a version equal to the one sent marks its record synced.
-  void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& records,
-                          const std::vector<size_t>& kept, PushResult& result);
+  // Reads back the server's versions of the pushed records `kept` (the
+  // server's guard left them out) and applies them as the pull would; a
+  // version equal to the one sent marks its record synced.
+  void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& kept,
+                          PushResult& result);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once
