@@ -70,6 +70,17 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   };
 
   std::optional<PullKey> after;  // the last row received; none before the first page
+  // A pull that stopped at its page limit goes on from its last key, with the
+  // lower bound it started with. (Starting again from the watermark would
+  // fetch every record received within the rewind once more: a first sync
+  // whose records all reached the server within a minute would never end.)
+  if (auto resume = read_setting(conn, setting_key::SYNC_PULL_RESUME)) {
+    Json saved = Json::parse(*resume, nullptr, false);
+    if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
+      since = saved["since"].get<std::string>();
+      after = key_of(saved);
+    }
+  }
   // The server may cap a page below the limit asked ("Max rows"), so a short
   // page does not mean the end: only an empty page (or the page limit of one
   // cycle) ends the pull. A page over the answer cap is asked for again in
@@ -102,7 +113,11 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
           received <= key.server_ms.value_or(system_now_ms()) + WATERMARK_SLACK_MS)
         highest = std::max(highest, received);  // not fetched again until it changes
       after = skipped;
-      if (pages >= max_pull_pages_) break;
+      pull_progress_.fetch_add(1);
+      if (pages >= max_pull_pages_) {
+        result.more = true;
+        break;
+      }
       continue;
     }
     Json& page = answer.body;
@@ -145,9 +160,15 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       }
     });
     after = keys.back();
+    pull_progress_.fetch_add(static_cast<int64_t>(page.size()));
     limit = std::min(PAGE, limit * 4);  // back towards full pages once past a large record
-    if (pages >= max_pull_pages_) break;
+    if (pages >= max_pull_pages_) {
+      result.more = true;
+      break;
+    }
   }
+  if (result.more)
+    result.resume = Json{{"since", since}, {"received_at", after->received_at}, {"uuid", after->uuid}}.dump();
   if (highest != 0) result.watermark = stamp_from_ms(highest);
   if (newest_updated != 0) result.newest_updated = stamp_from_ms(newest_updated);
   return result;
