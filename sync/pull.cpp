@@ -44,6 +44,8 @@ constexpr int64_t WATERMARK_SLACK_MS = 60000;
 
 const char* const WRONG_SHAPE = "The server's answer is not a list of records.";
 
+const HeaderList COUNT_ESTIMATE = {{"Prefer", "count=estimated"}};
+
 // A received row's place in the pull's order, read from the row itself.
 std::optional<PullKey> key_of(const Json& row) {
   if (!row.is_object()) return std::nullopt;
@@ -89,8 +91,12 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   for (int pages = 1;; ++pages) {
     RestAnswer answer;
     try {
-      answer = request("GET", pull_path(since, after, limit, PULL_COLUMNS), token, std::nullopt, {},
-                       page_value_bound(limit));
+      // The first page asks for an estimate of how many records are still to
+      // come, for the progress the page shows; the server answers it from its
+      // statistics, without counting.
+      answer = request("GET", pull_path(since, after, limit, PULL_COLUMNS), token, std::nullopt,
+                       pages == 1 ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(limit));
+      if (pages == 1 && answer.total) pull_expected_ = pull_progress_.load() + *answer.total;
     } catch (const OversizedAnswer&) {
       if (limit > 1) {
         limit = std::max(1, limit / 4);

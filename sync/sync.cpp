@@ -100,7 +100,10 @@ Json Sync::run() {
   std::lock_guard lock(cycle_lock_);
   // Progress counts from this call's start unless cycles of a longer run go on.
   const bool alone = pull_progress_.load() < 0;
-  if (alone) pull_progress_ = 0;
+  if (alone) {
+    pull_progress_ = 0;
+    pull_expected_ = -1;
+  }
   Json result;
   try {
     result = run_cycle();
@@ -115,12 +118,16 @@ Json Sync::run_until_done() {
   static const char* const SUMMED[] = {"pulled", "applied", "pushed", "conflicts", "server_kept"};
   struct Running {
     std::atomic<int64_t>& progress;
-    explicit Running(std::atomic<int64_t>& p) : progress(p) { progress = 0; }
+    std::atomic<int64_t>& expected;
+    Running(std::atomic<int64_t>& p, std::atomic<int64_t>& e) : progress(p), expected(e) {
+      progress = 0;
+      expected = -1;
+    }
     ~Running() { progress = -1; }
   };
   // Another run already counting (a nudge beside sync_now) is left to its own count.
   std::optional<Running> running;
-  if (pull_progress_.load() < 0) running.emplace(pull_progress_);
+  if (pull_progress_.load() < 0) running.emplace(pull_progress_, pull_expected_);
   Json totals = Json::object();
   int64_t cycles = 0;
   for (;;) {
@@ -266,7 +273,10 @@ Json Sync::status() {
 
 Json Sync::progress() const {
   const int64_t pulled = pull_progress_.load();
-  return Json{{"running", pulled >= 0}, {"pulled", std::max<int64_t>(0, pulled)}};
+  const int64_t about = pull_expected_.load();
+  return Json{{"running", pulled >= 0},
+              {"pulled", std::max<int64_t>(0, pulled)},
+              {"about", pulled >= 0 && about >= 0 ? Json(std::max(about, pulled)) : Json(nullptr)}};
 }
 
 }  // namespace varnio

@@ -75,7 +75,8 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // not taken as the watermark. Throws on a database error.
   Json status();
   // {"running": whether cycles run now, "pulled": the records they pulled so
-  // far}: what the page shows while a long first sync goes on. Touches
+  // far, "about": about how many they pull in all, or null when the server
+  // gave no estimate}: what the page shows while a long first sync goes on. Touches
   // neither the database nor the network, so it answers while a cycle runs.
   Json progress() const;
 
@@ -153,6 +154,10 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // Records pulled by the cycles running now (run or run_until_done), -1
   // when none runs: read by status() from any thread.
   std::atomic<int64_t> pull_progress_{-1};
+  // About how many records those cycles pull in all (the server's estimate
+  // of what was left at the start of the latest, plus what came before); -1
+  // when unknown.
+  std::atomic<int64_t> pull_expected_{-1};
 
   Auth& auth() { return *auth_; }
   const std::string& db_file() const { return db_file_; }

@@ -277,7 +277,8 @@ bool passes_tree(const StoredRow& row, const FilterTree& tree) {
   return !tree.any;
 }
 
-Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
+// `matched`: set to the number of rows the filters keep, before offset and limit.
+Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id, size_t& matched) {
   std::vector<const Column*> columns;
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
@@ -321,6 +322,7 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     for (const FilterTree& tree : trees) keep = keep && passes_tree(row, tree);
     if (keep) chosen.push_back(&row);
   }
+  matched = chosen.size();
   // Without an order the table's own order (here: by uuid) stands, as any order may.
   if (s.shuffle_ties) {
     static thread_local std::mt19937 random{std::random_device{}()};
@@ -534,7 +536,20 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
     const std::string* user_id = &who->user_id;
 
     if (req.path == "/rest/v1/sessions") {
-      if (req.method == "GET") return send_json(res, 200, select_rows(s, req, *user_id));
+      if (req.method == "GET") {
+        size_t matched = 0;
+        Json rows = select_rows(s, req, *user_id, matched);
+        // "Prefer: count=exact|planned|estimated": the count in Content-Range,
+        // "first-last/count" ("*/count" for no rows), exact here whichever is asked.
+        if (req.get_header_value("Prefer").find("count=") != std::string::npos) {
+          const int64_t first = req.has_param("offset") ? std::stoll(req.get_param_value("offset")) : 0;
+          res.set_header("Content-Range", rows.empty() ? "*/" + std::to_string(matched)
+                                                       : std::to_string(first) + "-" +
+                                                             std::to_string(first + static_cast<int64_t>(rows.size()) - 1) +
+                                                             "/" + std::to_string(matched));
+        }
+        return send_json(res, 200, rows);
+      }
       if (req.method == "POST") {
         Json shown = upsert_rows(s, req, *user_id);
         if (req.get_header_value("Prefer").find("return=representation") != std::string::npos) {

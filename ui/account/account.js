@@ -207,7 +207,9 @@ $('sync-now').addEventListener('click', async () => {
   const progress = setInterval(async () => {
     try {
       const now = await api.get_sync_progress();
-      if (now && now.running && now.pulled > 0) acctMessage('Syncing: ' + grouped.format(now.pulled) + ' received so far…', true);
+      if (!now || !now.running || !(now.pulled > 0)) return;
+      const of = isNum(now.about) ? ' of about ' + grouped.format(now.about) : '';
+      acctMessage('Syncing: ' + grouped.format(now.pulled) + of + ' received so far…', true);
     } catch { /* the answer of sync_now says what went wrong */ }
   }, SYNC_PROGRESS_EVERY_MS);
   let result;
