@@ -23,6 +23,9 @@ std::string input_text(const Json& value, bool trimmed) {
 
 Json failure(const std::exception& error) { return error_result(error.what()); }
 
+constexpr const char* WRONG_CODE =
+    "That code is wrong or has expired \u2014 check the newest e-mail or send a new code.";
+
 bool mentions_confirm(const std::string& message) {
   std::string lower = message;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -61,6 +64,11 @@ Json Auth::verify_code(const Json& email, const Json& code) {
   try {
     Json body = {{"type", "signup"}, {"email", input_text(email, true)}, {"token", input_text(code, true)}};
     return ok_result(store_token_answer(auth_post(config_, "/verify", body)));
+  } catch (const ServiceError& error) {
+    // Auth refuses a wrong code and a used or old one alike (403, "Token has
+    // expired or is invalid"): the player needs to know what to do next.
+    if (error.status() == 401 || error.status() == 403) return error_result(WRONG_CODE);
+    return failure(error);
   } catch (const std::exception& error) {
     return failure(error);
   }

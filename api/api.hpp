@@ -18,6 +18,7 @@ namespace varnio {
 class Auth;
 class Sync;
 class FileDialogs;
+class PagePrinter;
 
 // What the operations work on. Nothing here is global: tests build as many
 // contexts as they like (two devices in one process is normal).
@@ -30,6 +31,8 @@ struct ApiContext {
   Sync* sync = nullptr;
   // Native file dialogs; null when there is no window (varnio-call).
   FileDialogs* dialogs = nullptr;
+  // Prints the page to a PDF file; null when there is no window.
+  PagePrinter* printer = nullptr;
   // The program's clock (App::clock); null reads the system clock.
   Clock* clock = nullptr;
 

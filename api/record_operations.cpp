@@ -1,5 +1,6 @@
 // Bridge operations on session records and the figures computed from them.
 #include "api/api.hpp"
+#include "api/entered_amounts.hpp"
 #include "api/operations.hpp"
 #include "figures/chart_series.hpp"
 #include "figures/insights.hpp"
@@ -17,9 +18,11 @@ void register_record_operations(Api& api) {
   api.add("get_insights", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
   // The page's reads: a stretch of the list, the figures without the
   // per-record series, and the series reduced to the chart's width.
-  api.add("get_sessions_page", OnFailure::FailCall, {"filters", "offset", "limit"},
-          [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2]); });
+  api.add("get_sessions_page", OnFailure::FailCall, {"filters", "offset", "limit", "listing"},
+          [&ctx](const Json& a) { return get_sessions_page(ctx.db_file, a[0], a[1], a[2], a[3]); });
   api.add("get_figures", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_figures(ctx.db_file, a[0]); });
+  api.add("get_location_figures", OnFailure::FailCall, {"filters"},
+          [&ctx](const Json& a) { return get_location_figures(ctx.db_file, a[0]); });
   api.add("get_chart_series", OnFailure::FailCall, {"filters", "columns"},
           [&ctx](const Json& a) { return get_chart_series(ctx.db_file, a[0], a[1]); });
   api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
@@ -29,13 +32,14 @@ void register_record_operations(Api& api) {
   api.add("get_tags", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_tags(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
+  // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.
   api.add("add_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    add_session(ctx.db_file, a[0]);
+    add_session(ctx.db_file, with_entered_amounts(a[0]));
     ctx.nudge_sync("write");
     return ok_result();
   });
   api.add("update_session", OnFailure::ErrorResult, {"id", "fields"}, [&ctx](const Json& a) {
-    update_session(ctx.db_file, a[0], a[1]);
+    update_session(ctx.db_file, a[0], with_entered_amounts(a[1]));
     ctx.nudge_sync("write");
     return ok_result();
   });

@@ -16,18 +16,7 @@ namespace varnio {
 
 namespace {
 
-constexpr const char* NO_WINDOW =
-    "No file dialog is available here: the program's window is needed to choose a file.";
 constexpr const char* DEFAULT_EXPORT_NAME = "varnio_sessions.csv";
-
-// The path a dialog answered with: null, "" or [] mean it was dismissed; a
-// list gives its first element.
-std::optional<std::string> chosen_path(const Json& answer) {
-  if (!is_given(answer)) return std::nullopt;
-  const Json& path = answer.is_array() ? answer.front() : answer;
-  if (!path.is_string()) throw ValidationError("The file dialog answered with something that is not a path.");
-  return path.get<std::string>();
-}
 
 std::vector<std::string> import_filters(bool csv) {
   return csv ? std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}
@@ -37,6 +26,23 @@ std::vector<std::string> import_filters(bool csv) {
 const std::string& path_argument(const Json& path) {
   if (!path.is_string()) throw ValidationError("The path must be text.");
   return path.get_ref<const std::string&>();
+}
+
+// The trailing choice of the imports: null (an older page), "skip" or "import".
+Duplicates duplicates_choice(const Json& choice) {
+  if (choice.is_null() || choice == "skip") return Duplicates::Skip;
+  if (choice == "import") return Duplicates::Import;
+  throw ValidationError("The choice for rows already in the log must be \"skip\" or \"import\".");
+}
+
+ImportOptions import_options(const Json& choice) { return {duplicates_choice(choice), false}; }
+
+// What an import of the file would do, written nowhere: every valid row
+// counted in "imported", the ones already in the log also in "duplicates".
+Json dry_run(const ApiContext& ctx, bool csv, const std::string& path) {
+  const ImportOptions count_only{Duplicates::Import, true};
+  return csv ? import_from_csv(ctx.db_file, path, nullptr, count_only)
+             : import_from_db(ctx.db_file, path, nullptr, {}, count_only);
 }
 
 std::string suggested_name(const Json& name) {
@@ -58,34 +64,44 @@ void register_transfer_operations(Api& api) {
     return ok_result();
   });
 
-  api.add("import_data", OnFailure::ErrorResult, {"kind"}, [&ctx, nudge](const Json& a) {
+  api.add("import_data", OnFailure::ErrorResult, {"kind", "duplicates"}, [&ctx, nudge](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    const ImportOptions options = import_options(a[1]);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
     if (!path) return cancelled_result();
-    return csv ? import_from_csv(ctx.db_file, *path, nudge) : import_from_db(ctx.db_file, *path, nudge);
+    return csv ? import_from_csv(ctx.db_file, *path, nudge, options)
+               : import_from_db(ctx.db_file, *path, nudge, {}, options);
   });
 
-  api.add("import_from_db", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
-    return import_from_db(ctx.db_file, path_argument(a[0]), nudge);
+  api.add("import_from_db", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_from_db(ctx.db_file, path_argument(a[0]), nudge, {}, import_options(a[1]));
   });
-  api.add("import_from_csv", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
-    return import_from_csv(ctx.db_file, path_argument(a[0]), nudge);
+  api.add("import_from_csv", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_from_csv(ctx.db_file, path_argument(a[0]), nudge, import_options(a[1]));
+  });
+  // The counts of import_from_csv ("csv") or import_from_db (any other kind)
+  // for the file, without importing: the page asks it to say how many rows
+  // are already in the log before the player chooses.
+  api.add("preview_import", OnFailure::ErrorResult, {"kind", "path"}, [&ctx](const Json& a) {
+    return dry_run(ctx, a[0].is_string() && a[0] == "csv", path_argument(a[1]));
   });
 
   // The Open dialog alone, for a preview before anything is imported.
   api.add("choose_import_file", OnFailure::ErrorResult, {"kind"}, [&ctx](const Json& a) {
     bool csv = a[0].is_string() && a[0] == "csv";
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
     if (!path) return cancelled_result();
     return ok_result({{"path", *path}});
   });
   // A CSV file in another layout: what it holds and how a plan reads it ...
-  api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [](const Json& a) { return preview_csv(path_argument(a[0]), a[1]); });
+  api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [&ctx](const Json& a) {
+    return preview_csv(path_argument(a[0]), a[1], ctx.db_file);
+  });
   // ... and the import by that plan.
-  api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan"}, [&ctx, nudge](const Json& a) {
-    return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge);
+  api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan", "duplicates"}, [&ctx, nudge](const Json& a) {
+    return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge, import_options(a[2]));
   });
 
 
@@ -94,7 +110,7 @@ void register_transfer_operations(Api& api) {
   api.add("export_sessions_csv", OnFailure::ErrorResult, {"filters", "file_name"}, [&ctx](const Json& a) {
     build_filter(a[0]);  // a bad filter fails before any dialog shows
     std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
     if (!chosen) return cancelled_result();
     std::string path = with_csv_extension(*chosen);
@@ -108,7 +124,7 @@ void register_transfer_operations(Api& api) {
     const Json& text = a[0];
     if (!text.is_string()) throw ValidationError("The CSV text must be text.");
     std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_WINDOW);
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
     auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
     if (!chosen) return cancelled_result();
     std::string path = with_csv_extension(*chosen);

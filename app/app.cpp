@@ -16,11 +16,12 @@ int end_program(const App& app, int status, std::chrono::milliseconds wait) {
   std::_Exit(status);
 }
 
-std::unique_ptr<App> make_app(FileDialogs* dialogs) {
-  return assemble_app(Paths::for_this_process(), BackendConfig::built_in(), dialogs);
+std::unique_ptr<App> make_app(FileDialogs* dialogs, PagePrinter* printer) {
+  return assemble_app(Paths::for_this_process(), BackendConfig::built_in(), dialogs, {}, printer);
 }
 
-std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs, NudgeHook nudge) {
+std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs, NudgeHook nudge,
+                                  PagePrinter* printer) {
   init_process();  // before the first thread that could reach the network
   auto app = std::make_unique<App>();
   app->paths = std::move(paths);
@@ -33,6 +34,7 @@ std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialog
   ApiContext context;
   context.db_file = app->paths.db_file;
   context.dialogs = dialogs;
+  context.printer = printer;
   context.auth = app->auth.get();
   context.sync = app->sync.get();
   context.clock = &app->clock;

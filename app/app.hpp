@@ -44,7 +44,7 @@ int end_program(const App& app, int status, std::chrono::milliseconds wait = EXI
 
 // The program of this process: its own paths and the backend it was built for.
 // Throws when the data folder cannot be created or the schema cannot be prepared.
-std::unique_ptr<App> make_app(FileDialogs* dialogs);
+std::unique_ptr<App> make_app(FileDialogs* dialogs, PagePrinter* printer = nullptr);
 
 // Receives the reason of every nudge an operation asks for, in place of
 // starting a background cycle (tests use it to decide when cycles run).
@@ -53,6 +53,7 @@ using NudgeHook = std::function<void(const std::string& reason)>;
 // The same assembly over given paths and backend (the UI harness uses a
 // throw-away folder and, in tests, the fake backend). Without `nudge`, each
 // nudge starts a background cycle, as in the program.
-std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs, NudgeHook nudge = {});
+std::unique_ptr<App> assemble_app(Paths paths, BackendConfig backend, FileDialogs* dialogs, NudgeHook nudge = {},
+                                  PagePrinter* printer = nullptr);
 
 }  // namespace varnio

@@ -3,8 +3,10 @@
 // by a plan over the same file, and by a plan over the rows written as another
 // program's export (US dates, dollar amounts, stakes, start and end times,
 // profit instead of cash-out); and a database of 5,000 records imported into
-// itself against the same records imported from another file. Each iteration
-// starts from a fresh database; preparing it is not timed. Run: build/import_bench
+// itself against the same records imported from another file; and the file
+// imported again into a log that holds it, its duplicates skipped or stored.
+// Each iteration starts from a fresh database; preparing it is not timed.
+// Run: build/import_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "store/db.hpp"
 #include "transfer/import_csv.hpp"
+#include "transfer/import_duplicates.hpp"
 #include "transfer/import_db.hpp"
 #include "transfer/import_mapped.hpp"
 #include "store/schema.hpp"
@@ -101,6 +104,57 @@ void BM_ImportFromCsv(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
 BENCHMARK(BM_ImportFromCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A log that already holds the rows of csv_file(), made once and copied
+// fresh for each iteration.
+const fs::path& log_holding_csv() {
+  static const fs::path path = [] {
+    fs::path p = bench_dir() / "holding-template.db";
+    varnio::init_db(p.string());
+    varnio::import_from_csv(p.string(), csv_file().string(), nullptr);
+    return p;
+  }();
+  return path;
+}
+
+void import_into_copy_of(benchmark::State& state, const fs::path& log, const varnio::Json& choice,
+                         int64_t expect_imported) {
+  const std::string csv = csv_file().string();
+  const varnio::ImportOptions options{choice == "import" ? varnio::Duplicates::Import : varnio::Duplicates::Skip};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string db = fresh_db("again.db");
+    fs::copy_file(log, db);
+    state.ResumeTiming();
+    varnio::Json result = varnio::import_from_csv(db, csv, nullptr, options);
+    if (result["imported"] != expect_imported || result["duplicates"] != ROWS)
+      state.SkipWithError(("import failed: " + result.dump()).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+// The same 100,000 rows imported again into the log that holds them: every
+// row is looked up, found and confirmed, and none is stored.
+void BM_ImportFromCsvAgainSkipped(benchmark::State& state) { import_into_copy_of(state, log_holding_csv(), "skip", 0); }
+BENCHMARK(BM_ImportFromCsvAgainSkipped)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ... and imported anyway: the lookups on top of the full insert.
+void BM_ImportFromCsvAgainImported(benchmark::State& state) {
+  import_into_copy_of(state, log_holding_csv(), "import", ROWS);
+}
+BENCHMARK(BM_ImportFromCsvAgainImported)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What finding duplicates adds to every import into a log of 100,000
+// records: reading the log's fields and hashing them, once per import.
+void BM_LiveRecordIndexOf100k(benchmark::State& state) {
+  varnio::Connection conn(log_holding_csv().string());
+  for (auto _ : state) {
+    varnio::LiveRecordIndex live(conn);
+    if (live.size() != ROWS) state.SkipWithError("the log is not whole");
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS);
+}
+BENCHMARK(BM_LiveRecordIndexOf100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void run_mapped(benchmark::State& state, const std::string& csv, const varnio::Json& plan) {
   for (auto _ : state) {

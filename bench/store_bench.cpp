@@ -2,7 +2,9 @@
 // of 1,000, 10,000 and 100,000 records, each beside its baseline on the same file:
 //  - the eleven statistics statements run on their own (rows stepped, columns read);
 //  - get_insights beside get_stats, whose cost it is held to;
-//  - the sqlite3 shell's -json output of the list query.
+//  - the sqlite3 shell's -json output of the list query;
+//  - the reports' reads (a year summary, period comparisons) beside get_stats,
+//    whose cost they are held to.
 // Run: build/store_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
 
@@ -160,6 +162,57 @@ void BM_get_sessions_page_last(benchmark::State& state) {
   page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200}));
 }
 
+// The year summary of one of the ten years, and of a year in which every
+// record of the log falls (the dates moved there on a copy of the file).
+void BM_get_year_summary(benchmark::State& state) {
+  page_read(state, "get_year_summary", Json::array({2019, nullptr}));
+}
+const std::string& one_year_log(int64_t records) {
+  static std::map<int64_t, std::string> files;
+  auto& file = files[records];
+  if (!file.empty()) return file;
+  fs::path copy = fs::path(log_of(records)).parent_path() / "one-year.db";
+  fs::copy_file(log_of(records), copy, fs::copy_options::overwrite_existing);
+  file = copy.string();
+  Connection conn(file);
+  conn.exec("UPDATE sessions SET date='2019'||substr(date,5)");
+  conn.commit();
+  return file;
+}
+void BM_get_year_summary_all_in_one_year(benchmark::State& state) {
+  Device device(one_year_log(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(to_bridge_text(device.api.call("get_year_summary", Json::array({2019, nullptr}))));
+  state.SetComplexityN(state.range(0));
+}
+// A year against the year before, and five years against the five before:
+// together those ten years hold every record.
+void BM_get_period_comparison_year(benchmark::State& state) {
+  page_read(state, "get_period_comparison",
+            Json::array({Json{{"start_date", "2019-01-01"}, {"end_date", "2019-12-31"}}, "previous"}));
+}
+void BM_get_period_comparison_whole_log(benchmark::State& state) {
+  page_read(state, "get_period_comparison",
+            Json::array({Json{{"start_date", "2020-01-01"}, {"end_date", "2024-12-31"}}, "previous"}));
+}
+// The list ordered by another column, first and last stretch, and searched.
+const Json BY_PROFIT = Json{{"sort", "profit"}, {"descending", true}};
+void BM_get_sessions_page_by_profit_first(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_by_profit_last(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) - 200, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_by_profit_middle(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, state.range(0) / 2, 200, BY_PROFIT}));
+}
+void BM_get_sessions_page_search(benchmark::State& state) {
+  page_read(state, "get_sessions_page", Json::array({nullptr, 0, 200, Json{{"search", "bell"}}}));
+}
+void BM_get_location_figures_narrow(benchmark::State& state) {
+  page_read(state, "get_location_figures", Json::array({NARROW}));
+}
+
 }  // namespace
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
@@ -175,5 +228,14 @@ BENCHMARK(BM_get_chart_series) SIZES;
 BENCHMARK(BM_get_chart_series_narrow) SIZES;
 BENCHMARK(BM_get_sessions_page_first) SIZES;
 BENCHMARK(BM_get_sessions_page_last) SIZES;
+BENCHMARK(BM_get_year_summary) SIZES;
+BENCHMARK(BM_get_year_summary_all_in_one_year) SIZES;
+BENCHMARK(BM_get_period_comparison_year) SIZES;
+BENCHMARK(BM_get_period_comparison_whole_log) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_first) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_last) SIZES;
+BENCHMARK(BM_get_sessions_page_by_profit_middle) SIZES;
+BENCHMARK(BM_get_sessions_page_search) SIZES;
+BENCHMARK(BM_get_location_figures_narrow) SIZES;
 
 BENCHMARK_MAIN();

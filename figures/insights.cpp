@@ -16,6 +16,7 @@
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
 #include "figures/run_shape.hpp"
+#include "figures/time_patterns.hpp"
 #include "store/bankroll.hpp"
 #include "store/play_details.hpp"
 #include "figures/top_records.hpp"
@@ -65,6 +66,7 @@ struct Gathered {
   // under each of its tags.
   std::unordered_map<std::string, GroupTotals> game_stakes;
   std::unordered_map<std::string, GroupTotals> tags;
+  TimePatterns patterns;
 };
 
 std::optional<int64_t> optional_integer(const Statement& row, int col) {
@@ -98,8 +100,8 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
   // copied out; the record's own text is read only for the top lists.
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
-      "location, type, expenses, game, small_blind, straddle, finish_position, field_size, entries, bounties, tags "
-      "FROM sessions WHERE " +
+      "location, type, expenses, game, start_time, small_blind, straddle, finish_position, field_size, entries, "
+      "bounties, tags FROM sessions WHERE " +
       filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
@@ -121,10 +123,10 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       t.date = date;
       t.buy_in = buy_in;
       t.cash_out = cash_out;
-      t.finish_position = optional_integer(rows, 15);
-      t.field_size = optional_integer(rows, 16);
-      t.entries = optional_integer(rows, 17);
-      t.bounties = optional_real(rows, 18);
+      t.finish_position = optional_integer(rows, 16);
+      t.field_size = optional_integer(rows, 17);
+      t.entries = optional_integer(rows, 18);
+      t.bounties = optional_real(rows, 19);
       t.game = game ? &*game : nullptr;
       g.tournament_results.add(t);
       ++g.tourn_count;
@@ -137,13 +139,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
 
     TopRecords* top = profit > 0 ? &g.wins : profit < 0 ? &g.losses : nullptr;
     if (top && top->would_keep(profit, id)) {
-      Json record = object_with_room(5);
-      record["id"] = id;
-      record["date"] = rows.json(8);
-      record["type"] = rows.json(10);
-      record["location"] = rows.is_null(9) ? Json("") : rows.json(9);
-      record["profit"] = round_to(profit, 2);
-      top->keep(profit, id, std::move(record));
+      top->keep(profit, id, top_record_entry(rows, {8, 9, 10}, id, profit));
     }
 
     if (auto day = strict_calendar_date(date)) {
@@ -155,13 +151,13 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       GroupTotals& stake = g.stakes[*big_blind];
       stake.add(profit, hours);
       stake.add_big_blinds(profit, *big_blind, hours);
-      GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, 13), *big_blind,
-                                                               optional_real(rows, 14), game ? *game : "")];
+      GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, 14), *big_blind,
+                                                               optional_real(rows, 15), game ? *game : "")];
       game_stake.add(profit, hours);
       game_stake.add_big_blinds(profit, *big_blind, hours);
     }
-    if (!rows.is_null(19))
-      for (const std::string& tag : split_tags(rows.text(19))) g.tags[tag].add(profit, hours);
+    if (!rows.is_null(20))
+      for (const std::string& tag : split_tags(rows.text(20))) g.tags[tag].add(profit, hours);
     if (!rows.is_null(9)) {
       std::string location = rows.text(9);
       if (!location.empty()) g.locations[location].add(profit, hours);
@@ -174,6 +170,8 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       game_totals.results.add(profit, hours);
       game_totals.expenses += expenses;
     }
+    if (rows.is_null(13)) g.patterns.add(profit, hours, std::nullopt);
+    else g.patterns.add(profit, hours, rows.text(13));
   }
 }
 
@@ -211,8 +209,14 @@ Json tournament_figures(const Gathered& g) {
   if (g.tourn_buy_ins > 0) roi = g.tourn_profit / g.tourn_buy_ins * 100;
   t["roi"] = rounded(roi, 1);
   std::optional<double> sd = sample_sd(g.tourn_roi_each);
-  t["roi_ci95"] = roi && sd ? interval(*roi, Z95 * *sd / std::sqrt(static_cast<double>(g.tourn_roi_each.size())), 1)
-                            : Json(nullptr);
+  t["roi_ci95"] = nullptr;
+  if (roi && sd) {
+    // No tournament loses more than its buy-in, so no ROI lies below −100 %:
+    // the normal range is cut there rather than show what cannot happen.
+    Json range = interval(*roi, Z95 * *sd / std::sqrt(static_cast<double>(g.tourn_roi_each.size())), 1);
+    if (range[0].get<double>() < -100) range[0] = -100.0;
+    t["roi_ci95"] = std::move(range);
+  }
   g.tournament_results.add_members(t, roi, sd);
   return t;
 }
@@ -287,7 +291,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(21);
+  Json insights = object_with_room(24);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -305,6 +309,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["expenses"] = round_to(g.expenses, 2);
   insights["net"] = round_to(g.profit - g.expenses, 2);
   insights["by_game"] = game_groups(g.games);
+  insights["pattern_min_sessions"] = PATTERN_MIN_SESSIONS;
+  insights["by_start_hour"] = g.patterns.by_start_hour();
+  insights["by_length"] = g.patterns.by_length();
   insights["by_game_stake"] = named_groups(g.game_stakes, hands_per_hour);
   insights["by_tag"] = named_groups(g.tags);
   return insights;

@@ -118,7 +118,7 @@ ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter) {
   return chart;
 }
 
-Json stats_locations(Connection& conn) {
+Json stats_locations(Connection& conn, const FilterSql& filter) {
   // One walk over the table, grouped here: GROUP BY would sort every row by
   // location first, which costs several times the walk itself.
   struct LocationFigures {
@@ -127,9 +127,9 @@ Json stats_locations(Connection& conn) {
     int64_t wins = 0;
   };
   std::unordered_map<std::string, LocationFigures> by_name;
-  Statement rows = conn.prepare(
-      "SELECT location, cash_out-buy_in, cash_out>buy_in FROM sessions NOT INDEXED "
-      "WHERE deleted=0 AND location IS NOT NULL AND location<>''");
+  Statement rows = conn.prepare("SELECT location, cash_out-buy_in, cash_out>buy_in FROM sessions NOT INDEXED WHERE " +
+                                filter.where + " AND location IS NOT NULL AND location<>''");
+  filter.bind_to(rows);
   while (rows.step()) {
     LocationFigures& figures = by_name[rows.text(0)];
     figures.count += 1;
@@ -153,13 +153,50 @@ Json stats_locations(Connection& conn) {
   return Json{{"location_stats", std::move(location_stats)}, {"locations", std::move(locations)}};
 }
 
+Json stats_beside_totals(Connection& conn, const FilterSql& filter) {
+  const double hands_per_hour = read_hands_per_hour(conn);
+  const std::string cash = "type='Cash'";
+  const std::string cash_with_blinds = "type='Cash' AND big_blind IS NOT NULL AND hours IS NOT NULL";
+  // NOT INDEXED for the reason the totals give.
+  Statement row = conn.prepare(
+      "SELECT SUM(CASE WHEN " + cash_with_blinds + " THEN (cash_out-buy_in)/big_blind END), "
+      "SUM(CASE WHEN " + cash_with_blinds + " THEN hours END), "
+      "SUM(cash_out-buy_in), SUM(expenses), "
+      "SUM(CASE WHEN " + cash + " THEN cash_out-buy_in END), SUM(CASE WHEN " + cash + " THEN expenses END), "
+      "SUM(CASE WHEN " + cash + " THEN hours END) "
+      "FROM sessions NOT INDEXED WHERE " + filter.where);
+  filter.bind_to(row);
+  row.step();
+  // A sum over no rows is null and reads as 0.
+  const double big_blinds = row.real(0), blind_hours = row.real(1);
+  const double profit = row.real(2), expenses = row.real(3);
+  const double cash_profit = row.real(4), cash_expenses = row.real(5), cash_hours = row.real(6);
+  Json beside = object_with_room(5);
+  beside["hands_per_hour"] = hands_per_hour;
+  beside["bb100_at_hands_per_hour"] =
+      blind_hours > 0 ? Json(round_to(big_blinds / (blind_hours * hands_per_hour / 100), 1)) : Json(nullptr);
+  beside["expenses"] = round_to(expenses, 2);
+  beside["net"] = round_to(profit - expenses, 2);
+  beside["cash_net_hourly"] =
+      cash_hours > 0 ? Json(round_to((cash_profit - cash_expenses) / cash_hours, 2)) : Json(nullptr);
+  return beside;
+}
+
 Json get_figures(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
   Json figures = stats_totals(conn, filter);
-  Json locations = stats_locations(conn);
+  Json locations = stats_locations(conn, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) figures[key] = std::move(value);
+  Json beside = stats_beside_totals(conn, filter);
+  for (auto& [key, value] : beside.items()) figures[key] = std::move(value);
   return figures;
+}
+
+Json get_location_figures(const std::string& db_file, const Json& filter_arg) {
+  FilterSql filter = build_filter(filter_arg);
+  Connection conn = get_conn(db_file);
+  return stats_locations(conn, filter);
 }
 
 Json get_stats(const std::string& db_file, const Json& filter_arg) {
@@ -170,7 +207,7 @@ Json get_stats(const std::string& db_file, const Json& filter_arg) {
   series["cumulative"] = std::move(chart.cumulative);
   series["chart_meta"] = std::move(chart.chart_meta);
   Json stats = with_members_before(stats_totals(conn, filter), "best_session", std::move(series));
-  Json locations = stats_locations(conn);
+  Json locations = stats_locations(conn, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) stats[key] = std::move(value);
   return stats;
 }

@@ -18,8 +18,13 @@ namespace varnio {
 Json get_stats(const std::string& db_file, const Json& filter);
 
 // The same object without "cumulative" and "chart_meta": what the cards and the
-// location table show, at a size that does not grow with the log.
+// location table show, at a size that does not grow with the log. After those
+// members come the ones of stats_beside_totals.
 Json get_figures(const std::string& db_file, const Json& filter);
+
+// "location_stats" and "locations" of the records in the filter (get_stats and
+// get_figures always list every location of the log).
+Json get_location_figures(const std::string& db_file, const Json& filter);
 
 // The three parts both reads are made of.
 // Totals, rates and extremes of the filtered records, in the order get_stats
@@ -31,7 +36,16 @@ struct ChartPoints {
   Json chart_meta;
 };
 ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter);
-// "location_stats" and "locations": every location of the log, whatever the filter.
-Json stats_locations(Connection& conn);
+// "location_stats" and "locations" of the records in `filter`.
+Json stats_locations(Connection& conn, const FilterSql& filter);
+// What the cards show beside the totals, for the records in `filter`:
+//   "hands_per_hour"           the local setting,
+//   "bb100_at_hands_per_hour"  bb100 reckoned at that setting (bb100 itself
+//                              stays at DEFAULT_HANDS_PER_HOUR), 1 decimal,
+//   "expenses"                 Σ expenses (none counts as 0), 2 decimals,
+//   "net"                      Σ profit − Σ expenses, 2 decimals,
+//   "cash_net_hourly"          (cash profit − cash expenses) / cash hours, the
+//                              cash_hourly after expenses, 2 decimals.
+Json stats_beside_totals(Connection& conn, const FilterSql& filter);
 
 }  // namespace varnio

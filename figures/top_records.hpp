@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/values.hpp"
+#include "store/db.hpp"
 
 namespace varnio {
 
@@ -47,5 +49,22 @@ class TopRecords {
   bool larger_first_;
   std::vector<Entry> kept_;
 };
+
+// What a top list shows of a record read from `rows`: its id, date, type,
+// location ("" when it has none) and profit, the columns named by position.
+struct TopRecordColumns {
+  int date;
+  int location;
+  int type;
+};
+inline Json top_record_entry(const Statement& rows, TopRecordColumns columns, int64_t id, double profit) {
+  Json record = object_with_room(5);
+  record["id"] = id;
+  record["date"] = rows.json(columns.date);
+  record["type"] = rows.json(columns.type);
+  record["location"] = rows.is_null(columns.location) ? Json("") : rows.json(columns.location);
+  record["profit"] = round_to(profit, 2);
+  return record;
+}
 
 }  // namespace varnio

@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   # the desktop window, and its smoke test under a virtual X server
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth xdotool
+  # the report PDFs' checks (pdftotext, pdfinfo, pdftoppm)
+  poppler-utils
   # the Debian package (CPack with dpkg-shlibdeps), its icons and its checks
   dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils imagemagick
   # browser tests (tests/browser): Debian's Chromium driven by playwright-core

@@ -19,9 +19,11 @@
 #include "app/app.hpp"
 #include "shell/command_options.hpp"
 #include "shell/gtk_file_dialogs.hpp"
+#include "shell/gtk_page_printer.hpp"
 #include "shell/main_window.hpp"
 #include "shell/message_box.hpp"
 #include "shell/page_file.hpp"
+#include "shell/report_pdf_test_run.hpp"
 
 namespace {
 
@@ -65,9 +67,10 @@ int main(int argc, char** argv) {
   // The dialogs exist before the Api that uses them; they get their window
   // once it exists.
   static shell::GtkFileDialogs dialogs;
+  static shell::GtkPagePrinter printer;
   std::shared_ptr<varnio::App> app;
   try {
-    app = varnio::make_app(&dialogs);
+    app = varnio::make_app(&dialogs, &printer);
   } catch (const std::exception& e) {
     report_failure(have_display, e.what());
     return 1;
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
   }
 
   std::optional<shell::PageCopy> copy;
+  int exit_status = 0;  // a test run of the report PDF may set 1
   try {
     copy.emplace(page);
     GtkWindow* window = shell::create_main_window(copy->path(), copy->policy(), app);
@@ -92,6 +96,13 @@ int main(int argc, char** argv) {
                        static_cast<shell::GtkFileDialogs*>(data)->set_window(nullptr);
                      }),
                      &dialogs);
+    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+    printer.set_view(view);
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                       static_cast<shell::GtkPagePrinter*>(data)->set_view(nullptr);
+                     }),
+                     &printer);
+    shell::arrange_report_pdf_test_run(window, view, &exit_status);
     gtk_widget_show(GTK_WIDGET(window));
 
     app->api->context().nudge_sync("boot");
@@ -103,5 +114,5 @@ int main(int argc, char** argv) {
     return varnio::end_program(*app, 1);
   }
   copy.reset();
-  return varnio::end_program(*app, 0);
+  return varnio::end_program(*app, exit_status);
 }

@@ -1,11 +1,13 @@
 #include "store/records.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/schema.hpp"
+#include "store/session_listing.hpp"
 
 namespace varnio {
 
@@ -70,6 +72,8 @@ RecordValues record_values(const Json& fields) {
   }
   values.date = fields.at("date").get<std::string>();
   if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
+  if (values.hours && *values.hours < 0)
+    throw ValidationError("Hours can't be below 0.");
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
   static_cast<SessionDetails&>(values) = read_session_details(fields);
@@ -99,27 +103,48 @@ Json get_sessions(const std::string& db_file, const Json& filter) {
   return records;
 }
 
-Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg) {
+Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg,
+                       const Json& listing_arg) {
   FilterSql where = build_filter(filter);
+  ListingSql listing = build_listing(listing_arg);
   int64_t offset = read_integer(offset_arg, "Offset");
   int64_t limit = read_integer(limit_arg, "Limit");
   if (offset < 0) throw ValidationError("Offset must not be negative.");
   if (limit < 1 || limit > MAX_PAGE_LIMIT)
     throw ValidationError("Limit must be from 1 to " + std::to_string(MAX_PAGE_LIMIT) + ".");
+  const std::string conditions = where.where + listing.where;
+  auto bind_conditions = [&](Statement& statement) {
+    where.bind_to(statement);
+    int next = static_cast<int>(where.params.size()) + 1;
+    for (const Json& param : listing.params) statement.bind_json(next++, param);
+    return next;
+  };
   Connection conn = get_conn(db_file);
-  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + where.where);
-  where.bind_to(count);
+  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
+  bind_conditions(count);
   count.step();
   Json page = Json::object();
   page["total"] = count.int64(0);
-  // The list's own order with the date index; the stretch is cut by the engine.
-  Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
-                                 " ORDER BY date DESC, id DESC LIMIT ? OFFSET ?");
-  where.bind_to(query);
-  int next = static_cast<int>(where.params.size()) + 1;
-  query.bind(next, limit).bind(next + 1, offset);
+  // In the list's own order the date index holds the order and the engine
+  // cuts the stretch inside it. Another order sorts the filtered records,
+  // keeping the first offset + limit of them while it does: a stretch in the
+  // second half is read from the other end, in the order turned round, so
+  // the end of the list costs what its start does.
+  const int64_t total = page["total"].get<int64_t>();
+  const bool from_end = !listing.reversed_order_by.empty() && offset > total / 2 && offset < total;
+  int64_t read_offset = offset, read_limit = limit;
+  if (from_end) {
+    read_limit = std::min(limit, total - offset);
+    read_offset = total - offset - read_limit;
+  }
+  Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + conditions +
+                                 " ORDER BY " + (from_end ? listing.reversed_order_by : listing.order_by) +
+                                 " LIMIT ? OFFSET ?");
+  int next = bind_conditions(query);
+  query.bind(next, read_limit).bind(next + 1, read_offset);
   Json records = Json::array();
   while (query.step()) records.push_back(record_object(query));
+  if (from_end) std::reverse(records.begin(), records.end());
   page["records"] = std::move(records);
   return page;
 }
@@ -168,7 +193,28 @@ std::string field_list(const char* suffix) {
   for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name) + suffix;
   return list;
 }
+
+void read_column(const Statement& row, int col, std::string& out) { out = row.text(col); }
+void read_column(const Statement& row, int col, double& out) { out = row.real(col); }
+void read_column(const Statement& row, int col, std::optional<std::string>& out) { out = row.opt_text(col); }
+void read_column(const Statement& row, int col, std::optional<double>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<double>(row.real(col));
+}
+void read_column(const Statement& row, int col, std::optional<int64_t>& out) {
+  out = row.is_null(col) ? std::nullopt : std::optional<int64_t>(row.int64(col));
+}
 }  // namespace
+
+std::string record_field_columns() { return field_list(""); }
+
+RecordValues stored_record_values(const Statement& row, int first_col) {
+  RecordValues values;
+  std::apply([&](auto&... member) {
+    int col = first_col;
+    (read_column(row, col++, member), ...);
+  }, record_members(values));
+  return values;
+}
 
 Statement prepare_new_record_insert(Connection& conn) {
   std::string values;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,11 @@ struct RecordValues : SessionDetails, PlayDetails {
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
 };
-// The members in RECORD_FIELDS order, which is the order they are bound in.
-inline auto record_members(const RecordValues& v) {
+// The members in RECORD_FIELDS order, which is the order they are bound in:
+// read-only for a const record, writable to read a stored record back.
+template <class Values>
+  requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
+inline auto record_members(Values& v) {
   return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
                   v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
                   v.addons, v.bounties, v.tags);
@@ -52,6 +56,11 @@ static_assert(std::tuple_size_v<decltype(record_members(std::declval<const Recor
                   RECORD_FIELDS.size(),
               "a record field needs its member in record_members");
 RecordValues record_values(const Json& fields);
+// "type,buy_in,...": every record field's column, in table order.
+std::string record_field_columns();
+// The values of a row selected with record_field_columns(), from column
+// `first_col` on, as they are stored.
+RecordValues stored_record_values(const Statement& row, int first_col = 0);
 // The values as JSON, in RECORD_FIELDS order; an optional value not given is null.
 std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& values);
 // Binds the values to parameters 1 to RECORD_FIELDS.size(), in table order.
@@ -71,9 +80,12 @@ Json get_sessions(const std::string& db_file, const Json& filter);
 // One stretch of the get_sessions list: {"total": records in the filter,
 // "records": at most `limit` of them from position `offset` (from 0), in the
 // same order}. Offset and limit are whole numbers, 0 <= offset, 1 <= limit <=
-// MAX_PAGE_LIMIT; anything else fails with ValidationError.
+// MAX_PAGE_LIMIT; anything else fails with ValidationError. `listing` (null
+// for the get_sessions order) orders and searches the list: see
+// store/session_listing.hpp; "total" then counts the records found.
 constexpr int64_t MAX_PAGE_LIMIT = 1000;
-Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit);
+Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
+                       const Json& listing = nullptr);
 Json get_session(const std::string& db_file, const Json& id);
 // The writes commit once and throw on failure; nothing is written then.
 void add_session(const std::string& db_file, const Json& fields);

@@ -55,7 +55,9 @@ TEST_F(AccountFlows, SignUpWithCodeThenVerify) {
   EXPECT_FALSE(std::filesystem::exists(dir / "auth.json"));
 
   Json wrong = call("auth_verify_code", {"a@b.c", "000000"});
-  EXPECT_EQ(wrong.dump(), (Json{{"ok", false}, {"error", "Token has expired or is invalid"}}).dump());
+  const Json wrong_code{{"ok", false},
+                        {"error", "That code is wrong or has expired \u2014 check the newest e-mail or send a new code."}};
+  EXPECT_EQ(wrong, wrong_code);
   EXPECT_TRUE(nudges.empty());
 
   std::string code = *fb.last_code("a@b.c");
@@ -65,6 +67,8 @@ TEST_F(AccountFlows, SignUpWithCodeThenVerify) {
             (Json{{"type", "signup"}, {"email", "a@b.c"}, {"token", code}}));
   EXPECT_EQ(nudges, std::vector<std::string>{"verify"});
   EXPECT_EQ(call("auth_status")["signed_in"], true);
+  // A code used once is refused like a wrong one.
+  EXPECT_EQ(call("auth_verify_code", {"a@b.c", code}), wrong_code);
 }
 
 TEST_F(AccountFlows, SignUpThatSignsInAtOnceDoesNotNudge) {

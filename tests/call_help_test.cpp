@@ -35,10 +35,11 @@ TEST(CallHelp, ListsOperationsWithTheirArgumentNames) {
   std::string help = varnio::call_help(api);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"get_stats", "get_stats <filters>"},
-      {"get_sessions_page", "get_sessions_page <filters> <offset> <limit>"},
+      {"get_sessions_page", "get_sessions_page <filters> <offset> <limit> <listing>"},
+      {"get_location_figures", "get_location_figures <filters>"},
       {"update_session", "update_session <id> <fields>"},
       {"get_games", "get_games"},
-      {"import_csv_mapped", "import_csv_mapped <path> <plan>"},
+      {"import_csv_mapped", "import_csv_mapped <path> <plan> <duplicates>"},
       {"sync_now", "sync_now"},
   };
   for (const auto& [op, expected] : cases) EXPECT_EQ(help_line(help, op), expected) << help;

@@ -19,7 +19,9 @@ Json import_csv(LocalDevice& device, const std::string& bytes, const char* name 
   return device.call("import_from_csv", Json::array({(device.dir / name).string()}));
 }
 
-Json imported(int64_t n, int64_t skipped) { return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}}; }
+Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0) {
+  return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}, {"duplicates", duplicates}};
+}
 
 size_t import_copies(LocalDevice& device) {
   return names_starting_with(device.dir.path(), "varnio.db.safety-import-").size();

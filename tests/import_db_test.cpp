@@ -19,11 +19,13 @@ using testing::LocalDevice;
 using testing::names_starting_with;
 using testing::query_value;
 
-Json import_db(LocalDevice& device, const std::filesystem::path& path) {
-  return device.call("import_from_db", Json::array({path.string()}));
+Json import_db(LocalDevice& device, const std::filesystem::path& path, const Json& duplicates = nullptr) {
+  return device.call("import_from_db", Json::array({path.string(), duplicates}));
 }
 
-Json imported(int64_t n, int64_t skipped) { return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}}; }
+Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0) {
+  return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}, {"duplicates", duplicates}};
+}
 
 void make_source(const std::filesystem::path& path, const std::string& sql) {
   Connection conn(path.string());
@@ -200,7 +202,7 @@ TEST(ImportDb, TheProgramsOwnDatabaseImportsIntoItself) {
   Json fields{{"type", "Cash"}, {"buy_in", 1}, {"cash_out", 2}, {"date", "2024-05-01"}};
   ASSERT_EQ(device.call("add_session", Json::array({fields})), ok_result());
   ASSERT_EQ(device.call("add_session", Json::array({fields})), ok_result());
-  EXPECT_EQ(import_db(device, device.db_file), imported(2, 0));
+  EXPECT_EQ(import_db(device, device.db_file, "import"), imported(2, 0, 2));
   EXPECT_EQ(query_value(device.db_file, "SELECT count(DISTINCT uuid) FROM sessions"), 4);
 }
 
@@ -228,7 +230,7 @@ TEST(ImportDb, TheLiveFileImportsIntoItselfWhileASaveGoesThrough) {
   } reset;
 
   auto import = std::async(std::launch::async, [&] {
-    return import_from_db(device.db_file, device.db_file, [](const std::string&) {});
+    return import_from_db(device.db_file, device.db_file, [](const std::string&) {}, {}, {Duplicates::Import});
   });
   halfway.get_future().wait();
   Json saved = device.call("add_session", Json::array({Json{{"type", "Cash"}, {"buy_in", 7}, {"cash_out", 9},
@@ -237,7 +239,7 @@ TEST(ImportDb, TheLiveFileImportsIntoItselfWhileASaveGoesThrough) {
   Json result = import.get();
 
   EXPECT_EQ(saved, ok_result());
-  EXPECT_EQ(result, imported(ROWS, 0));
+  EXPECT_EQ(result, imported(ROWS, 0, ROWS));
   EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM sessions"), 2 * ROWS + 1);
   EXPECT_EQ(query_value(device.db_file, "SELECT count(DISTINCT uuid) FROM sessions"), 2 * ROWS + 1);
   EXPECT_TRUE(names_starting_with(device.dir.path(), "varnio.db.copying-").empty());  // the snapshot is gone
@@ -268,9 +270,9 @@ TEST(ImportDb, TheLiveFileUnderAnotherNameIsReadFromASnapshot) {
       other.rollback();
       file_free = true;
     };
-    Json result = import_db(device, device.dir / name);
+    Json result = import_db(device, device.dir / name, "import");
     varnio::test_seam::source_row_read = nullptr;
-    EXPECT_EQ(result, imported(expected, 0));
+    EXPECT_EQ(result, imported(expected, 0, expected));
     EXPECT_EQ(rows_read, expected);
     EXPECT_TRUE(file_free);
     expected *= 2;

@@ -68,11 +68,12 @@ TEST(ImportMapped, TrackerExportImportsAsSuggested) {
                                        {"start", {{"column", 6}}},
                                        {"end", {{"column", 7}}},
                                        {"stakes", {{"column", 2}}}}));
-  EXPECT_EQ(p["type_values"], (Json{{{"value", "Cash Game"}, {"type", "Cash"}},
-                                     {{"value", "Tournament"}, {"type", "Tournament"}},
-                                     {{"value", "Live Cash"}, {"type", "Cash"}},
-                                     {{"value", "MTT"}, {"type", "Tournament"}},
-                                     {{"value", "Ring"}, {"type", "Cash"}}}));
+  auto value = [](const char* text, const char* type, int rows) {
+    return Json{{"value", text}, {"type", type}, {"rows", rows}, {"known", true}};
+  };
+  EXPECT_EQ(p["type_values"], (Json{value("Cash Game", "Cash", 2), value("Tournament", "Tournament", 1),
+                                     value("Live Cash", "Cash", 1), value("MTT", "Tournament", 1),
+                                     value("Ring", "Cash", 1)}));
   EXPECT_EQ(p["would_import"], 5);
   EXPECT_EQ(p["would_skip"], 1);
   EXPECT_EQ(p["records"][0]["hours"], 5.75);  // 7:30 PM to 1:15 AM
@@ -83,7 +84,8 @@ TEST(ImportMapped, TrackerExportImportsAsSuggested) {
 
   Json result = import_mapped(device, fixture("tracker_export.csv"), p["plan"]);
   EXPECT_EQ(result, (Json{{"ok", true}, {"imported", 5}, {"skipped", 1},
-                          {"skipped_rows", skipped({{5, "date '02/30/2021' is not a real date"}})}}));
+                          {"skipped_rows", skipped({{5, "date '02/30/2021' is not a real date"}})},
+                          {"duplicates", 0}}));
   EXPECT_EQ(stored(device), (Json{
       {"2021-03-14", "Cash", 1000.0, 1450.5, "Bellagio", 5.75, 2.0, nullptr},
       {"2021-03-20", "Tournament", 250.0, 0.0, "Aria, Poker Room", 5.5, nullptr, nullptr},
@@ -94,6 +96,77 @@ TEST(ImportMapped, TrackerExportImportsAsSuggested) {
   EXPECT_EQ(import_copies(device), 1u);
   EXPECT_EQ(device.nudges, 1);
   EXPECT_EQ(device.last_nudge, "import");
+}
+
+// The file most players bring from a spreadsheet: US dates, dollar amounts,
+// a "Game" column of game names and no type column, and one amount with a
+// thousands comma written without quotes.
+TEST(ImportMapped, GameNamesGiveTheGameAndTheTypeAtOnce) {
+  LocalDevice device;
+  Json p = preview(device, fixture("games_us_dollars.csv"));
+  EXPECT_EQ(p["plan_error"], nullptr);
+  EXPECT_EQ(p["plan"]["date_order"], "MM/DD/YYYY");
+  EXPECT_EQ(p["plan"]["fields"], (Json{{"date", {{"column", 0}}},
+                                       {"type", {{"column", 3}}},
+                                       {"buy_in", {{"column", 5}}},
+                                       {"cash_out", {{"column", 6}}},
+                                       {"location", {{"column", 7}}},
+                                       {"start", {{"column", 1}}},
+                                       {"end", {{"column", 2}}},
+                                       {"stakes", {{"column", 4}}},
+                                       {"game", {{"column", 3}}}}));
+  // Game names are cash games unless they say tournament; the page shows
+  // which values were no type word and how many rows they hold.
+  EXPECT_EQ(p["type_values"], (Json{{{"value", "NL Hold'em"}, {"type", "Cash"}, {"rows", 2}, {"known", false}},
+                                     {{"value", "PLO"}, {"type", "Cash"}, {"rows", 2}, {"known", false}},
+                                     {{"value", "NL Hold'em Tournament"}, {"type", "Tournament"}, {"rows", 1}, {"known", true}},
+                                     {{"value", "NLH MTT"}, {"type", "Tournament"}, {"rows", 1}, {"known", true}}}));
+  EXPECT_EQ(p["would_import"], 5);
+  EXPECT_EQ(p["skipped_rows"], skipped({{4, "has 9 cells where the header has 8: a value with a comma in it "
+                                            "(such as $1,200.00) needs quotes"}}));
+
+  Json result = import_mapped(device, fixture("games_us_dollars.csv"), p["plan"]);
+  EXPECT_EQ(result["imported"], 5);
+  EXPECT_EQ(stored(device), (Json{
+      {"2024-03-02", "Cash", 300.0, 450.0, "Bellagio", 4.5, 2.0, nullptr},
+      {"2024-03-05", "Cash", 500.0, 320.0, "Aria", 3.5, 5.0, nullptr},
+      {"2024-03-12", "Cash", 400.0, 1150.0, "Wynn", 5.5, 3.0, nullptr},
+      {"2024-03-16", "Tournament", 150.0, 0.0, "Online", 6.0, nullptr, nullptr},
+      {"2024-03-21", "Cash", 200.0, 260.0, "Bellagio", 4.5, 2.0, nullptr},
+  }));
+  EXPECT_EQ(query_value(device.db_file, "SELECT group_concat(game || ' ' || start_time, '|') FROM sessions"),
+            "NL Hold'em 19:00|PLO 18:30|NL Hold'em 20:00|NLH MTT 14:00|PLO 19:15");
+}
+
+// Where one column gives both, a field size marks a tournament whatever the
+// game is called; a column of type words alone stays the type.
+TEST(ImportMapped, AFieldSizeMakesAGameATournament) {
+  LocalDevice device;
+  testing::write_bytes(device.dir / "games.csv",
+                       "Date,Game,Buy In,Cash Out,Entrants\n"
+                       "2024-03-02,NL Hold'em,$100,$0,120\n"
+                       "2024-03-03,NL Hold'em,$100,$150,\n"
+                       "2024-03-04,Freeroll,$0,$20,\n");
+  Json p = preview(device, device.path("games.csv"));
+  EXPECT_EQ(p["plan"]["fields"]["game"], (Json{{"column", 1}}));
+  EXPECT_EQ(p["plan"]["fields"]["type"], (Json{{"column", 1}}));
+  ASSERT_EQ(import_mapped(device, device.path("games.csv"), p["plan"])["imported"], 3);
+  EXPECT_EQ(query_value(device.db_file, "SELECT group_concat(type || ' ' || game, '|') FROM sessions"),
+            "Tournament NL Hold'em|Cash NL Hold'em|Tournament Freeroll");
+
+  testing::write_bytes(device.dir / "types.csv", "Date,Game,Buy In,Cash Out\n2024-03-02,Cash Game,1,2\n2024-03-03,MTT,1,2\n");
+  Json types = preview(device, device.path("types.csv"));
+  EXPECT_EQ(types["plan"]["fields"]["type"], (Json{{"column", 1}}));
+  EXPECT_FALSE(types["plan"]["fields"].contains("game"));
+}
+
+// Trailing empty cells (a spreadsheet's extra commas) shift nothing.
+TEST(ImportMapped, EmptyCellsPastTheHeaderAreNoShift) {
+  LocalDevice device;
+  testing::write_bytes(device.dir / "t.csv", "Date,Type,Buy In,Cash Out\n2024-03-02,Cash,1,2,,\n2024-03-03,Cash,1,2, x\n");
+  Json p = preview(device, device.path("t.csv"));
+  EXPECT_EQ(p["would_import"], 1);
+  EXPECT_EQ(p["skipped_rows"][0]["row"], 3);
 }
 
 TEST(ImportMapped, SemicolonsDecimalCommasAndAByteOrderMark) {
@@ -127,27 +200,31 @@ TEST(ImportMapped, TabsQuotedLineBreaksAndRowsOfTheWrongLength) {
   EXPECT_EQ(p["delimiter"], "\t");
   EXPECT_EQ(p["row_count"], 5);
   EXPECT_EQ(p["rows"][0][3], "Casino \"Royal\"\nHall B");
-  EXPECT_EQ(p["plan"]["type_map"], (Json{{"Ring", "Cash"}, {"SNG", "Tournament"}, {"Home Game", ""}, {"Cash", "Cash"}}));
+  // A value that is no type word reads as a cash game until the user says otherwise.
+  EXPECT_EQ(p["plan"]["type_map"], (Json{{"Ring", "Cash"}, {"SNG", "Tournament"}, {"Home Game", "Cash"}, {"Cash", "Cash"}}));
 
   Json result = import_mapped(device, fixture("tab_quoted_breaks.csv"), p["plan"]);
   // Row numbers count records, the header being row 1: the quoted line breaks
   // do not shift them.
   // The Notes column is read too (it is the eighth the plan reads), its line break kept.
-  EXPECT_EQ(result["skipped_rows"], skipped({{4, "type 'Home Game' is not mapped to Cash or Tournament"},
-                                             {5, "has 4 cells where the plan reads 8"}}));
+  // A row with more cells than the header is left out, never read shifted.
+  EXPECT_EQ(result["skipped_rows"], skipped({{5, "has 4 cells where the plan reads 8"},
+                                             {6, "has 9 cells where the header has 8"}}));
   EXPECT_EQ(query_value(device.db_file, "SELECT group_concat(COALESCE(notes, '-'), '|') FROM sessions"),
-            "long\nnote|-|extra");
+            "long\nnote|-|-");
   EXPECT_EQ(stored(device), (Json{
       {"2022-01-05", "Cash", 1000.0, 1250.0, "Casino \"Royal\"\nHall B", 4.5, 10.0, nullptr},
       {"2022-01-06", "Tournament", 50.0, 0.0, "Online", 1.0, nullptr, nullptr},
-      {"2022-01-09", "Cash", 300.0, 200.0, "Club", 3.0, 5.0, nullptr},  // extra cells ignored
+      {"2022-01-07", "Cash", 100.0, 120.0, "Mike's", 2.0, 2.0, nullptr},
   }));
 
-  // The user maps the home game to Cash: that row comes in as well.
+  // The user sets the home game to be skipped: that row stays out.
   LocalDevice again;
   Json plan = p["plan"];
-  plan["type_map"]["Home Game"] = "Cash";
-  EXPECT_EQ(import_mapped(again, fixture("tab_quoted_breaks.csv"), plan)["imported"], 4);
+  plan["type_map"]["Home Game"] = "";
+  Json without_home = import_mapped(again, fixture("tab_quoted_breaks.csv"), plan);
+  EXPECT_EQ(without_home["imported"], 2);
+  EXPECT_EQ(without_home["skipped_rows"][0], (Json{{"row", 4}, {"reason", "type 'Home Game' is set to be skipped"}}));
 }
 
 TEST(ImportMapped, AmbiguousDatesWaitForTheUsersChoice) {
@@ -156,7 +233,7 @@ TEST(ImportMapped, AmbiguousDatesWaitForTheUsersChoice) {
   Json p = preview(device, file);
   EXPECT_EQ(p["date_order_ambiguous"], true);
   EXPECT_EQ(p["plan"]["date_order"], nullptr);
-  EXPECT_EQ(p["plan_error"], "Choose the date order: the import plan does not say how the dates are written.");
+  EXPECT_EQ(p["plan_error"], "Choose how the dates are written.");
   EXPECT_EQ(p["would_import"], 0);
   EXPECT_EQ(import_mapped(device, file, p["plan"])["ok"], false);
   EXPECT_EQ(import_copies(device), 0u);
@@ -226,17 +303,17 @@ TEST(ImportMapped, MalformedPlansFailBeforeAnythingIsWritten) {
        "The field 'buy_in' needs {\"column\": n} or {\"constant\": text} in the import plan."},
       {with("/fields/type", {{"constant", "Poker"}}), "The constant 'Poker' of the type does not read as one."},
       {with("/fields/buy_in", {{"constant", "ten"}}), "The constant 'ten' of the buy-in does not read as one."},
-      {without("date"), "The import plan gives no column for the date."},
-      {without("type"), "The import plan gives no column or constant for the type."},
-      {without("buy_in"), "The import plan gives no column for the buy-in."},
+      {without("date"), "Choose which column holds the date."},
+      {without("type"), "Choose which column says cash or tournament, or say that every row is one of them."},
+      {without("buy_in"), "Choose which column holds the buy-in."},
       {without("cash_out"),
-       "The import plan gives no column for the cash-out, nor one for the profit to work it out from."},
+       "Choose which column holds the cash-out, or the profit to work it out from."},
       {with("/fields/end", {{"column", 4}}),
-       "Hours from start and end times need both columns: the import plan gives only the end."},
+       "Hours from an end time need the start time too: choose the column that holds it."},
       {with("/fields/expenses", {{"constant", "-1"}}), "The constant '-1' of the expenses does not read as one."},
       {with("/date_order", "DD-MM-YYYY"),
        "The date order must be YYYY-MM-DD, MM/DD/YYYY, DD/MM/YYYY or DD.MM.YYYY."},
-      {with("/date_order", nullptr), "Choose the date order: the import plan does not say how the dates are written."},
+      {with("/date_order", nullptr), "Choose how the dates are written."},
       {with("/number_style", "1 234,56"), "The number style must be \"1,234.56\" or \"1.234,56\"."},
       {with("/delimiter", "|"), "The delimiter must be a comma, a semicolon or a tab."},
       {with("/type_map", {{"Ring", "Cash game"}}),

@@ -35,7 +35,8 @@ TEST(Insights, EmptyLogMembersAndNulls) {
   EXPECT_EQ(keys, (std::vector<std::string>{"hands_per_hour", "cash", "tournaments", "risk_of_ruin", "bankroll_for_5pct",
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
                                             "by_weekday", "by_stake", "by_location", "expenses", "net",
-                                            "by_game", "by_game_stake", "by_tag"}));
+                                            "by_game", "pattern_min_sessions", "by_start_hour", "by_length",
+                                            "by_game_stake", "by_tag"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},
@@ -161,9 +162,10 @@ TEST(Insights, TournamentsItmRoiAndInterval) {
   add(d, "Cash", 100, 0, "2024-01-05");
   // count 4, itm 2 → 50.0 %; ROI = 120 / 250 = 48.0 %.
   // r: mean 16.667, squares 13611.1 + 54444.4 + 13611.1 = 81666.7, s = √(81666.7/2) = 202.073;
-  // 1.96 · 202.073 / √3 = 228.667 → [−180.7, 276.7].
+  // 1.96 · 202.073 / √3 = 228.667 → [−180.7, 276.7], whose lower end no ROI
+  // can reach: nothing loses more than its buy-in, so it stops at −100.
   EXPECT_EQ(first_tournament_figures(insights(d)["tournaments"]),
-            (Json{{"count", 4}, {"itm", 2}, {"itm_rate", 50.0}, {"roi", 48.0}, {"roi_ci95", pair(-180.7, 276.7)}}));
+            (Json{{"count", 4}, {"itm", 2}, {"itm_rate", 50.0}, {"roi", 48.0}, {"roi_ci95", pair(-100.0, 276.7)}}));
   // (1.96 · 202.073 / 48)² = 8.25131² = 68.08: the 69th tournament at this ROI and spread leaves 0 behind.
   EXPECT_EQ(insights(d)["tournaments"]["tournaments_to_exclude_zero"], 69);
   EXPECT_EQ(insights(d)["tournaments"]["roi"], d.call("get_stats", Json::array({nullptr}))["tourn_roi"]);
@@ -175,6 +177,28 @@ TEST(Insights, TournamentsItmRoiAndInterval) {
   EXPECT_EQ(first_tournament_figures(insights(one)["tournaments"]),
             (Json{{"count", 2}, {"itm", 0}, {"itm_rate", 0.0}, {"roi", -100.0}, {"roi_ci95", nullptr}}));
   EXPECT_EQ(insights(one)["tournaments"]["tournaments_to_exclude_zero"], nullptr) << "no spread with one buy-in";
+}
+
+TEST(Insights, TournamentRangeStopsAtMinusOneHundredOnlyWhenItWouldPassIt) {
+  struct Case {
+    std::vector<std::pair<double, double>> buy_in_cash_out;
+    Json expected;
+    const char* what;
+  };
+  // r = 100·profit/buy_in; range roi ± 1.96·s/√m.
+  const Case cases[] = {
+      // r = −100, +100: roi 0, s = 141.42, half 196 → [−196, 196] cut to −100.
+      {{{100, 0}, {100, 200}}, pair(-100.0, 196.0), "a wide range is cut at −100"},
+      // r = −10, +10: roi 0, s = 14.142, half 19.6 → [−19.6, 19.6] as it is.
+      {{{100, 90}, {100, 110}}, pair(-19.6, 19.6), "a narrow range is left alone"},
+  };
+  for (const Case& c : cases) {
+    LocalDevice d;
+    int day = 1;
+    for (auto [buy_in, cash_out] : c.buy_in_cash_out)
+      add(d, "Tournament", buy_in, cash_out, ("2024-01-0" + std::to_string(day++)).c_str());
+    EXPECT_EQ(insights(d)["tournaments"]["roi_ci95"], c.expected) << c.what;
+  }
 }
 
 TEST(Insights, DrawdownWithTiesAndPeaks) {
@@ -348,4 +372,58 @@ TEST(Insights, UnusableStoredSettingFailsTheRead) {
     conn.commit();
   }
   EXPECT_THROW(insights(d), std::exception);
+}
+
+TEST(Insights, TimePatternsByStartHourAndLength) {
+  LocalDevice d;
+  struct Row {
+    const char* start_time;  // nullptr: not given
+    Json hours;
+    double profit;
+  } rows[] = {
+      {"00:00", 1.5, 30},    // hour bin 0, length 0-2
+      {"01:59", 2, -10},     // hour bin 0; 2 hours is the edge: length 2-4
+      {"02:00", 4, 40},      // hour bin 2; length 4-6
+      {"19:30", 7.5, -75},   // hour bin 18; length 6-8
+      {"23:59", 8, 80},      // hour bin 22; 8 hours: 8+
+      {"23:00", 12, 24},     // hour bin 22; 8+
+      {nullptr, 3, 9},       // no start time: length 2-4 only
+      {"12:00", nullptr, 5}, // no hours: hour bin 12, no length; counted without hours
+      {"12:30", 0, 7},       // zero hours: like no hours
+  };
+  for (const Row& r : rows) {
+    Json extra = Json::object();
+    if (r.start_time) extra["start_time"] = r.start_time;
+    if (!r.hours.is_null()) extra["hours"] = r.hours;
+    add(d, "Cash", 100, 100 + r.profit, "2024-03-01", extra);
+  }
+  Json i = insights(d);
+  EXPECT_EQ(i["pattern_min_sessions"], 5);
+  Json hours = i["by_start_hour"];
+  ASSERT_EQ(hours.size(), 12u);
+  for (size_t bin = 0; bin < 12; ++bin) EXPECT_EQ(hours[bin]["key"], 2 * bin);
+  EXPECT_EQ(hours[0], (Json{{"key", 0}, {"sessions", 2}, {"profit", 20.0}, {"hours", 3.5}, {"hourly", 5.71}, {"wins", 1}}));
+  EXPECT_EQ(hours[1], (Json{{"key", 2}, {"sessions", 1}, {"profit", 40.0}, {"hours", 4.0}, {"hourly", 10.0}, {"wins", 1}}));
+  EXPECT_EQ(hours[6], (Json{{"key", 12}, {"sessions", 2}, {"profit", 12.0}, {"hours", 0.0}, {"hourly", nullptr}, {"wins", 2}}));
+  EXPECT_EQ(hours[9]["profit"], -75.0);
+  EXPECT_EQ(hours[11], (Json{{"key", 22}, {"sessions", 2}, {"profit", 104.0}, {"hours", 20.0}, {"hourly", 5.2}, {"wins", 2}}));
+  EXPECT_EQ(hours[5]["sessions"], 0);
+
+  Json lengths = i["by_length"];
+  ASSERT_EQ(lengths.size(), 5u);
+  const char* keys[] = {"0-2", "2-4", "4-6", "6-8", "8+"};
+  const int64_t sessions[] = {1, 2, 1, 1, 2};
+  const double profits[] = {30, -1, 40, -75, 104};
+  for (size_t bin = 0; bin < 5; ++bin) {
+    EXPECT_EQ(lengths[bin]["key"], keys[bin]);
+    EXPECT_EQ(lengths[bin]["sessions"], sessions[bin]) << keys[bin];
+    EXPECT_EQ(lengths[bin]["profit"], profits[bin]) << keys[bin];
+  }
+  EXPECT_EQ(lengths[1]["hours"], 5.0);
+  EXPECT_EQ(lengths[1]["hourly"], -0.2);
+
+  // The filter applies: tournaments only leaves every bin empty.
+  Json none = insights(d, Json{{"type", "Tournament"}});
+  for (const Json& bin : none["by_start_hour"]) EXPECT_EQ(bin["sessions"], 0);
+  for (const Json& bin : none["by_length"]) EXPECT_EQ(bin["sessions"], 0);
 }

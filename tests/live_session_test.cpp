@@ -10,11 +10,13 @@
 #include "base/result.hpp"
 #include "store/db.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/zone_guard.hpp"
 
 using namespace varnio;
 using varnio::testing::LocalDevice;
 using varnio::testing::paths_in;
 using varnio::testing::TempDir;
+using varnio::testing::ZoneGuard;
 
 namespace {
 
@@ -23,24 +25,6 @@ constexpr int64_t MINUTE = 60 * 1000;
 // 2026-03-14T18:45:00Z. In the zone set below (UTC+5:30) that is 00:15 on
 // 2026-03-15: the record's date is the local date of the start.
 constexpr int64_t START = 1773513900000;
-
-// A time zone other than UTC for the test, restored afterwards (a POSIX zone
-// text needs no zone files).
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* before = std::getenv("TZ")) before_ = before;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (before_) setenv("TZ", before_->c_str(), 1); else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> before_;
-};
 
 Json call(App& app, const std::string& op, Json args = Json::array()) { return app.api->call(op, std::move(args)); }
 

@@ -2,7 +2,9 @@
 // without the series, and the running-profit series reduced to a chart width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "figures/chart_series.hpp"
 #include "store/records.hpp"
@@ -33,6 +35,9 @@ const Json FILTERS[] = {nullptr,
                         Json{{"start_date", "2024-03-01"}, {"end_date", "2024-06-30"}},
                         Json{{"location", "Aria"}, {"type", "Tournament"}},
                         Json{{"start_date", "2031-01-01"}}};
+
+const std::set<std::string> BESIDE_TOTALS = {"hands_per_hour", "bb100_at_hands_per_hour", "expenses", "net",
+                                             "cash_net_hourly"};
 
 }  // namespace
 
@@ -69,7 +74,12 @@ TEST(Figures, AreTheStatisticsWithoutTheSeries) {
     Json stats = d.call("get_stats", Json::array({filter}));
     stats.erase("cumulative");
     stats.erase("chart_meta");
-    EXPECT_EQ(d.call("get_figures", Json::array({filter})), stats) << filter;
+    Json figures = d.call("get_figures", Json::array({filter}));
+    // The members beside the totals come after every member get_stats has.
+    Json shared = Json::object();
+    for (auto& [key, value] : figures.items())
+      if (!BESIDE_TOTALS.count(key)) shared[key] = value;
+    EXPECT_EQ(shared, stats) << filter;
   }
   EXPECT_THROW(d.call("get_figures", Json::array({"Cash"})), std::exception);
 }
@@ -162,5 +172,80 @@ TEST(ReduceSeries, ALongWalkKeepsItsShapeInFewPoints) {
     ASSERT_EQ(kept_lo, full_lo) << column;
     ASSERT_EQ(kept_hi, full_hi) << column;
     ASSERT_TRUE(has(first) && has(end - 1)) << column;
+  }
+}
+
+TEST(LocationFigures, FollowTheFilterWhileTheFiguresKeepEveryLocation) {
+  LocalDevice d;
+  fill(d, 60);
+  Json all = d.call("get_figures", Json::array({nullptr}));
+  EXPECT_EQ(d.call("get_location_figures", Json::array({nullptr})),
+            (Json{{"location_stats", all["location_stats"]}, {"locations", all["locations"]}}));
+  for (const Json& filter : FILTERS) {
+    // Worked out from the filtered list itself.
+    int64_t count = 0, wins = 0;
+    double profit = 0;
+    for (const Json& r : d.call("get_sessions", Json::array({filter}))) {
+      if (r["location"] != "Aria") continue;
+      double p = r["cash_out"].get<double>() - r["buy_in"].get<double>();
+      count += 1;
+      wins += p > 0;
+      profit += p;
+    }
+    Json expected = count ? Json::array({Json{{"name", "Aria"}, {"count", count}, {"profit", std::round(profit * 100) / 100},
+                                              {"wins", wins}}})
+                          : Json::array();
+    Json located = d.call("get_location_figures", Json::array({filter}));
+    EXPECT_EQ(located["location_stats"], expected) << filter;
+    EXPECT_EQ(located["locations"], count ? Json::array({"Aria"}) : Json::array()) << filter;
+    // get_figures itself is unchanged: every location whatever the filter.
+    EXPECT_EQ(d.call("get_figures", Json::array({filter}))["location_stats"], all["location_stats"]) << filter;
+  }
+  EXPECT_THROW(d.call("get_location_figures", Json::array({"Cash"})), std::exception);
+}
+
+TEST(Figures, BesideTheTotalsBb100AtTheSettingAndTheNetAfterExpenses) {
+  LocalDevice d;
+  // Cash: +100 over 2 h at blind 2 (+50 bb) with 30 expenses; −50 over 1 h at
+  // blind 2 (−25 bb); +70 over 1 h without a blind. A tournament −100 with 20
+  // expenses.
+  const Json records[] = {
+      Json{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 200}, {"hours", 2}, {"big_blind", 2}, {"expenses", 30},
+           {"date", "2024-01-01"}},
+      Json{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 50}, {"hours", 1}, {"big_blind", 2}, {"date", "2024-01-02"}},
+      Json{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 170}, {"hours", 1}, {"date", "2024-01-03"}},
+      Json{{"type", "Tournament"}, {"buy_in", 100}, {"cash_out", 0}, {"expenses", 20}, {"date", "2024-01-04"}},
+  };
+  for (const Json& r : records) ASSERT_EQ(d.call("add_session", Json::array({r})), ok_result());
+
+  struct Case {
+    double hands_per_hour;
+    Json filter;
+    Json expected;
+  };
+  // bb/100: 25 bb over 3 h; at 25 hands an hour 75 hands → 33.3, at 50 → 16.7.
+  // Hourly after expenses: (120 − 30) / 4 h = 22.5.
+  const Case cases[] = {
+      {25, nullptr,
+       Json{{"hands_per_hour", 25.0}, {"bb100_at_hands_per_hour", 33.3}, {"expenses", 50.0}, {"net", -30.0},
+            {"cash_net_hourly", 22.5}}},
+      {50, nullptr,
+       Json{{"hands_per_hour", 50.0}, {"bb100_at_hands_per_hour", 16.7}, {"expenses", 50.0}, {"net", -30.0},
+            {"cash_net_hourly", 22.5}}},
+      {50, Json{{"type", "Tournament"}},
+       Json{{"hands_per_hour", 50.0}, {"bb100_at_hands_per_hour", nullptr}, {"expenses", 20.0}, {"net", -120.0},
+            {"cash_net_hourly", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(d.call("set_hands_per_hour", Json::array({c.hands_per_hour}))["ok"], true);
+    Json figures = d.call("get_figures", Json::array({c.filter}));
+    Json beside = Json::object();
+    for (auto& [key, value] : c.expected.items()) beside[key] = figures[key];
+    EXPECT_EQ(beside, c.expected) << c.hands_per_hour << " " << c.filter;
+    // The card's own bb100 keeps its 25 hands an hour; the insights table uses the setting.
+    if (c.filter.is_null()) {
+      EXPECT_EQ(figures["bb100"], 33.3);
+      EXPECT_EQ(d.call("get_insights", Json::array({nullptr}))["by_stake"][0]["bb100"], figures["bb100_at_hands_per_hour"]);
+    }
   }
 }

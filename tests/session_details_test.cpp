@@ -229,7 +229,7 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
       << text;
 
   LocalDevice copy;
-  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 6}, {"skipped", 0}}));
+  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 6}, {"skipped", 0}, {"duplicates", 0}}));
   Json before = sessions(d), after = sessions(copy);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
@@ -250,7 +250,7 @@ TEST(SessionDetails, OwnLayoutImportSkipsRowsWhoseDetailsBreakTheRules) {
                        "2024-01-03,Cash,1,2,,,-1,negative\n"
                        "2024-01-04,Cash,1,2," + repeat("g", 41) + ",,,long game\n"
                        "2024-01-05,Cash,1,2,,,,\n");
-  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 3}}));
+  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 3}, {"duplicates", 0}}));
   Json rows = sessions(d);
   EXPECT_EQ(rows[0]["start_time"], "19:30") << "a time of day with a date is taken";
   EXPECT_EQ(rows[2]["game"], "NLH");
@@ -265,7 +265,7 @@ TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {
   add(source, "Cash", 100, 250, "2024-05-01",
       {{"game", "Stud"}, {"start_time", "18:00"}, {"expenses", "4.5"}, {"notes", NOTE}});
   LocalDevice device;
-  EXPECT_EQ(device.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}}));
+  EXPECT_EQ(device.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}}));
   Json row = sessions(device)[0];
   EXPECT_EQ(row["game"], "Stud");
   EXPECT_EQ(row["start_time"], "18:00");
@@ -280,7 +280,7 @@ TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {
     conn.commit();
   }
   LocalDevice other;
-  EXPECT_EQ(other.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 1}}));
+  EXPECT_EQ(other.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 1}, {"duplicates", 0}}));
   row = sessions(other)[0];
   EXPECT_EQ(row["start_time"], "07:30");
   EXPECT_EQ(row["game"], "Razz");
@@ -327,7 +327,7 @@ TEST(SessionDetails, TheMappedImportMapsThem) {
   bad["fields"].erase("start");
   bad["fields"]["end"] = {{"column", 5}};
   EXPECT_EQ(d.call("preview_csv", {file, bad})["plan_error"],
-            "Hours from start and end times need both columns: the import plan gives only the end.");
+            "Hours from an end time need the start time too: choose the column that holds it.");
 }
 
 }  // namespace

@@ -12,42 +12,14 @@
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/scripted_dialogs.hpp"
 
 namespace varnio {
 namespace {
 
 using testing::names_starting_with;
+using testing::ScriptedDialogs;
 using testing::TempDir;
-
-// Answers each dialog with the next scripted answer; a string starting with
-// "throw:" makes the dialog fail with the rest as its message.
-class ScriptedDialogs : public FileDialogs {
- public:
-  std::deque<Json> answers;
-  std::vector<std::string> last_filters;
-  std::string last_file_name;
-  int shown = 0;
-
-  Json open_file(const std::vector<std::string>& filters) override {
-    last_filters = filters;
-    return next();
-  }
-  Json save_file(const std::string& file_name, const std::vector<std::string>& filters) override {
-    last_file_name = file_name;
-    last_filters = filters;
-    return next();
-  }
-
- private:
-  Json next() {
-    ++shown;
-    Json answer = answers.front();
-    answers.pop_front();
-    if (answer.is_string() && answer.get<std::string>().rfind("throw:", 0) == 0)
-      throw std::runtime_error(answer.get<std::string>().substr(6));
-    return answer;
-  }
-};
 
 // A device whose file dialogs answer from a script (or that has none).
 struct Device : ScriptedDialogs, testing::LocalDevice {
@@ -61,7 +33,7 @@ TEST(ImportData, AsksForOneFileWithTheFiltersOfItsKind) {
   Device device;
   testing::write_bytes(device.path("s.csv"), "date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n");
   device.dialogs.answers = {Json::array({device.path("s.csv"), device.path("ignored.csv")})};
-  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}}));
+  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}}));
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(device.nudges, 1);
 
@@ -266,7 +238,7 @@ TEST(ExportCsv, AnExportImportsBackTheSameRecords) {
 
   Device to;
   to.dialogs.answers = {from.path("export.csv")};
-  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}}));
+  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 0}}));
   EXPECT_EQ(eight_fields(to.call("get_sessions", Json::array({nullptr}))), eight_fields(records));
 }
 
@@ -308,7 +280,7 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}, {"duplicates", 0}}));
   auto texts = [](Device& device) {
     std::map<std::string, std::pair<Json, Json>> by_date;
     for (const Json& r : device.call("get_sessions", Json::array({nullptr})))
@@ -350,7 +322,7 @@ TEST(ExportSessionsCsv, LineEndsInsideTextsStayInsideTheirRecord) {
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}, {"duplicates", 0}}));
   std::multiset<std::string> imported_locations, imported_notes;
   for (const Json& r : to.call("get_sessions", Json::array({nullptr}))) {
     imported_locations.insert(r["location"].get<std::string>());

@@ -129,23 +129,24 @@ void append_cell(ExportFile& file, const Statement& row, int col) {
       if (std::isfinite(value)) file.append(export_number_text(value));
       return;
     }
-    default: {
+    default:
       // Text only: numbers above are never guarded (a loss stays -5).
-      std::string text = with_formula_guard(row.text(col));
-      if (text.find_first_of("\",\r\n") == std::string::npos) {
-        file.append(text);
-        return;
-      }
-      file.append('"');
-      for (char c : text) {
-        if (c == '"') file.append('"');
-        file.append(c);
-      }
-      file.append('"');
-    }
+      file.append(csv_text_cell(row.text(col)));
   }
 }
 }  // namespace
+
+std::string csv_text_cell(std::string_view text) {
+  std::string guarded = with_formula_guard(text);
+  if (guarded.find_first_of("\",\r\n") == std::string::npos) return guarded;
+  std::string cell = "\"";
+  for (char c : guarded) {
+    if (c == '"') cell += '"';
+    cell += c;
+  }
+  cell += '"';
+  return cell;
+}
 
 std::string export_number_text(double value) {
   if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : "";

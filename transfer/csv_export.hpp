@@ -4,6 +4,7 @@
 // still hand over CSV text of their own.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/json.hpp"
 #include "store/record_fields.hpp"
@@ -40,6 +41,10 @@ constexpr int EXPORT_COLUMN_COUNT = static_cast<int>(EXPORT_COLUMN_NAMES.size())
 // buffer, so the memory used does not grow with the log. Answers the number
 // of records written; throws like write_export_file, or for a bad filter.
 int64_t write_sessions_csv(const std::string& db_file, const Json& filter, const std::string& path);
+
+// A text cell as the export writes it: formula-guarded, and in double quotes
+// (quotes doubled) when it holds a quote, comma, CR or LF.
+std::string csv_text_cell(std::string_view text);
 
 // A number as JavaScript's String(number) writes it: the shortest digits that
 // read back as the same double, plain from 1e-7 < |x| < 1e21 ("0.000001",

@@ -103,14 +103,14 @@ std::string read_csv_file_text(const std::string& path) {
 }
 
 Json import_from_csv(const std::string& db_file, const std::string& path,
-                     const std::function<void(const std::string&)>& nudge) {
+                     const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   try {
     // The file's text is held once; its rows are read one at a time while
     // they are inserted, so that memory grows with the file, not with the
     // rows made of it.
     std::string bytes = read_file(path);
     CsvRawRowReader rows(checked_text(bytes));
-    return import_result(insert_rows(db_file, [&rows](RawRow& row) { return rows.next(row); }, nudge));
+    return import_result(insert_rows(db_file, [&rows](RawRow& row) { return rows.next(row); }, nudge, options));
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

@@ -35,6 +35,6 @@ std::string read_csv_file_text(const std::string& path);
 // Imports the CSV file at `path` into the database at `db_file`. Returns the
 // import's result object; every failure gives its own message. Never throws.
 Json import_from_csv(const std::string& db_file, const std::string& path,
-                     const std::function<void(const std::string&)>& nudge);
+                     const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
 }  // namespace varnio

@@ -156,7 +156,8 @@ struct Snapshot {
 }  // namespace
 
 Json import_from_db(const std::string& db_file, const std::string& path,
-                    const std::function<void(const std::string&)>& nudge, const ImportLimits& limits) {
+                    const std::function<void(const std::string&)>& nudge, const ImportLimits& limits,
+                    const ImportOptions& options) {
   Snapshot snapshot;  // outlives the reader of it
   std::unique_ptr<SourceReader> source;
   try {
@@ -198,7 +199,7 @@ Json import_from_db(const std::string& db_file, const std::string& path,
         throw SourceFailure(source->describe(e));
       }
     };
-    return import_result(insert_rows(db_file, next, nudge));
+    return import_result(insert_rows(db_file, next, nudge, options));
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "transfer/import_insert.hpp"
 
 namespace varnio {
 
@@ -29,6 +30,7 @@ struct ImportLimits {
 // read as NOT_A_DATABASE; errors of the local database keep the engine's own
 // message.
 Json import_from_db(const std::string& db_file, const std::string& path,
-                    const std::function<void(const std::string&)>& nudge, const ImportLimits& limits = {});
+                    const std::function<void(const std::string&)>& nudge, const ImportLimits& limits = {},
+                    const ImportOptions& options = {});
 
 }  // namespace varnio

@@ -6,8 +6,8 @@
 namespace varnio {
 
 ImportCounts insert_records(const std::string& db_file, const RecordSource& next,
-                            const std::function<void(const std::string&)>& nudge) {
-  take_safety_copy(db_file, "import");
+                            const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
+  if (!options.dry_run) take_safety_copy(db_file, "import");
 
   ImportCounts counts;
   Connection conn = get_conn(db_file);
@@ -16,15 +16,22 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
   // map each would stay resident for the rest of the import.
   conn.exec("PRAGMA mmap_size=0");
   Statement insert = prepare_new_record_insert(conn);
+  // Read before the first insert, so that only records already in the log count.
+  LiveRecordIndex live(conn);
   RecordValues record;
   for (NextRow row; (row = next(record)) != NextRow::End;) {
     if (row == NextRow::Skipped) {
       ++counts.skipped;
       continue;
     }
-    insert_new_record(insert, record);
+    if (live.size() && live.contains(record)) {
+      ++counts.duplicates;
+      if (options.duplicates == Duplicates::Skip) continue;
+    }
+    if (!options.dry_run) insert_new_record(insert, record);
     ++counts.imported;
   }
+  if (options.dry_run) return counts;  // the connection goes without a transaction to end
   conn.commit();
   if (counts.imported > 0 && nudge) nudge("import");
   return counts;

@@ -8,13 +8,22 @@
 #include <string>
 
 #include "store/records.hpp"
+#include "transfer/import_duplicates.hpp"
 
 namespace varnio {
 
 // What a completed import reports.
 struct ImportCounts {
   int64_t imported = 0;
-  int64_t skipped = 0;
+  int64_t skipped = 0;     // rows left out as invalid
+  int64_t duplicates = 0;  // valid rows already in the log, stored or not as the options say
+};
+
+struct ImportOptions {
+  Duplicates duplicates = Duplicates::Skip;
+  // Counts what the import would do and writes nothing: no safety copy, no
+  // insert, no nudge. The page asks this before the player chooses.
+  bool dry_run = false;
 };
 
 // What a source made of its next row.
@@ -28,9 +37,12 @@ using RecordSource = std::function<NextRow(RecordValues& record)>;
 
 // Takes the safety copy, inserts what `next` hands over and calls
 // `nudge("import")` after the commit when at least one record went in.
-// Whatever fails after the safety copy (the engine, or a throw from `next`)
-// propagates and leaves nothing of the import behind.
+// A record equal on every field to one of the log's live records before the
+// import counts as a duplicate and, unless the options say to import them,
+// is left out. Whatever fails after the safety copy (the engine, or a throw
+// from `next`) propagates and leaves nothing of the import behind.
 ImportCounts insert_records(const std::string& db_file, const RecordSource& next,
-                            const std::function<void(const std::string&)>& nudge);
+                            const std::function<void(const std::string&)>& nudge,
+                            const ImportOptions& options = {});
 
 }  // namespace varnio

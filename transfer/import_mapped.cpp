@@ -1,6 +1,6 @@
 #include "transfer/import_mapped.hpp"
 
-#include <set>
+#include <map>
 #include <stdexcept>
 
 #include "base/result.hpp"
@@ -13,6 +13,7 @@
 #include "transfer/import_plan.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/mapped_rows.hpp"
+#include "store/db.hpp"
 #include "store/records.hpp"
 
 namespace varnio {
@@ -77,7 +78,7 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
 
 }  // namespace
 
-Json preview_csv(const std::string& path, const Json& given_plan) {
+Json preview_csv(const std::string& path, const Json& given_plan, const std::string& db_file) {
   const std::string text = read_csv_file_text(path);
   const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
   const std::vector<CsvRecord> records = read_csv(text, delimiter);
@@ -109,34 +110,50 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
     preview["plan_error"] = e.what();
   }
 
-  // The distinct game-type texts, for the value map.
+  // The distinct game-type texts, for the value map, each with its rows and
+  // whether it is a word for cash or tournament (the others are read by the
+  // plan's choice, Cash unless the player says otherwise).
   Json type_values = Json::array();
   if (plan && plan->fields[PLAN_TYPE].column) {
     size_t column = *plan->fields[PLAN_TYPE].column;
-    std::set<std::string_view> seen;
-    for (size_t r = 1; r < records.size() && seen.size() < MAX_TYPE_VALUES; ++r) {
+    std::map<std::string_view, size_t> listed;  // value → its place in type_values
+    for (size_t r = 1; r < records.size(); ++r) {
       if (column >= records[r].size()) continue;
       std::string_view value = trim(records[r][column]);
-      if (value.empty() || !seen.insert(value).second) continue;
+      if (value.empty()) continue;
+      auto it = listed.find(value);
+      if (it != listed.end()) {
+        type_values[it->second]["rows"] = type_values[it->second]["rows"].get<size_t>() + 1;
+        continue;
+      }
+      if (listed.size() == MAX_TYPE_VALUES) continue;
+      listed.emplace(value, type_values.size());
       type_values.push_back({{"value", preview_cell(std::string(value))},
-                             {"type", plan->type_map.type_for(value).value_or("")}});
+                             {"type", plan->type_map.type_for(value).value_or("")},
+                             {"rows", 1},
+                             {"known", usual_type_for(value).has_value() || names_a_tournament(value)}});
     }
   }
   preview["type_values"] = std::move(type_values);
 
-  size_t would_import = 0, would_skip = 0;
+  size_t would_import = 0, would_skip = 0, duplicates = 0;
   Json skipped_rows = Json::array();
   Json previewed = Json::array();
   if (plan) {
-    RowMapper mapper(*plan);
+    std::optional<Connection> log;
+    std::optional<LiveRecordIndex> live;
+    if (!db_file.empty()) live.emplace(log.emplace(db_file));
+    RowMapper mapper(*plan, header.size());
     RecordValues record;
     std::string reason;
     size_t shown = 0;
     for (size_t r = 1; r < records.size(); ++r) {
       if (records[r].empty()) continue;
       bool read = mapper.map(records[r], record, reason);
-      if (read) ++would_import;
-      else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
+      if (read) {
+        ++would_import;
+        if (live && live->size() && live->contains(record)) ++duplicates;
+      } else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
       if (shown++ < PREVIEW_ROWS) previewed.push_back(read ? record_json(record) : Json{{"skipped", reason}});
     }
   }
@@ -144,11 +161,12 @@ Json preview_csv(const std::string& path, const Json& given_plan) {
   preview["would_skip"] = would_skip;
   preview["skipped_rows"] = std::move(skipped_rows);
   preview["records"] = std::move(previewed);
+  preview["duplicates"] = duplicates;
   return preview;
 }
 
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan_json,
-                       const std::function<void(const std::string&)>& nudge) {
+                       const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   try {
     // The file's text is held once and its records are read one at a time
     // while they are inserted: memory grows with the file, not with the
@@ -161,7 +179,7 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
 
     Json skipped_rows = Json::array();
     int64_t skipped = 0;
-    RowMapper mapper(plan);
+    RowMapper mapper(plan, column_count);
     std::string reason;
     size_t r = 0;  // the record's place after the header
     ImportCounts counts = insert_records(
@@ -175,8 +193,11 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
           if (++skipped <= static_cast<int64_t>(LISTED_SKIPS)) skipped_rows.push_back(skip_json(r + 1, reason));
           return NextRow::Skipped;
         },
-        nudge);
-    return with_members(import_result(counts), {{"skipped_rows", std::move(skipped_rows)}});
+        nudge, options);
+    // "duplicates" stays the last member, after the list this import adds.
+    Json result = import_result(counts);
+    result.erase("duplicates");
+    return with_members(result, {{"skipped_rows", std::move(skipped_rows)}, {"duplicates", counts.duplicates}});
   } catch (const std::exception& e) {
     return import_failure(e.what());
   }

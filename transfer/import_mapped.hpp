@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "transfer/import_insert.hpp"
 
 namespace varnio {
 
@@ -13,19 +14,24 @@ namespace varnio {
 //    "row_count", "own_layout" (the own-layout import, import_from_csv, reads the header as it is),
 //    "plan" (`plan` when given, else the suggested one), "date_order_ambiguous",
 //    "type_values" (distinct texts of the type column, at most 50, each
-//      {"value", "type"} with the type the plan gives it, "" for none),
+//      {"value", "type", "rows", "known"}: the type the plan gives it ("" for
+//      none), the rows that hold it, and whether it is a word for cash or
+//      tournament or names a tournament),
 //    "plan_error" (null, or why the plan cannot run),
 //    "would_import", "would_skip", "skipped_rows" (the first 20 {row, reason}),
-//    "records" (for each of the first 20 rows its record, or {"skipped": reason})}.
+//    "records" (for each of the first 20 rows its record, or {"skipped": reason}),
+//    "duplicates" (of the rows that would import, those already in the log
+//      at `db_file`; 0 when no log is named)}.
 // Row numbers count the header as row 1, as a spreadsheet shows them.
 // Throws when the file cannot be read or is not text.
-Json preview_csv(const std::string& path, const Json& plan);
+Json preview_csv(const std::string& path, const Json& plan, const std::string& db_file = {});
 
 // Checks the plan against the file before anything is written, takes an
 // "import" safety copy, inserts every row the plan reads in one transaction,
 // and calls nudge("import") after the commit when a row went in. Answers
-// {"ok": true, "imported", "skipped", "skipped_rows"} or {"ok": false, "error"}.
+// {"ok": true, "imported", "skipped", "skipped_rows", "duplicates"} or
+// {"ok": false, "error"}.
 Json import_csv_mapped(const std::string& db_file, const std::string& path, const Json& plan,
-                       const std::function<void(const std::string&)>& nudge);
+                       const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
 }  // namespace varnio

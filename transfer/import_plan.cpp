@@ -39,7 +39,7 @@ const char* const FIELD_WORDS[PLAN_FIELD_COUNT] = {
 const std::vector<std::vector<std::string_view>>& header_names() {
   static const std::vector<std::vector<std::string_view>> names = {
       {"date", "day", "sessiondate", "startdate", "dateplayed", "played"},
-      {"type", "gametype", "sessiontype", "game", "format", "kind"},
+      {"type", "gametype", "sessiontype", "format", "kind"},
       {"buyin", "buyins", "totalbuyin", "cost", "investment", "amountin"},
       {"cashout", "cashedout", "amountout", "prize", "cashedfor"},
       {"profit", "net", "result", "netresult", "netprofit", "profitloss", "pl", "winloss", "won", "netwon"},
@@ -51,8 +51,7 @@ const std::vector<std::vector<std::string_view>>& header_names() {
       {"bigblind", "bb"},
       {"stakes", "stake", "blinds", "limit", "limits", "level"},
       {"fieldsize", "field", "entrants", "players", "entries", "runners"},
-      // "game" also names the type above: the first column so named fills the
-      // type, a second one the game.
+      // Without a type column, a "Game" column also gives the type (see suggest_plan).
       {"game", "variant", "gamevariant", "gamename", "pokergame"},
       {"expenses", "expense", "costs", "tips", "extras"},
       {"notes", "note", "comment", "comments", "remarks", "memo"},
@@ -191,14 +190,15 @@ ImportPlan plan_from_json(const Json& json, size_t column_count) {
   }
 
   auto given = [&](size_t field) { return plan.fields[field].given(); };
-  if (!given(PLAN_DATE)) plan_error("The import plan gives no column for the date.");
-  if (!plan.date_order) plan_error("Choose the date order: the import plan does not say how the dates are written.");
-  if (!given(PLAN_TYPE)) plan_error("The import plan gives no column or constant for the type.");
-  if (!given(PLAN_BUY_IN)) plan_error("The import plan gives no column for the buy-in.");
+  if (!given(PLAN_DATE)) plan_error("Choose which column holds the date.");
+  if (!plan.date_order) plan_error("Choose how the dates are written.");
+  if (!given(PLAN_TYPE))
+    plan_error("Choose which column says cash or tournament, or say that every row is one of them.");
+  if (!given(PLAN_BUY_IN)) plan_error("Choose which column holds the buy-in.");
   if (!given(PLAN_CASH_OUT) && !given(PLAN_PROFIT))
-    plan_error("The import plan gives no column for the cash-out, nor one for the profit to work it out from.");
+    plan_error("Choose which column holds the cash-out, or the profit to work it out from.");
   if (given(PLAN_END) && !given(PLAN_START))
-    plan_error("Hours from start and end times need both columns: the import plan gives only the end.");
+    plan_error("Hours from an end time need the start time too: choose the column that holds it.");
   for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field)
     if (plan.fields[field].constant) check_constant(plan, field, *plan.fields[field].constant);
   return plan;
@@ -247,6 +247,22 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
       if (plan.fields[field].column == column) break;
     }
   }
+  // A "Game" column without a type column says the type too. Its values are
+  // either type words ("Cash Game", "MTT": the column is the type alone) or
+  // the names of games ("NL Hold'em", "PLO"), which give the game, and the
+  // type from each name: cash unless the row shows a tournament (a name that
+  // says so, or a field size).
+  if (!plan.fields[PLAN_TYPE].given() && plan.fields[PLAN_GAME].column) {
+    const size_t column = *plan.fields[PLAN_GAME].column;
+    plan.fields[PLAN_TYPE].column = column;
+    bool all_type_words = true, any = false;
+    for (size_t r = 1; r < records.size() && all_type_words; ++r) {
+      if (column >= records[r].size() || trim(records[r][column]).empty()) continue;
+      any = true;
+      all_type_words = usual_type_for(records[r][column]).has_value();
+    }
+    if (any && all_type_words) plan.fields[PLAN_GAME] = FieldSource();
+  }
   // Without a type column, stakes or a big blind mean cash games.
   if (!plan.fields[PLAN_TYPE].given() && (plan.fields[PLAN_STAKES].given() || plan.fields[PLAN_BIG_BLIND].given()))
     plan.fields[PLAN_TYPE].constant = "Cash";
@@ -277,7 +293,9 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
     if (seen.size() >= MAX_TYPE_VALUES) break;
     std::string text(trim(value));
     if (text.empty() || !seen.insert(text).second) continue;
-    plan.type_map.set(text, usual_type_for(text).value_or(""));
+    // Values that are not type words read as cash games unless they name a
+    // tournament; the preview counts them so that the player can check.
+    plan.type_map.set(text, usual_type_for(text).value_or(names_a_tournament(text) ? "Tournament" : "Cash"));
   }
   return suggested;
 }

@@ -113,6 +113,7 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
     record.buy_in = *buy_in;
     record.cash_out = *cash_out;
     if (!optional_number(value_of(row, FIELD_HOURS), record.hours)) return std::nullopt;
+    if (record.hours && *record.hours < 0) return std::nullopt;  // no time is played backwards
     if (!optional_number(value_of(row, FIELD_BIG_BLIND), record.big_blind)) return std::nullopt;
     if (!field_size_of(value_of(row, FIELD_FIELD_SIZE), record)) return std::nullopt;
     // The details follow the rules of the page's writes; one that breaks
@@ -139,7 +140,7 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
 }
 
 ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
-                          const std::function<void(const std::string&)>& nudge) {
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   size_t at = 0;
   return insert_rows(
       db_file,
@@ -148,11 +149,11 @@ ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& 
         row = rows[at++];
         return true;
       },
-      nudge);
+      nudge, options);
 }
 
 ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
-                          const std::function<void(const std::string&)>& nudge) {
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
   int64_t row_number = 0;
   return insert_records(
       db_file,
@@ -169,11 +170,11 @@ ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
         stored = std::move(static_cast<RecordValues&>(*record));
         return NextRow::Record;
       },
-      nudge);
+      nudge, options);
 }
 
 Json import_result(const ImportCounts& counts) {
-  return ok_result({{"imported", counts.imported}, {"skipped", counts.skipped}});
+  return ok_result({{"imported", counts.imported}, {"skipped", counts.skipped}, {"duplicates", counts.duplicates}});
 }
 
 Json import_failure(const std::string& message) { return error_result(message); }

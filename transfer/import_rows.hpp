@@ -51,7 +51,7 @@ std::optional<ImportRecord> normalize_row(const RawRow& row);
 // one row went in. Failures after the safety copy (engine errors, a field size
 // that is too large) propagate and leave nothing of the import behind.
 ImportCounts insert_rows(const std::string& db_file, const std::vector<RawRow>& rows,
-                          const std::function<void(const std::string&)>& nudge);
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
 // Fills `row` with the next raw row and returns true, or returns false at the
 // end. It must let go of any lock on its file by the time it returns false:
@@ -62,9 +62,9 @@ using RowSource = std::function<bool(RawRow& row)>;
 // so that no more than one row is held in memory. Whatever `next` throws
 // stops the import like any other failure.
 ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
-                          const std::function<void(const std::string&)>& nudge);
+                          const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
-// {"ok": true, "imported": n, "skipped": m}
+// {"ok": true, "imported": n, "skipped": m, "duplicates": d}
 Json import_result(const ImportCounts& counts);
 // {"ok": false, "error": message}
 Json import_failure(const std::string& message);

@@ -19,7 +19,10 @@ std::string quoted_cell(std::string_view text) {
   return "'" + std::string(text.substr(0, cut)) + (cut < text.size() ? "…'" : "'");
 }
 
-RowMapper::RowMapper(const ImportPlan& plan) : plan_(plan) {
+RowMapper::RowMapper(const ImportPlan& plan, size_t header_cells)
+    : plan_(plan),
+      header_cells_(header_cells),
+      type_from_game_(plan.fields[PLAN_TYPE].column && plan.fields[PLAN_TYPE].column == plan.fields[PLAN_GAME].column) {
   for (const FieldSource& source : plan.fields)
     if (source.column && *source.column + 1 > cells_needed_) cells_needed_ = *source.column + 1;
 }
@@ -28,6 +31,15 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   if (cells.size() < cells_needed_) {
     reason = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") + " where the plan reads " +
              std::to_string(cells_needed_);
+    return false;
+  }
+  // More cells than headings: a comma inside an unquoted value ("$1,200.00")
+  // split it, and every cell after it stands under the wrong heading.
+  // Empty cells at the end (a trailing comma) shift nothing.
+  for (size_t extra = header_cells_; extra < cells.size(); ++extra) {
+    if (trim(cells[extra]).empty()) continue;
+    reason = "has " + std::to_string(cells.size()) + " cells where the header has " + std::to_string(header_cells_);
+    if (plan_.delimiter == ',') reason += ": a value with a comma in it (such as $1,200.00) needs quotes";
     return false;
   }
   auto text_of = [&](size_t field) -> std::string_view {
@@ -71,7 +83,7 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   auto cached = type_cache_.find(std::string(type_text));
   if (cached == type_cache_.end())
     cached = type_cache_.emplace(std::string(type_text), plan_.type_map.type_for(type_text).value_or("")).first;
-  if (cached->second.empty()) return fail(PLAN_TYPE, type_text, "is not mapped to Cash or Tournament");
+  if (cached->second.empty()) return fail(PLAN_TYPE, type_text, "is set to be skipped");
   record.type = cached->second;
 
   if (!amount(PLAN_BUY_IN, record.buy_in)) return false;
@@ -88,6 +100,7 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   record.hours.reset();
   if (given(PLAN_HOURS)) {
     if (!optional_amount(PLAN_HOURS, record.hours)) return false;
+    if (record.hours && *record.hours < 0) return fail(PLAN_HOURS, text_of(PLAN_HOURS), "is below 0");
   } else if (given(PLAN_DURATION)) {
     std::string_view text = text_of(PLAN_DURATION);
     if (!text.empty()) {
@@ -130,6 +143,8 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
       return fail(PLAN_FIELD_SIZE, text_of(PLAN_FIELD_SIZE), "is too large");
     record.field_size = static_cast<int64_t>(cut);
   }
+  // A game's name reads as cash; a field size says this one was a tournament.
+  if (type_from_game_ && record.field_size && record.type == "Cash") record.type = "Tournament";
 
   std::string_view game = text_of(PLAN_GAME);
   if (character_count(game) > MAX_GAME_CHARACTERS) return fail(PLAN_GAME, game, "is longer than 40 characters");

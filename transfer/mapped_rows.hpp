@@ -14,8 +14,10 @@ namespace varnio {
 
 class RowMapper {
  public:
-  // `plan` must outlive the mapper.
-  explicit RowMapper(const ImportPlan& plan);
+  // `plan` must outlive the mapper. `header_cells` is the number of cells of
+  // the file's header: a row with more (and something in them) is refused,
+  // since its cells no longer stand under their headings.
+  RowMapper(const ImportPlan& plan, size_t header_cells);
 
   // Fills `record` and answers true, or answers false with `reason` set.
   bool map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason);
@@ -28,6 +30,8 @@ class RowMapper {
 
   const ImportPlan& plan_;
   size_t cells_needed_ = 0;  // one past the highest column the plan reads
+  size_t header_cells_;
+  bool type_from_game_;      // one column gives both the game and the type
   // Game-type texts repeat on almost every row: each is looked up once.
   std::unordered_map<std::string, std::string> type_cache_;
 };

@@ -128,7 +128,7 @@ done <<<"$cases"
 # --version's exact line, newline included, for each program.
 [ "$("$root/usr/bin/varnio" --version)" = "varnio $version" ] || fail "varnio --version is not 'varnio $version'"
 [ "$("$root/usr/bin/varnio-call" --version)" = "varnio-call $version" ] || fail "varnio-call --version is not 'varnio-call $version'"
-"$root/usr/bin/varnio-call" --help | grep -qx '  get_sessions_page <filters> <offset> <limit>' ||
+"$root/usr/bin/varnio-call" --help | grep -qx '  get_sessions_page <filters> <offset> <limit> <listing>' ||
   fail "varnio-call --help does not list get_sessions_page with its arguments"
 
 export VARNIO_DB="$work/data/varnio.db"

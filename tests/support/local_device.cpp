@@ -24,11 +24,14 @@ Paths paths_in(const std::filesystem::path& folder) {
   return paths;
 }
 
-LocalDevice::LocalDevice(FileDialogs* dialogs) {
-  app = assemble_app(paths_in(dir.path()), BackendConfig::built_in(), dialogs, [this](const std::string& reason) {
-    ++nudges;
-    last_nudge = reason;
-  });
+LocalDevice::LocalDevice(FileDialogs* dialogs, PagePrinter* printer) {
+  app = assemble_app(
+      paths_in(dir.path()), BackendConfig::built_in(), dialogs,
+      [this](const std::string& reason) {
+        ++nudges;
+        last_nudge = reason;
+      },
+      printer);
   db_file = app->paths.db_file;
   api = app->api.get();
 }

@@ -36,7 +36,7 @@ struct LocalDevice {
   std::unique_ptr<App> app;
   Api* api = nullptr;
 
-  explicit LocalDevice(FileDialogs* dialogs = nullptr);
+  explicit LocalDevice(FileDialogs* dialogs = nullptr, PagePrinter* printer = nullptr);
   Json call(const std::string& op, Json args = Json::array()) { return api->call(op, args); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
 };

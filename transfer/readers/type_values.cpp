@@ -2,6 +2,8 @@
 
 #include "transfer/readers/name_key.hpp"
 
+#include <cctype>
+
 namespace varnio {
 
 std::optional<std::string> usual_type_for(std::string_view value) {
@@ -14,6 +16,26 @@ std::optional<std::string> usual_type_for(std::string_view value) {
   for (const char* name : tournament)
     if (key == name) return std::string("Tournament");
   return std::nullopt;
+}
+
+bool names_a_tournament(std::string_view value) {
+  static const char* const words[] = {"tournament", "tournaments", "tourney", "mtt", "sng", "freeroll", "satellite"};
+  std::string word;
+  auto said = [&] {
+    for (const char* w : words)
+      if (word == w) return true;
+    return word.find("tournament") != std::string::npos;  // "NLHTournament"
+  };
+  for (size_t i = 0; i <= value.size(); ++i) {
+    unsigned char c = i < value.size() ? static_cast<unsigned char>(value[i]) : ' ';
+    if (std::isalnum(c)) {
+      word += static_cast<char>(std::tolower(c));
+      continue;
+    }
+    if (!word.empty() && said()) return true;
+    word.clear();
+  }
+  return false;
 }
 
 void TypeMap::set(const std::string& value, const std::string& type) {

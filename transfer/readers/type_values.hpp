@@ -13,6 +13,10 @@ namespace varnio {
 // letters and digits in lower case; nothing for any other text.
 std::optional<std::string> usual_type_for(std::string_view value);
 
+// A game's name that says it was a tournament: a word such as "Tournament",
+// "MTT", "SNG" or "Freeroll" in it ("NLH MTT", "PLO Tournament").
+bool names_a_tournament(std::string_view value);
+
 // A value map as the user edits it: texts as written, each with "Cash",
 // "Tournament" or "" (rows with that value are skipped).
 class TypeMap {

@@ -8,6 +8,7 @@ const account = {
   danger: null,      // 'data' or 'account' while a deletion is being confirmed
   lastSync: null,
   pollTimer: null,
+  watchTimer: null,
 
   async refreshStatus() {
     try {
@@ -30,6 +31,22 @@ const account = {
     // A background cycle may have pulled records: show them.
     if (before && this.lastSync && before !== this.lastSync) refresh();
     this.schedule();
+  },
+  // The program starts a cycle at sign-in and when a code is verified: the
+  // status is read every second until that cycle has ended (its time of
+  // success changes), for at most 30 s, so that "never · 600 pending" does
+  // not stay until the calm poll comes round. A cycle that fails leaves the
+  // time as it was: the watch then ends at its limit.
+  watchCycle() {
+    clearInterval(this.watchTimer);
+    const from = this.lastSync;
+    let reads = 0;
+    this.watchTimer = setInterval(async () => {
+      await this.refreshStatus();
+      const ended = this.lastSync !== from;
+      if (ended) refresh();  // the cycle may have pulled records
+      if (ended || ++reads >= 30 || !this.signedIn) { clearInterval(this.watchTimer); this.watchTimer = null; }
+    }, 1000);
   },
   schedule() {
     // A calm poll while signed in; background cycles report nothing else.
@@ -129,6 +146,7 @@ $('cred-form').addEventListener('submit', async (e) => {
     $('cred-password').value = '';
     account.apply(result);
     await account.refreshStatus();
+    account.watchCycle();
     acctMessage(signUp ? 'Account created — you are signed in.' : 'Signed in.', true);
     $('sync-now').focus();
   } else {
@@ -145,6 +163,7 @@ $('code-form').addEventListener('submit', async (e) => {
     $('cred-password').value = '';
     account.apply(result);
     await account.refreshStatus();
+    account.watchCycle();
     acctMessage('Verified — you are signed in.', true);
     $('sync-now').focus();
   } else {

@@ -37,6 +37,10 @@ const chart = (() => {
     geometry = null;
     cursorNodes = null;
     show(empty, count === 0 || points.length === 0);
+    const reason = emptyReason();
+    $('chart-empty-head').textContent = reason === 'none' ? 'No sessions to chart' : EMPTY_TEXT[reason];
+    $('chart-empty-text').textContent = reason === 'none' ? 'Add a session and your running profit shows up here.'
+      : reason === 'range' ? 'Set From to a day before To.' : 'Change the filters above, or clear them.';
     if (count === 0 || points.length === 0) { hideTip(); return; }
     const width = Math.max(200, host.clientWidth), height = Math.max(140, host.clientHeight);
     const pad = PAD;
@@ -73,7 +77,9 @@ const chart = (() => {
     const shown = new Set();
     for (let k = 0; k < labelCount; k++) shown.add(labelCount === 1 ? n : Math.round(1 + (k * (n - 1)) / (labelCount - 1)));
     for (const i of shown) {
-      const anchor = i === n && labelCount > 1 ? 'end' : i === 1 && labelCount > 1 ? 'start' : 'middle';
+      // The last session sits on the right edge: its label ends there, also
+      // when it is the only one; the first of several starts at its point.
+      const anchor = i === n ? 'end' : i === 1 ? 'start' : 'middle';
       root.append(svg('text', {x: x(i), y: height - 9, 'text-anchor': anchor, fill: '#7D8BA7', 'font-size': 11.5},
         shortDate(points[nearest(i - 1)].date)));
     }

@@ -4,23 +4,29 @@
 // The page only ever holds the preview's first rows and the counts the
 // program works out over the whole file.
 const csvMap = (() => {
+  // [field, the select's short label, what it means when the label alone does not say]
   const FIELD_CHOICES = [
-    ['', 'Ignore'], ['date', 'Date'], ['type', 'Type'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
-    ['profit', 'Profit (cash-out = buy-in + profit)'], ['location', 'Location'], ['hours', 'Hours'],
-    ['duration', 'Duration (→ hours)'], ['start', 'Start time (with an end → hours)'], ['end', 'End time (→ hours)'],
-    ['big_blind', 'Big blind'], ['stakes', 'Stakes (→ big blind)'], ['field_size', 'Field size'],
-    ['game', 'Game'], ['expenses', 'Expenses'], ['notes', 'Notes'],
+    ['', 'Ignore'], ['date', 'Date'], ['type', 'Cash or tournament'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
+    ['profit', 'Profit', 'The cash-out is the buy-in plus the profit'], ['location', 'Location'], ['hours', 'Hours'],
+    ['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
+    ['end', 'End time', 'With the start time, gives the hours'],
+    ['big_blind', 'Big blind'], ['stakes', 'Stakes', 'Gives the big blind ($1/$2 → 2)'], ['field_size', 'Field size'],
+    ['game', 'Game'], ['game_type', 'Game + type', 'The game, and cash or tournament from its name'],
+    ['expenses', 'Expenses'], ['notes', 'Notes'],
   ];
+  // "game_type" is the page's name for one column that gives both the game
+  // and the type: the plan has the column under both fields.
+  const BOTH = 'game_type';
+  const clashes = (a, b) => a === b || (a === BOTH && (b === 'game' || b === 'type')) || (b === BOTH && (a === 'game' || a === 'type'));
   const dialog = $('csv-map-dialog');
   let current = null;  // {path, preview, plan}
   let serial = 0;
 
-  function report(result) {
+  function report(result, choice) {
     if (!result || result.cancelled) return;
     if (result.ok) {
       const first = (result.skipped_rows || [])[0];
-      toast(result.imported + ' imported, ' + result.skipped + ' skipped' +
-        (first ? ' (row ' + first.row + ': ' + first.reason + ')' : ''));
+      toast(importSummary(result, choice) + (first ? ' (row ' + first.row + ': ' + first.reason + ')' : ''));
       refresh();
     } else {
       toast('Import failed: ' + (result.error || 'unknown error'), 'error');
@@ -31,7 +37,9 @@ const csvMap = (() => {
   function fieldsFromSelects() {
     const fields = {};
     for (const select of $('csv-map-fields').querySelectorAll('select')) {
-      if (select.value) fields[select.value] = {column: Number(select.dataset.column)};
+      const column = Number(select.dataset.column);
+      if (select.value === BOTH) fields.game = fields.type = {column};
+      else if (select.value) fields[select.value] = {column};
     }
     const constant = $('csv-map-type-constant').value;
     if (!fields.type && constant) fields.type = {constant};
@@ -51,10 +59,21 @@ const csvMap = (() => {
     };
   }
 
+  // A column's choice is never cut: its select is at least as wide as the
+  // chosen label, and the table gives that column the room.
+  const measure = document.createElement('canvas').getContext('2d');
+  function fitSelect(select) {
+    measure.font = getComputedStyle(select).font;
+    const label = select.selectedOptions[0] ? select.selectedOptions[0].textContent : '';
+    select.style.minWidth = Math.ceil(measure.measureText(label).width + 32) + 'px';
+  }
+
   function renderColumns(preview, plan) {
     const byColumn = new Map();
     for (const [field, source] of Object.entries(plan.fields || {})) {
-      if (source && Number.isInteger(source.column)) byColumn.set(source.column, field);
+      if (!source || !Number.isInteger(source.column)) continue;
+      const pair = [byColumn.get(source.column), field].sort().join();
+      byColumn.set(source.column, pair === 'game,type' ? BOTH : field);
     }
     const fieldsRow = $('csv-map-fields');
     const headerRow = $('csv-map-header');
@@ -62,9 +81,12 @@ const csvMap = (() => {
     headerRow.replaceChildren();
     preview.header.forEach((name, column) => {
       const select = el('select', {attrs: {'aria-label': 'Column ' + (column + 1) + ' holds', 'data-column': String(column)}});
-      for (const [value, label] of FIELD_CHOICES) select.append(el('option', {text: label, attrs: {value}}));
+      for (const [value, label, meaning] of FIELD_CHOICES) {
+        select.append(el('option', {text: label, title: meaning, attrs: {value}}));
+      }
       select.value = byColumn.get(column) || '';
       fieldsRow.append(el('th', {}, [select]));
+      fitSelect(select);
       headerRow.append(el('th', {text: name}));
     });
     const body = $('csv-map-rows');
@@ -96,6 +118,15 @@ const csvMap = (() => {
       types.append(el('label', {}, [el('span', {text: value}), select]));
     }
     show($('csv-map-types-wrap'), (preview.type_values || []).length > 0);
+    // Values that are no word for cash or tournament read as the plan says
+    // (Cash, as suggested): said with their rows so the player can check.
+    const unknown = (preview.type_values || []).filter((v) => !v.known);
+    const rows = unknown.reduce((n, v) => n + (v.rows || 0), 0);
+    $('csv-map-types-note').textContent = unknown.length === 0 ? '' :
+      unknown.map((v) => v.value).join(', ') + (unknown.length === 1 ? ' is' : ' are') +
+      ' not a word for cash or tournament: ' + grouped.format(rows) + (rows === 1 ? ' row reads' : ' rows read') +
+      ' as you choose here, Cash unless you change it.';
+    show($('csv-map-types-note'), unknown.length > 0);
 
     const derived = $('csv-map-derived-rows');
     derived.replaceChildren();
@@ -118,10 +149,13 @@ const csvMap = (() => {
     $('csv-map-error').textContent = error || '';
     show($('csv-map-error'), !!error);
     $('csv-map-counts').textContent = error ? '' :
-      preview.would_import + ' of ' + preview.row_count + ' rows would import, ' + preview.would_skip + ' would be skipped';
+      countText(preview.would_import) + ' of ' + countText(preview.row_count) + ' rows would import, ' + countText(preview.would_skip) + ' would be skipped';
     const skips = $('csv-map-skips');
     skips.replaceChildren();
     if (!error) for (const s of preview.skipped_rows || []) skips.append(el('li', {text: 'Row ' + s.row + ': ' + s.reason}));
+    const known = error ? 0 : preview.duplicates || 0;
+    $('csv-map-dups-text').textContent = known ? duplicatesText(known) : '';
+    show($('csv-map-dups'), known > 0);
     $('csv-map-import').disabled = !!error || !preview.would_import;
   }
 
@@ -145,6 +179,7 @@ const csvMap = (() => {
 
   function open(path, preview) {
     current = {path, preview, plan: preview.plan};
+    $('csv-map-dups-choice').value = 'skip';
     $('csv-map-file').textContent = path + ' · ' + preview.row_count + ' rows';
     renderColumns(preview, preview.plan);
     renderOutcome(preview);
@@ -156,7 +191,8 @@ const csvMap = (() => {
     const changed = e.target;
     if (!(changed instanceof HTMLSelectElement)) return;
     for (const select of $('csv-map-fields').querySelectorAll('select')) {
-      if (select !== changed && changed.value && select.value === changed.value) select.value = '';
+      if (select !== changed && changed.value && clashes(select.value, changed.value)) select.value = '';
+      fitSelect(select);
     }
     recheck();
   });
@@ -171,10 +207,11 @@ const csvMap = (() => {
     if (!current) return;
     const {path} = current;
     const plan = planFromControls();
-    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan)));
+    const choice = $('csv-map-dups-choice').value;
+    const result = await busy($('csv-map-import'), 'Importing…', () => tryWrite(() => api.import_csv_mapped(path, plan, choice)));
     if (result && result.ok) {
       closeDialog(dialog);
-      report(result);
+      report(result, choice);
     } else {
       showFailure('csv-map-error', result, 'The import failed.');
     }
@@ -187,15 +224,14 @@ const csvMap = (() => {
       try {
         const chosen = await api.choose_import_file('csv');
         if (!chosen || !chosen.ok) return {result: chosen};
-        const preview = await api.preview_csv(chosen.path, null);
-        if (preview.own_layout) return {result: await api.import_from_csv(chosen.path)};
-        return {path: chosen.path, preview};
+        return {path: chosen.path, preview: await api.preview_csv(chosen.path, null)};
       } catch (err) {
         return {result: {ok: false, error: errorText(err)}};
       }
     });
-    if (outcome.preview) open(outcome.path, outcome.preview);
-    else report(outcome.result);
+    if (!outcome.preview) report(outcome.result);
+    else if (outcome.preview.own_layout) await importChosenFile('csv', outcome.path);
+    else open(outcome.path, outcome.preview);
   }
   return {start};
 })();

@@ -2,27 +2,50 @@
 function renderFigures() {
   const s = state.stats || {};
   setAmountFigure('total-profit', s.total_profit, signed);
-  setFigure('total-sessions', isNum(s.total_sessions) ? grouped.format(s.total_sessions) : '—');
-  setFigure('win-count', isNum(s.win_count) ? grouped.format(s.win_count) : '—');
+  countFigure('total-sessions', s.total_sessions);
+  countFigure('win-count', s.win_count);
   const rate = isNum(s.total_sessions) && s.total_sessions > 0 && isNum(s.win_count) ? (100 * s.win_count) / s.total_sessions : null;
   setFigure('win-rate', isNum(rate) ? rate.toFixed(1) + '%' : '—');
   setAmountFigure('cash-profit', s.cash_profit, signed);
-  setFigure('cash-hourly', hourly(s.cash_hourly), s.cash_hourly);
-  setFigure('bb100', signedTenths(s.bb100), s.bb100);
+  hourlyFigure('cash-hourly', s.cash_hourly);
+  // Every bb/100 of the page is reckoned at the player's hands-per-hour setting.
+  const bb100 = 'bb100_at_hands_per_hour' in s ? s.bb100_at_hands_per_hour : s.bb100;
+  setFigure('bb100', signedTenths(bb100), bb100);
+  if (isNum(s.hands_per_hour)) $('bb100').title = 'At ' + grouped.format(s.hands_per_hour) + ' hands an hour (set under Insights)';
+  // Expenses noted: the profit and the hourly rate after them, beside the ones before.
+  const withExpenses = isNum(s.expenses) && s.expenses > 0;
+  for (const id of ['net-label', 'net-profit', 'net-hourly-label', 'cash-net-hourly']) show($(id), withExpenses);
+  if (withExpenses) {
+    setFigure('net-profit', signed(s.net), s.net);
+    if (isNum(s.net) && Math.abs(s.net) >= 1e4) fitted($('net-profit'), signed(s.net), signedCompact(s.net));
+    hourlyFigure('cash-net-hourly', s.cash_net_hourly);
+  }
   setFigure('avg-hours', isNum(s.avg_hours) ? s.avg_hours.toFixed(1) + ' h' : '—');
   setAmountFigure('tourn-profit', s.tourn_profit, signed);
   setFigure('tourn-roi', withUnit(s.tourn_roi, '%', signedTenths), s.tourn_roi);
   setFigure('tourn-avg-buyin', plain(s.tourn_avg_buyin));
-  setFigure('tourn-count', isNum(s.tourn_count) ? grouped.format(s.tourn_count) : '—');
+  if (isNum(s.tourn_avg_buyin) && Math.abs(s.tourn_avg_buyin) >= 1e4) fitted($('tourn-avg-buyin'), plain(s.tourn_avg_buyin), compact(s.tourn_avg_buyin));
+  countFigure('tourn-count', s.tourn_count);
   for (const [key, prefix] of [['best_session', 'best'], ['worst_session', 'worst']]) {
     const rec = s[key];
     setFigure(prefix + '-profit', rec ? signed(rec.profit) : '—', rec ? rec.profit : null);
+    if (rec && isNum(rec.profit) && Math.abs(rec.profit) >= 1e4) fitted($(prefix + '-profit'), signed(rec.profit), signedCompact(rec.profit));
     const where = rec ? [shortDate(rec.date), rec.location].filter(Boolean).join(' · ') : '';
     $(prefix + '-where').textContent = where;
     $(prefix + '-where').title = where;
   }
   const n = isNum(s.total_sessions) ? s.total_sessions : 0;
   $('chart-caption').textContent = n ? grouped.format(n) + (n === 1 ? ' session' : ' sessions') + (filterActive() ? ' · filtered' : '') : '';
+}
+
+// A count, shortened (k/M) only when it does not fit.
+function countFigure(id, n) {
+  setFigure(id, countText(n));
+  if (isNum(n) && n >= 1e4) fitted($(id), countText(n), compact(n));
+}
+function hourlyFigure(id, v) {
+  setFigure(id, hourly(v), v);
+  if (isNum(v)) fitted($(id), hourly(v), hourlyShort(v));
 }
 
 function renderBankroll(settings) {
@@ -34,9 +57,7 @@ function renderBankroll(settings) {
 }
 
 // Large amounts are cut to fit their card whenever the cards change width.
-new ResizeObserver(() => {
-  for (const id of ['total-profit', 'cash-profit', 'tourn-profit', 'bankroll-amount']) fitFigure($(id));
-}).observe($('total-profit').closest('.cards'));
+new ResizeObserver(() => refit($('total-profit').closest('.cards'))).observe($('total-profit').closest('.cards'));
 
 // ---------- bankroll, set in place ----------
 function editBankroll() {

@@ -27,6 +27,9 @@ function syncFilterControls() {
   $('game-filter').value = state.filter.game;
   $('from-filter').value = state.filter.start;
   $('to-filter').value = state.filter.end;
+  for (const id of ['from-filter', 'to-filter']) $(id).parentNode.classList.toggle('empty', !$(id).value);
+  show($('range-warning'), rangeBackwards());
+  $('to-filter').setAttribute('aria-invalid', String(rangeBackwards()));
   show($('clear-filters'), filterActive());
 }
 function setFilter(change) {
@@ -46,4 +49,6 @@ $('game-filter').addEventListener('change', (e) => {
 });
 $('from-filter').addEventListener('change', (e) => setFilter({start: e.target.value}));
 $('to-filter').addEventListener('change', (e) => setFilter({end: e.target.value}));
+// Typing a date part by part fills the field before it is whole.
+for (const id of ['from-filter', 'to-filter']) $(id).addEventListener('input', (e) => e.target.parentNode.classList.toggle('empty', !e.target.value));
 $('clear-filters').addEventListener('click', () => setFilter({type: 'All', game: '', location: '', start: '', end: ''}));

@@ -7,6 +7,7 @@ const insights = (() => {
   let serial = 0;
   let data = null;
   let bankroll = null;  // the setting the risk of ruin was computed with
+  let filterShown = null;  // the filter the figures were read for
 
   // Whole percents; the ends say "over 99" and "under 1" rather than a certainty the figures cannot give.
   const NBSP = '\u00a0';  // keeps "97 %" on one line
@@ -39,34 +40,65 @@ const insights = (() => {
     return 'Your results so far point to a losing rate: the chance that you are a winning player is ' + percent(cash.p_winner) + '.';
   }
 
-  function renderCash(d) {
-    const cash = d.cash || {};
+  // With only tournaments in the filter the question is answered by the ROI:
+  // its 95 % range above 0, below 0, or still on both sides.
+  const pct = (v) => (v < 0 ? '−' : '') + Math.abs(v).toFixed(1) + NBSP + '%';
+  function tournamentVerdict(t) {
+    if (!t || !t.count) return 'No tournaments in these filters.';
+    const itm = ' In the money in ' + grouped.format(t.itm) + ' of ' + count(t.count, 'tournament', 'tournaments') +
+      (isNum(t.itm_rate) ? ' (' + t.itm_rate.toFixed(1) + NBSP + '%)' : '') + '.';
+    const ci = t.roi_ci95;
+    if (!isNum(t.roi)) return 'No buy-ins to reckon an ROI from.' + itm;
+    if (!Array.isArray(ci)) return 'Your tournament ROI is ' + signedTenths(t.roi) + NBSP + '%: judging it needs at least two tournaments with a buy-in.' + itm;
+    const range = ' (95' + NBSP + '% range ' + pct(ci[0]) + ' to ' + pct(ci[1]) + ').';
+    if (ci[0] > 0) return 'You are a winning tournament player: ROI ' + signedTenths(t.roi) + NBSP + '%' + range + itm;
+    if (ci[1] < 0) return 'Your tournaments so far point to a losing ROI: ' + signedTenths(t.roi) + NBSP + '%' + range + itm;
+    return 'Too early to tell: your ROI of ' + signedTenths(t.roi) + NBSP + '% could still be above or below 0' + range + itm;
+  }
+
+  function renderCash(d, filter) {
+    const cash = d.cash || {}, t = d.tournaments || {};
     const headline = $('ins-headline');
-    headline.textContent = verdict(cash);
-    const unsure = !(cash.hours >= ENOUGH_HOURS);
+    const reason = emptyReason();
+    // The cards' figures are of the same filter, read just before.
+    const nothing = reason !== 'none' && !!state.stats && state.stats.total_sessions === 0;
+    const tournaments = !!filter && filter.type === 'Tournament';
+    headline.textContent = reason === 'range' ? EMPTY_TEXT.range
+      : nothing ? EMPTY_TEXT.filter : tournaments ? tournamentVerdict(t) : verdict(cash);
+    const unsure = tournaments ? !(t.count >= ENOUGH_TOURNAMENTS) : !(cash.hours >= ENOUGH_HOURS);
     headline.classList.toggle('unsure', unsure);
     $('ins-cash-note').textContent = cash.sessions ? 'Fewer than ' + ENOUGH_HOURS + ' hours: not enough data to trust these figures yet.' : '';
-    show($('ins-cash-note'), unsure && cash.sessions > 0);
+    show($('ins-cash-note'), !tournaments && unsure && cash.sessions > 0);
     setFigure('ins-hourly', hourly(cash.hourly), cash.hourly);
+    if (isNum(cash.hourly)) fitted($('ins-hourly'), hourly(cash.hourly), hourlyShort(cash.hourly));
+    // The cards' figures are of the same filter: the win rate after expenses, where there are any.
+    const net = state.stats && isNum(state.stats.expenses) && state.stats.expenses > 0 ? state.stats.cash_net_hourly : null;
+    for (const id of ['ins-net-hourly-label', 'ins-net-hourly']) show($(id), isNum(net));
+    if (isNum(net)) { setFigure('ins-net-hourly', hourly(net), net); fitted($('ins-net-hourly'), hourly(net), hourlyShort(net)); }
     const ci = cash.hourly_ci95;
-    $('ins-ci').textContent = Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—';
+    setFigure('ins-ci', Array.isArray(ci) ? signed(ci[0]) + ' to ' + signed(ci[1]) + ' /h' : '—');
+    if (Array.isArray(ci)) fitted($('ins-ci'), $('ins-ci').textContent, signedShort(ci[0]) + ' to ' + signedShort(ci[1]) + ' /h');
     $('ins-sd').textContent = isNum(cash.hourly_sd) ? amount(cash.hourly_sd) + ' /h' : '—';
     $('ins-bb-sd').textContent = isNum(cash.bb100_sd) ? cash.bb100_sd.toFixed(1) + ' bb' : '—';
     $('ins-hours').textContent = isNum(cash.hours) ? grouped.format(cash.hours) + ' h' : '—';
-    $('ins-cash-sessions').textContent = isNum(cash.sessions) ? grouped.format(cash.sessions) : '—';
+    $('ins-cash-sessions').textContent = countText(cash.sessions);
 
-    const ror = d.risk_of_ruin;
-    $('ins-ror').textContent = isNum(ror) ? (ror === 1 ? '100 %' : (100 * ror).toFixed(2) + ' %') : '—';
+    // A bankroll of 0 or less cannot be ruined by a winner: there is nothing to lose yet.
+    const noBankroll = isNum(bankroll) && bankroll <= 0 && cash.hourly > 0;
+    const ror = noBankroll ? null : d.risk_of_ruin;
+    $('ins-ror').textContent = isNum(ror) ? (ror >= 1 ? '100 %' : (100 * ror).toFixed(2) + ' %') : '—';
     tone($('ins-ror'), isNum(ror) ? (ror >= 0.05 ? -1 : 1) : null);
     let note;
-    if (!isNum(bankroll)) note = 'Set your bankroll above to see it.';
+    if (!isNum(bankroll)) note = 'Set your bankroll on its card in Overview to see it.';
     else if (!isNum(cash.hourly_sd)) note = 'Needs two cash sessions with hours.';
-    else if (ror === 1) note = 'At a losing rate any bankroll runs out in the end.';
+    else if (noBankroll) note = 'Set a bankroll above 0 to see your risk of ruin.';
+    else if (ror >= 1 && cash.hourly <= 0) note = 'At a losing rate any bankroll runs out in the end.';
     else if (!isNum(ror)) note = 'No swing in your results to judge by.';
     else note = 'Chance of losing the bankroll of ' + plain(bankroll) + ' at this win rate and swing.';
     if (isNum(ror) && cash.hours < ENOUGH_HOURS) note += ' Fewer than ' + ENOUGH_HOURS + ' hours: not enough data.';
     $('ins-ror-note').textContent = note;
-    $('ins-b5').textContent = plain(d.bankroll_for_5pct);
+    setFigure('ins-b5', plain(d.bankroll_for_5pct));
+    if (isNum(d.bankroll_for_5pct) && d.bankroll_for_5pct >= 1e4) fitted($('ins-b5'), plain(d.bankroll_for_5pct), compact(d.bankroll_for_5pct));
     const hph = $('ins-hph');
     if (document.activeElement !== hph) hph.value = isNum(d.hands_per_hour) ? String(d.hands_per_hour) : '';
   }
@@ -86,9 +118,13 @@ const insights = (() => {
 
   function renderShape(d) {
     const dd = d.drawdown || {}, st = d.streaks || {};
-    setFigure('ins-dd-max', isNum(dd.max) && dd.max > 0 ? '−' + amount(dd.max) : '0', isNum(dd.max) && dd.max > 0 ? -1 : null);
+    const fall = (id, v) => {
+      setFigure(id, isNum(v) && v > 0 ? '−' + amount(v) : '0', isNum(v) && v > 0 ? -1 : null);
+      if (isNum(v) && v >= 1e4) fitted($(id), '−' + amount(v), compact(-v));
+    };
+    fall('ins-dd-max', dd.max);
     $('ins-dd-when').textContent = dd.trough_date ? (dd.peak_date ? shortDate(dd.peak_date) : 'the start') + ' → ' + shortDate(dd.trough_date) : 'Never below a high';
-    setFigure('ins-dd-now', isNum(dd.current) && dd.current > 0 ? '−' + amount(dd.current) : '0', isNum(dd.current) && dd.current > 0 ? -1 : null);
+    fall('ins-dd-now', dd.current);
     $('ins-dd-long').textContent = count(dd.longest_without_new_peak, 'session', 'sessions');
     $('ins-win-streak').textContent = count(st.longest_win, 'session', 'sessions');
     $('ins-loss-streak').textContent = count(st.longest_loss, 'session', 'sessions');
@@ -128,8 +164,8 @@ const insights = (() => {
           dl.append(el('dt', {text: k}), dd);
         };
         row('Profit', signed(g.profit), g.profit);
-        row('Sessions', String(g.sessions));
-        row('Won', String(g.wins));
+        row('Sessions', countText(g.sessions));
+        row('Won', countText(g.wins));
         row('Hours', isNum(g.hours) ? g.hours.toFixed(1) : '—');
         row('Hourly', hourly(g.hourly), g.hourly);
         tip.replaceChildren(el('div', {cls: 't-head', text: label(g.key)}), dl);
@@ -176,15 +212,15 @@ const insights = (() => {
     return td;
   };
   function renderTables(d) {
-    fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: amount(g.key)}), numCell(String(g.sessions)),
+    fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: amount(g.key)}), numCell(countText(g.sessions)),
       numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly),
       numCell(signedTenths(g.bb100), g.bb100)]);
     fillTable('ins-locations', d.by_location || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
-      numCell(String(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
-    fillTable('ins-years', d.by_year || [], (g) => [el('td', {cls: 'num', text: String(g.key)}), numCell(String(g.sessions)),
+      numCell(countText(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
+    fillTable('ins-years', d.by_year || [], (g) => [el('td', {cls: 'num', text: String(g.key)}), numCell(countText(g.sessions)),
       numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
     fillTable('ins-games', d.by_game || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
-      numCell(String(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.net), g.net)]);
+      numCell(countText(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.net), g.net)]);
     $('ins-expenses').textContent = isNum(d.expenses) ? amount(d.expenses) : '—';
     $('ins-net').textContent = isNum(d.net) ? signed(d.net) : '—';
     tone($('ins-net'), isNum(d.net) ? d.net : null);
@@ -216,10 +252,11 @@ const insights = (() => {
 
   function render() {
     const d = data || {};
-    renderCash(d);
+    renderCash(d, filterShown);
     renderTournaments(d.tournaments);
     renderShape(d);
     renderTables(d);
+    renderTimePatterns(d);
     renderTop('ins-top-wins', Array.isArray(d.top_wins) ? d.top_wins : []);
     renderTop('ins-top-losses', Array.isArray(d.top_losses) ? d.top_losses : []);
     drawCharts();
@@ -231,6 +268,7 @@ const insights = (() => {
       const [result, settings] = await Promise.all([api.get_insights(filter), api.get_settings()]);
       if (mine !== serial) return;  // a newer load is on its way
       data = result || null;
+      filterShown = filter;
       bankroll = settings && isNum(settings.bankroll) ? settings.bankroll : null;
       render();
     } catch (e) {
@@ -249,6 +287,8 @@ const insights = (() => {
     $('ins-hph-error').textContent = result && result.ok ? '' : failureText(result, 'Hands per hour could not be saved.');
     if (result && result.ok) { $('ins-hph').blur(); load(currentFilter()); }
   });
+  // Figures shortened to fit are fitted again when the boxes change width.
+  new ResizeObserver(() => refit($('insights'))).observe($('insights'));
   for (const id of ['ins-months', 'ins-weekdays']) {
     let width = 0;
     new ResizeObserver(() => {

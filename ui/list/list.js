@@ -63,6 +63,12 @@ const list = (() => {
   const reading = new Set(); // stretch numbers being read
   let active = -1;           // the row chosen with the keyboard
   let frame = 0;
+  // How the program orders and searches the list: the column, its direction
+  // and the search text (null for the list's own order, newest first).
+  const order = {sort: null, descending: false, search: ''};
+  const listing = () => (order.sort || order.search
+    ? Object.assign(order.sort ? {sort: order.sort, descending: order.descending} : {}, order.search ? {search: order.search} : {})
+    : null);
 
   const headHeight = () => viewport.querySelector('thead').offsetHeight;
   function rangeInView() {
@@ -79,7 +85,7 @@ const list = (() => {
     const gen = generation;
     reading.add(number);
     readStarted();
-    api.get_sessions_page(filter, number * PAGE, PAGE).then((answer) => {
+    api.get_sessions_page(filter, number * PAGE, PAGE, listing()).then((answer) => {
       if (gen !== generation) return;  // the list was reloaded meanwhile
       pages.set(number, answer.records || []);
       if (isNum(answer.total) && answer.total !== total) total = answer.total;
@@ -135,10 +141,55 @@ const list = (() => {
   new ResizeObserver(schedule).observe(viewport);
 
   function caption() {
-    $('list-caption').textContent = total ? grouped.format(total) + (total === 1 ? ' session' : ' sessions') : '';
+    const found = order.search ? ' found' : '';
+    $('list-caption').textContent = total ? grouped.format(total) + (total === 1 ? ' session' : ' sessions') + found : '';
     const empty = $('list-empty');
-    empty.textContent = filterActive() ? 'No sessions match these filters.' : 'No sessions yet. Add your first one with “Add session”.';
+    const reason = emptyReason();
+    empty.textContent = reason === 'none' && order.search ? 'No sessions with “' + order.search + '” in their location, game or notes.'
+      : reason === 'none' ? 'No sessions yet. Add your first one with “Add session”.' : EMPTY_TEXT[reason];
     show(empty, total === 0);
+  }
+
+  // Column headers order the list: a first click sorts numbers and dates
+  // largest first and texts A to Z, the next click turns the order round.
+  const TEXT_COLUMNS = ['type', 'location'];
+  const headers = [...viewport.querySelectorAll('th[data-sort]')];
+  for (const th of headers) {
+    const button = el('button', {cls: 'sort', text: th.textContent, attrs: {type: 'button'}});
+    th.replaceChildren(button);
+    button.addEventListener('click', () => {
+      const column = th.dataset.sort;
+      if (order.sort === column) order.descending = !order.descending;
+      else { order.sort = column; order.descending = !TEXT_COLUMNS.includes(column); }
+      markSorted();
+      reload();
+    });
+  }
+  function markSorted() {
+    for (const th of headers) {
+      const sorted = order.sort === th.dataset.sort;
+      if (sorted) th.setAttribute('aria-sort', order.descending ? 'descending' : 'ascending'); else th.removeAttribute('aria-sort');
+    }
+  }
+  // The search reads the list again once typing pauses.
+  const SEARCH_AFTER_MS = 250;
+  let searchTimer = 0;
+  $('list-search').addEventListener('input', (e) => {
+    clearTimeout(searchTimer);
+    searchTimer = setTimeout(() => {
+      const text = e.target.value.trim();
+      if (text === order.search) return;
+      order.search = text;
+      reload();
+    }, SEARCH_AFTER_MS);
+  });
+  // The list alone read again from the top, in the order now chosen.
+  let reloads = 0;
+  function reload() {
+    const mine = ++reloads, gen = generation;  // a newer reload or load wins
+    readStarted();
+    self.readFirst(filter, true).then((page) => { if (mine === reloads && gen === generation) self.show(filter, page, true); },
+      (e) => toast('Could not read the list: ' + errorText(e), 'error')).finally(readEnded);
   }
 
   // Keyboard: arrows, Page Up/Down, Home/End choose a row; Enter edits it, Delete deletes it.
@@ -161,12 +212,12 @@ const list = (() => {
     if (r && e.key === 'Delete') { e.preventDefault(); openDeleteDialog(r); }
   });
 
-  return {
+  const self = {
     // The first stretch a load needs: the one at the top, or the one in view.
     readFirst(newFilter, fromTop) {
       const topRow = Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
       const number = fromTop ? 0 : Math.floor(Math.min(topRow, Math.max(0, total - 1)) / PAGE);
-      return api.get_sessions_page(newFilter, number * PAGE, PAGE).then((answer) => ({number, answer}));
+      return api.get_sessions_page(newFilter, number * PAGE, PAGE, listing()).then((answer) => ({number, answer}));
     },
     // Shows a loaded list: earlier stretches are forgotten (they may be stale).
     show(newFilter, {number, answer}, fromTop) {
@@ -182,4 +233,5 @@ const list = (() => {
     },
     get total() { return total; },
   };
+  return self;
 })();

@@ -30,8 +30,8 @@ const live = (() => {
     state.textContent = timer.on_break ? 'Break ' + clockText(timer.current_break_seconds) : '';
     bar.title = [what(timer), 'started ' + timer.start_time, state.textContent].filter(Boolean).join(' · ');
     $('live-pause').textContent = timer.on_break ? 'Resume' : 'Break';
-    // The buy-in being typed is left alone until it is saved.
-    if (document.activeElement !== buyIn) buyIn.value = isNum(timer.buy_in) ? String(timer.buy_in) : '';
+    // The buy-in being typed, or refused and waiting to be fixed, is left alone.
+    if (document.activeElement !== buyIn && buyIn.getAttribute('aria-invalid') !== 'true') buyIn.value = isNum(timer.buy_in) ? String(timer.buy_in) : '';
   }
   function changed(answer) {
     changes++;
@@ -96,16 +96,36 @@ const live = (() => {
     try { await change(() => (timer.on_break ? api.resume_live_session() : api.pause_live_session())); }
     finally { button.disabled = false; }
   });
+  // A refused buy-in stays in the box, marked, with the reason right under it
+  // until it is changed; the toasts are too far from the box to tie to it.
+  function buyInRefused(message) {
+    $('live-buy-in-error').textContent = message || '';
+    show($('live-buy-in-error'), !!message);
+    if (message) buyIn.setAttribute('aria-invalid', 'true'); else buyIn.removeAttribute('aria-invalid');
+  }
   async function saveBuyIn() {
     if (!timer) return;
     const before = isNum(timer.buy_in) ? String(timer.buy_in) : '';
-    if (buyIn.value.trim() === before) return;
-    if (await change(() => api.update_live_session({buy_in: buyIn.value}))) toast('Buy-in saved');
-    else buyIn.value = before;
+    if (buyIn.value.trim() === before) return buyInRefused(null);
+    const result = await tryWrite(() => api.update_live_session({buy_in: buyIn.value}));
+    if (result && result.ok) {
+      buyInRefused(null);
+      changed(result.live_session);
+      toast('Buy-in saved');
+    } else {
+      buyInRefused(failureText(result, 'The buy-in could not be saved.'));
+      buyIn.focus();
+    }
   }
+  buyIn.addEventListener('input', () => buyInRefused(null));
   buyIn.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') { e.preventDefault(); buyIn.blur(); }
-    if (e.key === 'Escape') { e.preventDefault(); buyIn.value = timer && isNum(timer.buy_in) ? String(timer.buy_in) : ''; buyIn.blur(); }
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      buyInRefused(null);
+      buyIn.value = timer && isNum(timer.buy_in) ? String(timer.buy_in) : '';
+      buyIn.blur();
+    }
   });
   buyIn.addEventListener('change', saveBuyIn);
   // Stop proposes the record; the timer runs on until it is saved, so a
@@ -134,7 +154,7 @@ const live = (() => {
       const input = $(id);  // filled only where the dialog has the field
       if (input && fields[key] !== undefined) input.value = fields[key] === null ? '' : String(fields[key]);
     }
-    updatePreview();
+    formFilled();  // the proposed record is the form's starting point
     $('f-cash-out').focus();
   }
   $('live-discard').addEventListener('click', () => {

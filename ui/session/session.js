@@ -24,23 +24,125 @@ function openSessionDialog(record) {
     $(FIELD_INPUTS[key]).value = record ? value(record[key]) : '';
   $('f-game').value = record ? value(record.game) : state.filter.game;
   show($('session-error'), false);
-  updatePreview();
+  fieldErrors = {};
   openDialog($('session-dialog'), record ? $('f-buy-in') : $('f-buy-in'));
+  formFilled();
+}
+// The form as it was filled, so that Escape asks only when something changed.
+let filledWith = '';
+function formValues() {
+  const fields = {};
+  for (const [key, id] of Object.entries(FIELD_INPUTS)) fields[key] = $(id).value;
+  return fields;
+}
+function formFilled() {
+  filledWith = JSON.stringify(formValues());
+  show($('session-discard'), false);
+  updatePreview();
+  showFieldNotes();
+}
+
+// What an amount typed in the form reads as, for the profit preview and the
+// warnings only; the program reads it again when it saves, the way the CSV
+// import reads amounts ("$500", "1,240", "12,50"). Nothing when it does not read.
+function enteredAmount(text) {
+  const plainNumber = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/;
+  if (plainNumber.test(text)) return Number(text);
+  let t = String(text).replace(/[\s$€£¥₹₽]/g, '').replace(/\u2212/g, '-');
+  let negative = false;
+  if (/^\(.*\)$/.test(t)) { negative = true; t = t.slice(1, -1); }
+  if (t.startsWith('-')) { negative = true; t = t.slice(1); }
+  let n = null;
+  if (/^\d{1,3}(,\d{3})+(\.\d*)?$/.test(t) || /^(\d+\.?\d*|\.\d+)$/.test(t)) n = Number(t.replace(/,/g, ''));
+  else if (/^\d{1,3}(\.\d{3})+(,\d*)?$/.test(t) || /^\d+,\d+$/.test(t)) n = Number(t.replace(/\./g, '').replace(',', '.'));
+  return n === null || !Number.isFinite(n) ? null : (negative ? -n : n);
 }
 function updatePreview() {
-  const b = Number($('f-buy-in').value), c = Number($('f-cash-out').value);
-  const ok = $('f-buy-in').value.trim() !== '' && $('f-cash-out').value.trim() !== '' && Number.isFinite(b) && Number.isFinite(c);
+  const b = enteredAmount($('f-buy-in').value), c = enteredAmount($('f-cash-out').value);
+  const ok = b !== null && c !== null;
   const preview = $('f-preview');
   preview.textContent = ok ? 'Profit ' + signed(c - b) : '';
   tone(preview, ok ? c - b : null);
 }
-$('f-buy-in').addEventListener('input', updatePreview);
-$('f-cash-out').addEventListener('input', updatePreview);
+
+// ---------- a field's own message: the refusal, or a warning ----------
+// The program's refusals begin with the field's name ("Buy-in must be a number.").
+const MESSAGE_FIELDS = [['Buy-in', 'buy_in'], ['Cash-out', 'cash_out'], ['Hours', 'hours'], ['Big blind', 'big_blind'],
+  ['Field size', 'field_size'], ['Date', 'date'], ['Type', 'type'], ['Location', 'location'], ['Game', 'game'],
+  ['Start time', 'start_time'], ['Expenses', 'expenses'], ['Notes', 'notes']];
+const fieldOfMessage = (message) => (MESSAGE_FIELDS.find(([word]) => String(message).startsWith(word + ' ')) || [])[1];
+let fieldErrors = {};  // field → the refusal shown under it until the field is changed
+
+// Possible but unlikely values: said under the field, never refused.
+function fieldWarnings(values) {
+  const warnings = {};
+  const hours = enteredAmount(values.hours);
+  if (values.hours.trim() !== '' && hours !== null && hours > 48) warnings.hours = 'More than 48 hours in one session: is that right?';
+  const buyIn = enteredAmount(values.buy_in);
+  if (buyIn !== null && buyIn < 0) warnings.buy_in = 'A negative buy-in: is that right?';
+  const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(values.date.trim());
+  if (m) {
+    const tomorrow = new Date();
+    tomorrow.setHours(0, 0, 0, 0);
+    tomorrow.setDate(tomorrow.getDate() + 1);
+    if (new Date(+m[1], +m[2] - 1, +m[3]) > tomorrow) warnings.date = 'This date is more than a day ahead: is that right?';
+  }
+  return warnings;
+}
+function fieldNote(key) {
+  const input = $(FIELD_INPUTS[key]);
+  let note = input.parentElement.querySelector('.field-note');
+  if (!note) {
+    note = el('span', {cls: 'field-note', attrs: {id: input.id + '-note'}});
+    input.after(note);
+  }
+  return note;
+}
+function showFieldNotes() {
+  const warnings = fieldWarnings(formValues());
+  for (const [key, id] of Object.entries(FIELD_INPUTS)) {
+    const input = $(id);
+    const error = fieldErrors[key], warning = warnings[key];
+    const note = fieldNote(key);
+    note.textContent = error || warning || '';
+    note.className = 'field-note' + (error ? ' error' : warning ? ' warn' : '');
+    if (error) input.setAttribute('aria-invalid', 'true'); else input.removeAttribute('aria-invalid');
+    input.classList.toggle('warned', !error && !!warning);
+    if (error || warning) input.setAttribute('aria-describedby', note.id); else input.removeAttribute('aria-describedby');
+  }
+}
+sessionForm.addEventListener('input', (e) => {
+  const key = Object.keys(FIELD_INPUTS).find((k) => FIELD_INPUTS[k] === e.target.id);
+  if (key) delete fieldErrors[key];  // changed: the refusal is for the old value
+  updatePreview();
+  showFieldNotes();
+});
+sessionForm.addEventListener('change', showFieldNotes);
+
+// Escape on a changed form asks before the changes go; Cancel is a choice already made.
+let focusBeforeAsk = null;
+$('session-dialog').addEventListener('cancel', (e) => {
+  if (JSON.stringify(formValues()) === filledWith) return;
+  e.preventDefault();
+  if (!$('session-discard').classList.contains('hidden')) return;
+  focusBeforeAsk = document.activeElement;
+  show($('session-discard'), true);
+  $('session-keep').focus();
+});
+$('session-keep').addEventListener('click', () => {
+  show($('session-discard'), false);
+  if (focusBeforeAsk && focusBeforeAsk.isConnected) focusBeforeAsk.focus();
+});
+$('session-discard-go').addEventListener('click', () => {
+  show($('session-discard'), false);
+  closeDialog($('session-dialog'));
+});
+
 sessionForm.addEventListener('submit', async (e) => {
   e.preventDefault();
-  // The program validates; its own message is shown when a write fails.
-  const fields = {};
-  for (const [key, id] of Object.entries(FIELD_INPUTS)) fields[key] = $(id).value;
+  // The program validates; its refusal is shown under the field it names,
+  // or above the buttons when it names none.
+  const fields = formValues();
   const save = $('session-save');
   if (save.disabled) return;
   const result = await busy(save, 'Saving…', () => tryWrite(() => {
@@ -54,7 +156,16 @@ sessionForm.addEventListener('submit', async (e) => {
     if (fromTimer) live.ended();
     refresh();
   } else {
-    showFailure('session-error', result, 'The session could not be saved.');
+    const message = failureText(result, 'The session could not be saved.');
+    const key = fieldOfMessage(message);
+    show($('session-error'), !key);
+    if (key) {
+      fieldErrors = {[key]: message};
+      showFieldNotes();
+      $(FIELD_INPUTS[key]).focus();
+    } else {
+      $('session-error').textContent = message;
+    }
   }
 });
 $('add-btn').addEventListener('click', () => openSessionDialog(null));

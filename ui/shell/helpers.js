@@ -31,29 +31,60 @@ function setFigure(id, text, toneValue) {
   node.textContent = text;
   node.removeAttribute('title');
   delete node.dataset.full;
+  node.classList.remove('fits');
   if (toneValue !== undefined) tone(node, toneValue);
 }
 // Large figures shortened to fit their card ("+34.3M"), the exact figure on hover.
 function setAmountFigure(id, v, format) {
   setFigure(id, format(v), v);
-  const node = $(id);
-  if (isNum(v) && Math.abs(v) >= 1e4) { node.dataset.full = format(v); node.dataset.short = format === signed ? signedCompact(v) : compact(v); }
+  if (isNum(v) && Math.abs(v) >= 1e4) fitted($(id), format(v), format === signed ? signedCompact(v) : compact(v));
+}
+// A figure shown whole where it fits and as `short` (the whole on hover)
+// where it does not, never cut with an ellipsis.
+function fitted(node, full, short) {
+  node.textContent = full;
+  if (short === full) { delete node.dataset.full; return; }
+  node.dataset.full = full;
+  node.dataset.short = short;
+  node.classList.add('fits');
   fitFigure(node);
 }
 function fitFigure(node) {
   if (!node.dataset.full) return;
   node.textContent = node.dataset.full;
   node.removeAttribute('title');
-  if (node.scrollWidth > node.clientWidth + 1) {
+  if (overflows(node)) {
     node.textContent = node.dataset.short;
     node.title = node.dataset.full;
   }
 }
+// Whether a node's text is wider than its box, by any fraction of a pixel
+// (scrollWidth and clientWidth round, so a text 0.4 px too wide passes them).
+function overflows(node) {
+  if (node.scrollWidth > node.clientWidth) return true;
+  const range = document.createRange();
+  range.selectNodeContents(node);
+  return range.getBoundingClientRect().width > contentWidth(node) + 0.01;
+}
+// The width inside a node's padding, unrounded.
+function contentWidth(node) {
+  const style = getComputedStyle(node);
+  const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, k) => sum + parseFloat(style[k]), 0);
+  return node.getBoundingClientRect().width - sides;
+}
+// Fits every figure under `root` that has a short form again (after a resize).
+const refit = (root) => { for (const node of root.querySelectorAll('.fits')) fitFigure(node); };
 const signedCompact = (v) => (v > 0 ? '+' : '') + compact(v);
 const withUnit = (v, unit, fmt = plain) => (isNum(v) ? fmt(v) + unit : '—');
 // A ratio to one decimal with its sign ("+4.2", "−0.8"); missing reads "—".
 const signedTenths = (v) => (isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + Math.abs(v).toFixed(1) : '—');
 const hourly = (v) => withUnit(v, ' /h', signed);
+// A signed amount cut short: whole units, or k/M from 10,000 on.
+const signedShort = (v) => (Math.abs(v) >= 1e4 ? signedCompact(v) : signed(Math.round(v)));
+// The hourly rate cut short, keeping its unit.
+const hourlyShort = (v) => (isNum(v) ? signedShort(v) + ' /h' : '—');
+// Counts always with thousands separators.
+const countText = (n) => (isNum(n) ? grouped.format(n) : '—');
 const profitOf = (r) => (isNum(r.cash_out) && isNum(r.buy_in) ? r.cash_out - r.buy_in : null);
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 // A short label for a stored date ("2024-3-7" → "Mar 7, 2024"); other text as it is.

@@ -12,6 +12,12 @@ function currentFilter() {
   return Object.keys(f).length ? f : null;
 }
 const filterActive = () => currentFilter() !== null;
+// Dates written YYYY-MM-DD compare as text.
+const rangeBackwards = () => !!(state.filter.start && state.filter.end && state.filter.start > state.filter.end);
+// Why a view has nothing to show: 'range' (From after To), 'filter' (the
+// filters match no session) or 'none' (the log is empty).
+const emptyReason = () => (rangeBackwards() ? 'range' : filterActive() ? 'filter' : 'none');
+const EMPTY_TEXT = {range: 'From is after To: no session can match.', filter: 'No sessions match these filters.'};
 
 // A read that takes longer than this shows the busy indicator.
 const BUSY_AFTER_MS = 200;
@@ -38,15 +44,15 @@ async function refresh(options = {}) {
   const fromTop = !!options.fromTop;
   readStarted();
   try {
-    const [figures, series, page, settings, games] = await Promise.all([
+    const [figures, series, page, settings, games, located] = await Promise.all([
       api.get_figures(filter), api.get_chart_series(filter, chart.columns()),
-      list.readFirst(filter, fromTop), api.get_settings(), api.get_games(),
+      list.readFirst(filter, fromTop), api.get_settings(), api.get_games(), api.get_location_figures(filter),
     ]);
     if (serial !== loadSerial) return;  // a newer load is on its way
     state.stats = figures || null;
     show($('load-error'), false);
     renderFigures();
-    renderLocations();
+    renderLocations(located);
     renderGames(games);
     list.show(filter, page, fromTop);
     chart.update(series, filter);
@@ -58,6 +64,9 @@ async function refresh(options = {}) {
   } finally {
     readEnded();
   }
-  if (serial === loadSerial) insights.load(filter);
+  if (serial === loadSerial) {
+    insights.load(filter);
+    periods.filterChanged(filter);
+  }
   if (account.signedIn) account.refreshStatus();
 }

@@ -8,5 +8,6 @@ if (!window.varnio) {
 account.refreshStatus();
 setInterval(() => { if (account.signedIn) account.render(); }, 30000);  // keep "2 min ago" current
 syncFilterControls();
+periods.load();
 refresh();
 live.read();

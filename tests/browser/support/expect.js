@@ -33,4 +33,18 @@ function column(page, index) {
   return page.$$eval('#session-body tr', (rows, i) => rows.map((r) => r.children[i].textContent.trim()), index);
 }
 
-module.exports = {text, count, visible, column, TIMEOUT};
+// "id or class: text" of the shown nodes under `selector` whose text is wider
+// than their box by any fraction of a pixel (scrollWidth rounds, so it lets a
+// text 0.4 px too wide through, and the browser cuts that one all the same).
+function cutTexts(page, selector) {
+  return page.$$eval(selector, (nodes) => nodes.filter((n) => {
+    if (n.offsetParent === null || getComputedStyle(n).display === 'inline') return false;
+    const range = document.createRange();
+    range.selectNodeContents(n);
+    const style = getComputedStyle(n);
+    const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, k) => sum + parseFloat(style[k]), 0);
+    return n.scrollWidth > n.clientWidth || range.getBoundingClientRect().width > n.getBoundingClientRect().width - sides + 0.01;
+  }).map((n) => (n.id || n.className) + ': ' + n.textContent));
+}
+
+module.exports = {text, count, visible, column, cutTexts, TIMEOUT};

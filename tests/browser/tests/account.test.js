@@ -37,6 +37,44 @@ describe('account and sync', () => {
   });
   afterEach(() => { if (s) assert.deepEqual(s.problems, [], 'no console errors'); });
 
+  test('a wrong code says what to do; the first cycle after the code shows its end at once', async () => {
+    const {page} = s;
+    // Written while signed out: pending for the first cycle, enough of them
+    // that the cycle outlasts the panel's first read after the code.
+    const fs = require('node:fs');
+    const os = require('node:os');
+    const path = require('node:path');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnio-first-cycle-'));
+    const rows = Array.from({length: 3000}, (_, i) => `2024-06-${String(1 + (i % 28)).padStart(2, '0')},Cash,${100 + i},120`);
+    fs.writeFileSync(path.join(folder, 'log.csv'), ['date,type,buy_in,cash_out', ...rows].join('\n'));
+    assert.equal((await s.call('import_from_csv', path.join(folder, 'log.csv'))).imported, 3000);
+    fs.rmSync(folder, {recursive: true, force: true});
+    await page.click('#account-pill');
+    await page.click('#tab-sign-up');
+    await page.fill('#cred-email', 'cy@example.com');
+    await page.fill('#cred-password', 'correct horse 3');
+    await page.press('#cred-password', 'Enter');
+    await expect.visible(page, '#acct-code');
+    const code = await backend.code('cy@example.com');
+    await page.fill('#code-input', code === '000000' ? '111111' : '000000');
+    await page.press('#code-input', 'Enter');
+    await page.locator('#account-dialog', {hasText: 'That code is wrong or has expired \u2014 check the newest e-mail or send a new code.'}).waitFor();
+
+    await page.fill('#code-input', code);
+    await page.press('#code-input', 'Enter');
+    await expect.visible(page, '#acct-in');
+    // The cycle the code started ends on its own; the panel says so well
+    // before the calm 30 s poll (the waits below give up after 5 s).
+    await expect.text(page, '#acct-last-sync', 'just now');
+    await expect.text(page, '#acct-pending', 'all changes synced');
+    assert.match(await page.textContent('#account-who'), /cy@example\.com · synced just now/);
+    await page.click('#sign-out');
+    await expect.visible(page, '#acct-out');
+    await page.keyboard.press('Escape');
+    assert.equal((await s.call('wipe_local')).ok, true);
+    await s.load();
+  });
+
   test('sign up, enter the code, sync now to pending 0, sign out', async () => {
     const {page} = s;
     await expect.text(page, '#account-who', 'Sign in to sync');

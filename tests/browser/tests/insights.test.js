@@ -27,6 +27,7 @@ describe('the Insights view for a known log', () => {
     for (const fields of KNOWN) assert.equal((await s.call('add_session', fields)).ok, true);
     await s.call('set_bankroll', 100);
     await s.load();
+    await s.page.click('#view-tab-insights');
   });
   after(async () => { await s.close(); });
   afterEach(() => assert.deepEqual(s.problems, [], 'no console errors'));
@@ -43,9 +44,10 @@ describe('the Insights view for a known log', () => {
     await expect.text(page, '#ins-cash-sessions', '3');
     await expect.text(page, '#ins-ror', '12.93 %');
     await expect.text(page, '#ins-b5', '146.46');
-    // Tournaments −100 and +250: ROI 75 %, r = −100 % and +250 %, s = 247.49, 1.96·s/√2 = 343 → [−268.0, 418.0].
+    // Tournaments −100 and +250: ROI 75 %, r = −100 % and +250 %, s = 247.49, 1.96·s/√2 = 343 → [−268.0, 418.0],
+    // whose lower end stops at −100 %: no tournament loses more than its buy-in.
     await expect.text(page, '#ins-roi', '+75.0 %');
-    await expect.text(page, '#ins-roi-range', '95 % range −268.0 % to 418.0 %');
+    await expect.text(page, '#ins-roi-range', '95 % range −100.0 % to 418.0 %');
     await expect.text(page, '#ins-itm', '1 (50.0 %)');
     await expect.text(page, '#ins-tourn-note', 'Fewer than 30 tournaments: not enough data.');
     // Running sums 100, 50, 120, 20, 270: the deepest fall is 100, from Feb 3 to Feb 10.
@@ -110,11 +112,13 @@ describe('the Insights view for a known log', () => {
   test('the filter narrows the insights; the bankroll editor updates the risk of ruin', async () => {
     const {page} = s;
     await page.click('#type-filter button[data-type="Tournament"]');
-    await expect.text(page, '#ins-headline', 'No cash sessions with hours yet: add the hours to your cash sessions to see how sure your win rate is.');
+    // The question is answered for the tournaments, not with the cash-hours message.
+    await expect.text(page, '#ins-headline', 'Too early to tell: your ROI of +75.0\u00a0% could still be above or below 0 (95\u00a0% range −100.0\u00a0% to 418.0\u00a0%). In the money in 1 of 2 tournaments (50.0\u00a0%).');
     await expect.count(page, '#ins-months rect.ins-bar', 2);
     await expect.text(page, '#ins-ror', '—');
     await page.click('#type-filter button[data-type="All"]');
     await expect.text(page, '#ins-ror', '12.93 %');
+    await page.click('#view-tab-overview');  // the bankroll is set on its card
     await page.click('#bankroll-edit');
     await page.fill('#bankroll-input', '1000');
     await page.press('#bankroll-input', 'Enter');
@@ -131,6 +135,7 @@ describe('Insights screenshots for review', () => {
         await seedSeason(s, 600);
         await s.load();
         const {page} = s;
+        await page.click('#view-tab-insights');
         await page.waitForFunction(() => document.querySelectorAll('#ins-months rect.ins-bar').length > 30);
         await page.evaluate(() => document.querySelector('#insights').scrollIntoView({block: 'start'}));
         await page.evaluate(() => window.scrollBy(0, -70));  // the sticky top bar
@@ -156,8 +161,8 @@ describe('Insights screenshots for review', () => {
         }).map((b) => b.closest('.ins-box').querySelector('h3').textContent));
         assert.deepEqual(cutRows, []);
         // No figure is cut short with "…" (names in the tables may be).
-        const cut = await page.$$eval('#insights dd, #insights .big, #insights .sub', (nodes) =>
-          nodes.filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.id + ': ' + n.textContent));
+        // Measured to the fraction of a pixel: a text 0.5 px too wide is cut all the same.
+        const cut = await expect.cutTexts(page, '#insights dd, #insights .big, #insights .sub');
         assert.deepEqual(cut, []);
         assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
         assert.deepEqual(s.problems, []);

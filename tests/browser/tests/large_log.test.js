@@ -125,4 +125,42 @@ describe('a log of 100,000 sessions', () => {
     await page.click('#type-filter [data-type="All"]');
     await expect.text(page, '#list-caption', '99,999 sessions', LONG);
   });
+
+  test('ordered by profit the list reaches both ends; the search finds a few', async () => {
+    const {page} = s;
+    await page.click('#view-tab-sessions');
+    const [largest] = (await s.call('get_sessions_page', null, 0, 1, {sort: 'profit', descending: true})).records;
+    const {total, records: [smallest]} = await s.call('get_sessions_page', null, 0, 1, {sort: 'profit'});
+    await page.click('th[data-sort="profit"] button');
+    await page.locator(`#session-body tr[data-index="0"][data-id="${largest.id}"]`).waitFor({timeout: LONG});
+    await page.focus('#list-viewport');
+    await page.keyboard.press('End');
+    const last = page.locator(`#session-body tr.active[data-index="${total - 1}"]:not(.loading)`);
+    await last.waitFor({timeout: LONG});
+    // The last row's profit is the smallest of the log (equal profits may be other records).
+    assert.equal((await last.locator('td:nth-child(6)').textContent()).trim(), signed(smallest.cash_out - smallest.buy_in));
+    await page.fill('#list-search', 'bellagio');
+    const found = (await s.call('get_sessions_page', null, 0, 1, {search: 'bellagio'})).total;
+    assert.ok(found > 0 && found < total);
+    await expect.text(page, '#list-caption', new Intl.NumberFormat('en-US').format(found) + ' sessions found', LONG);
+    await page.fill('#list-search', '');
+    await page.click('th[data-sort="date"] button');
+    await expect.text(page, '#list-caption', new Intl.NumberFormat('en-US').format(total) + ' sessions', LONG);
+    await page.click('#view-tab-overview');
+  });
+
+  test('the locations table shows its figures whole at both review sizes', async () => {
+    const {page} = s;
+    await page.click('#view-tab-overview');
+    for (const size of [{width: 1920, height: 1000}, {width: 1280, height: 820}, {width: 960, height: 640}]) {
+      await page.setViewportSize(size);
+      await page.waitForFunction(() => document.querySelectorAll('#loc-body tr').length > 0);
+      const cut = await expect.cutTexts(page, '#loc-body td.num');
+      assert.deepEqual(cut, [], `${size.width} px`);
+      // Counts in the tens of thousands with their separators.
+      const counts = await page.$$eval('#loc-body td:nth-child(2)', (cells) => cells.map((c) => c.textContent));
+      assert.ok(counts.every((c) => /^\d{1,3}(,\d{3})*$/.test(c)), counts.join(' '));
+    }
+    await page.setViewportSize({width: 1280, height: 820});
+  });
 });

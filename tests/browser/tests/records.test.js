@@ -52,13 +52,21 @@ describe('records through the dialogs', () => {
     await expect.text(page, '#win-rate', '100.0%');
     await expect.visible(page, '#chart-empty', false);
     await expect.count(page, '#chart svg circle[r="2.6"]', 1);
+    // The one session's date label is drawn whole inside the chart.
+    const [label, frame] = await page.$$eval('#chart svg', ([root]) => {
+      const text = [...root.querySelectorAll('text')].find((t) => t.textContent === 'May 1, 2024');
+      const box = text ? text.getBBox() : null;
+      return [box && {x: box.x, width: box.width}, {width: root.viewBox.baseVal.width, height: root.viewBox.baseVal.height}];
+    });
+    assert.ok(label && label.x >= 0 && label.x + label.width <= frame.width, JSON.stringify({label, frame}));
 
     // The program refuses a session without a date; its own words are shown.
     await page.click('#add-btn');
     await fillSession(page, {date: '', buy_in: 10, cash_out: 20});
     await page.press('#f-buy-in', 'Enter');
-    await expect.text(page, '#session-error', 'Date required.');
-    await page.keyboard.press('Escape');
+    await expect.text(page, '#f-date-note', 'Date required.');
+    await page.keyboard.press('Escape');  // changed: asks first
+    await page.click('#session-discard-go');
     await expect.visible(page, '#session-dialog', false);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'add-btn');
     await expect.count(page, '#session-body tr', 1);

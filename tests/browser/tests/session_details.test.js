@@ -58,8 +58,9 @@ describe('session details in the page', () => {
     // A time that is not a time of day is refused with the program's words.
     await page.fill('#f-start-time', '25:00');
     await page.click('#session-save');
-    await expect.text(page, '#session-error', 'Start time must be a time of day written as HH:MM, from 00:00 to 23:59.');
-    await page.keyboard.press('Escape');
+    await expect.text(page, '#f-start-time-note', 'Start time must be a time of day written as HH:MM, from 00:00 to 23:59.');
+    await page.keyboard.press('Escape');  // changed: asks first
+    await page.click('#session-discard-go');
     await expect.visible(page, '#session-dialog', false);
 
     // A game of the player's own joins the suggestions once used.

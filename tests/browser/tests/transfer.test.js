@@ -87,13 +87,67 @@ describe('import and export', () => {
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
 
+    // Read back into the same log: every row is already there, and imported anyway.
     await s.queueDialog([`${target}.csv`]);
     await page.click('#import-btn');
     await page.click('#import-csv');
-    await page.locator('.toast', {hasText: '6 imported, 0 skipped'}).waitFor();
+    await expect.text(page, '#dup-text', '6 of these rows are already in your log. They match a session on every field.');
+    await page.check('#dup-import');
+    await page.click('#dup-go');
+    await page.locator('.toast', {hasText: '6 imported, 0 skipped · 6 were already in your log, imported anyway'}).waitFor();
     await expect.count(page, '#session-body tr', 12);
     const after = (await s.call('get_sessions', null)).map(fieldsOf);
     assert.deepEqual(after.sort(byKey), [...before, ...before].sort(byKey));
+  });
+
+  test('a file imported again asks about the rows already in the log and leaves them out by default', async () => {
+    const {page} = s;
+    await s.call('wipe_local');
+    await page.reload();
+    await s.load();
+    const file = path.join(folder, 'twice.csv');
+    fs.writeFileSync(file, 'date,type,buy_in,cash_out,location\n2024-06-01,Cash,100,250,Wynn\n2024-06-02,Cash,100,40,Wynn\n');
+    const db = path.join(folder, 'other.db');
+    const importOnce = async (entry) => {
+      await s.queueDialog(entry === '#import-db' ? db : file);
+      await page.click('#import-btn');
+      await page.click(entry);
+    };
+    await importOnce('#import-csv');
+    await page.locator('.toast', {hasText: '2 imported, 0 skipped'}).waitFor();
+    assert.equal(await page.locator('#dup-dialog').isVisible(), false, 'no question when nothing is known');
+    await expect.count(page, '#session-body tr', 2);
+
+    // Again: the question, with skipping chosen; Enter takes it.
+    await page.$$eval('.toast', (toasts) => toasts.forEach((t) => t.remove()));
+    await importOnce('#import-csv');
+    await expect.text(page, '#dup-text', '2 of these rows are already in your log. They match a session on every field.');
+    assert.equal(await page.isChecked('#dup-skip'), true);
+    await s.screenshot('import-rows-already-in-the-log.png');
+    await page.keyboard.press('Enter');
+    await page.locator('.toast', {hasText: '0 imported, 0 skipped · 2 were already in your log, left out'}).waitFor();
+    await expect.count(page, '#session-body tr', 2);
+
+    // Cancelled: nothing is imported and nothing is said.
+    await page.$$eval('.toast', (toasts) => toasts.forEach((t) => t.remove()));
+    await importOnce('#import-csv');
+    await page.locator('#dup-dialog').waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('#import-btn').disabled);
+    assert.equal(await page.$$eval('.toast', (n) => n.length), 0);
+    await expect.count(page, '#session-body tr', 2);
+
+    // A database holding one of the two sessions and a new one: the question counts one.
+    const other = require('node:child_process').execFileSync;
+    other(path.join(process.env.VARNIO_BUILD_DIR, 'varnio-call'), ['add_session', JSON.stringify(
+      {type: 'Cash', date: '2024-06-01', buy_in: 100, cash_out: 250, location: 'Wynn'})], {env: {...process.env, VARNIO_DB: db}});
+    other(path.join(process.env.VARNIO_BUILD_DIR, 'varnio-call'), ['add_session', JSON.stringify(
+      {type: 'Cash', date: '2024-06-03', buy_in: 50, cash_out: 75})], {env: {...process.env, VARNIO_DB: db}});
+    await importOnce('#import-db');
+    await expect.text(page, '#dup-text', '1 of these rows is already in your log. They match a session on every field.');
+    await page.click('#dup-go');
+    await page.locator('.toast', {hasText: '1 imported, 0 skipped · 1 was already in your log, left out'}).waitFor();
+    await expect.count(page, '#session-body tr', 3);
   });
 
   test('a failed import says why', async () => {
