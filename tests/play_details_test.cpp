@@ -123,6 +123,12 @@ TEST(PlayDetails, TheFilterByTagFollowsEveryWriteThroughTheTagIndex) {
   EXPECT_EQ(ids_with_tag(d, " tilt "), (std::vector<int64_t>{2, 1})) << "the filter's tag is trimmed";
   EXPECT_EQ(ids_with_tag(d, "til"), std::vector<int64_t>{}) << "a whole tag, not a part of one";
   EXPECT_EQ(ids_with_tag(d, ""), (std::vector<int64_t>{4, 3, 2, 1})) << "no tag: no filter";
+  // Quotes and backslashes are escaped on the way into the index.
+  varnio::testing::add(d, "Cash", 1, 2, "2024-01-05", {{"tags", R"(say "hi", back\slash, ")"}});
+  EXPECT_EQ(ids_with_tag(d, R"(say "hi")"), std::vector<int64_t>{5});
+  EXPECT_EQ(ids_with_tag(d, R"(back\slash)"), std::vector<int64_t>{5});
+  EXPECT_EQ(ids_with_tag(d, R"(")"), std::vector<int64_t>{5});
+  ASSERT_EQ(d.call("delete_session", {5}), ok_result());
   EXPECT_EQ(d.call("get_tags"), (Json::array({"tilt", "good table", "tiltproof"})));
   EXPECT_THROW(d.call("get_sessions", {Json{{"tag", 5}}}), ValidationError) << "a tag that is not text fails the read";
 
