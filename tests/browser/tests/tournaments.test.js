@@ -176,6 +176,14 @@ describe('tournaments and tags: screenshots for review', () => {
         const save = await page.locator('#session-save').boundingBox();
         assert.ok(save && save.y + save.height <= height, 'Save in view');
         await page.keyboard.press('Escape');
+        await expect.visible(page, '#session-dialog', false);
+        // A cash session: its stakes in the row of their own.
+        await page.click('#session-body tr[data-index="1"] .edit');
+        await expect.visible(page, '#f-stakes');
+        assert.equal(await page.inputValue('#f-stakes'), '2/5');
+        await s.screenshot(`tournaments-dialog-cash-${width}x${height}.png`);
+        await page.keyboard.press('Escape');
+        await expect.visible(page, '#session-dialog', false);
         await page.click('#type-filter [data-type="Tournament"]');
         await page.click('#view-tab-insights');
         await expect.text(page, '#ins-biggest', '1,450');
