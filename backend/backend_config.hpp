@@ -1,5 +1,6 @@
 #pragma once
 // Which backend project the program talks to, and how patiently.
+#include <cstddef>
 #include <string>
 
 namespace varnio {
@@ -15,6 +16,9 @@ struct BackendConfig {
   // whole exchange). Tests shorten them; the program keeps these values.
   long auth_timeout_s = 20;
   long rest_timeout_s = 30;
+  // The most bytes one data API answer may hold once decoded. Tests lower it
+  // to meet the cap with small records.
+  size_t max_answer_bytes = 64u << 20;
 
   // The project this build was configured for (cmake -DVARNIO_SUPABASE_*).
   static BackendConfig built_in();

@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace varnio {
 
@@ -30,13 +33,19 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
 }
 
 // Aborts the exchange when no byte has moved in either direction for the
-// time-out. (libcurl's own low-speed check averages over a sliding window, so
-// the bytes of the request body would stretch the first wait by seconds.)
+// time-out (`expired`), or when fewer bytes than the time-out has seconds
+// moved over a stretch of the time-out (`slow`: less than a byte a second).
+// (libcurl's own low-speed check averages over a sliding window, so the
+// bytes of the request body would stretch the first wait by seconds, and
+// its time-out cannot be told apart from the deadline's.)
 struct IdleWatch {
   std::chrono::steady_clock::duration limit;
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t last_bytes = 0;
+  std::chrono::steady_clock::time_point stretch_start = last_activity;
+  curl_off_t stretch_bytes = 0;
   bool expired = false;
+  bool slow = false;
 };
 
 int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -49,7 +58,34 @@ int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     watch->expired = true;
     return 1;  // abort
   }
+  if (now - watch->stretch_start >= watch->limit) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(watch->limit).count();
+    if (watch->last_bytes - watch->stretch_bytes < seconds) {
+      watch->slow = true;
+      return 1;  // abort
+    }
+    watch->stretch_start = now;
+    watch->stretch_bytes = watch->last_bytes;
+  }
   return 0;
+}
+
+// Keeps the Date header of the final answer (a redirect or "100 Continue"
+// before it has headers of its own, so every status line starts afresh).
+size_t read_header(char* data, size_t size, size_t count, void* target) {
+  auto* date = static_cast<std::string*>(target);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) date->clear();
+  constexpr std::string_view name = "date:";
+  if (line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+      })) {
+    std::string_view value = line.substr(name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    date->assign(value);
+  }
+  return size * count;
 }
 
 struct CurlDeleter {
@@ -59,11 +95,33 @@ struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// "64 MB", or "512 KB" below a megabyte.
+std::string size_text(size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes >> 10) + " KB";
+}
+
+// Which of libcurl's two time limits ended the exchange: connecting, or the
+// deadline for the whole exchange.
+std::string timed_out(CURL* h, const HttpRequest& request) {
+  curl_off_t connected_us = 0;
+  curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected_us);
+  if (connected_us == 0) return "no connection within " + std::to_string(request.timeout_s) + " seconds";
+  return "no complete answer within " + std::to_string(request.deadline_s) + " seconds";
+}
+
 }  // namespace
 
 void init_http() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::optional<int64_t> http_date_ms(const std::string& date) {
+  if (date.empty()) return std::nullopt;
+  time_t seconds = curl_getdate(date.c_str(), nullptr);
+  if (seconds == -1) return std::nullopt;
+  return static_cast<int64_t>(seconds) * 1000;
 }
 
 HttpResponse http_exchange(const HttpRequest& request) {
@@ -92,15 +150,15 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.date);
 
-  // The time-out bounds connecting and every stretch without data; the
-  // deadline bounds the whole exchange, so that a server trickling a byte
-  // now and then cannot hold a request (and the sync cycle) for ever. The
-  // low-speed setting is a coarse backstop; the idle watch is the precise one.
+  // The time-out bounds connecting, every stretch without data and every
+  // stretch slower than a byte a second; the deadline bounds the whole
+  // exchange, so that a server trickling bytes cannot hold a request (and
+  // the sync cycle) for ever.
   IdleWatch idle{std::chrono::seconds(request.timeout_s)};
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.timeout_s);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.timeout_s);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_idle);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &idle);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -127,10 +185,12 @@ HttpResponse http_exchange(const HttpRequest& request) {
   CURLcode code = curl_easy_perform(h);
   if (idle.expired)
     throw TransportFailure("no answer within " + std::to_string(request.timeout_s) + " seconds");
+  if (idle.slow)
+    throw TransportFailure("the answer came slower than a byte a second for " + std::to_string(request.timeout_s) +
+                           " seconds");
   if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
-    throw TransportFailure("the answer is larger than " + std::to_string(request.max_body_bytes >> 20) + " MB");
-  if (code == CURLE_OPERATION_TIMEDOUT && !idle.expired)
-    throw TransportFailure("no complete answer within " + std::to_string(request.deadline_s) + " seconds");
+    throw AnswerTooLarge("the answer is larger than " + size_text(request.max_body_bytes));
+  if (code == CURLE_OPERATION_TIMEDOUT) throw TransportFailure(timed_out(h, request));
   if (code != CURLE_OK) throw TransportFailure(error_text[0] ? error_text : curl_easy_strerror(code));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

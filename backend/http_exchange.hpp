@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP request and its answer, on libcurl. Knows nothing about the
 // backend: the service request functions build on it.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@ struct HttpRequest {
 struct HttpResponse {
   long status = 0;
   std::string body;  // whole body, content encoding already undone
+  std::string date;  // the answer's Date header as sent, "" when it had none
 };
 
 // The request could not be carried out (no connection, name lookup, TLS,
@@ -35,10 +37,22 @@ class TransportFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The server answered, but with more than the request's cap. Not a network
+// fault: the same request will meet the same answer until the request asks
+// for less.
+class AnswerTooLarge : public TransportFailure {
+ public:
+  using TransportFailure::TransportFailure;
+};
+
 // Sets libcurl up for the whole process. Call once on the main thread before
 // any other thread starts (the set-up is not thread-safe); later calls do
 // nothing. http_exchange calls it too, as a fallback.
 void init_http();
+
+// Epoch milliseconds of an HTTP date ("Sun, 03 Jan 2027 05:31:46 GMT" and
+// the older forms HTTP allows); nullopt when it cannot be read.
+std::optional<int64_t> http_date_ms(const std::string& date);
 
 // Sends exactly one request, without retry; certificate verification stays on.
 // Throws TransportFailure. Any status, 2xx or not, is returned.

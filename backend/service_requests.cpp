@@ -4,6 +4,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "base/json_nesting.hpp"
+#include "base/utf8.hpp"
 #include "base/values.hpp"
 
 namespace varnio {
@@ -59,7 +61,7 @@ bool is_blank(const std::string& text) { return trim(text).empty(); }
 std::optional<Json> error_object(const std::string& body) {
   if (!is_valid_utf8(body)) return std::nullopt;
   try {
-    Json value = Json::parse(body);
+    Json value = parse_bounded(body, MAX_ANSWER_NESTING, MAX_ANSWER_VALUES);
     if (value.is_object()) return value;
   } catch (const std::exception&) {
   }
@@ -82,11 +84,20 @@ ServiceError offline(const std::string& description) {
   return ServiceError("Offline or unreachable: " + description);
 }
 
-// A 2xx body: valid UTF-8 and JSON, or an offline-style failure.
-Json parse_success_body(const std::string& body) {
+// A 2xx body: valid UTF-8 and JSON within the bounds, or a failure. Only
+// an answer that is not JSON at all is worded as a network fault (a proxy or
+// captive portal answering in the server's place); an answer over a bound
+// is the server's.
+Json parse_success_body(const std::string& body, size_t max_values = MAX_ANSWER_VALUES) {
   if (!is_valid_utf8(body)) throw offline("the answer is not UTF-8 text");
   try {
-    return Json::parse(body);
+    return parse_bounded(body, MAX_ANSWER_NESTING, max_values);
+  } catch (const JsonTooDeep& e) {
+    throw ServiceError(std::string("The server's answer is ") + e.what() + ".");
+  } catch (const JsonTooLarge& e) {
+    // Not a large record (that is the size cap's to tell): more values than
+    // any answer to the request can hold is an answer of the wrong shape.
+    throw ServiceError(std::string("The server's answer holds ") + e.what() + ", more than the request can need.");
   } catch (const std::exception&) {
     throw offline("the answer is not JSON");
   }
@@ -97,6 +108,9 @@ HttpResponse send(const BackendConfig& config, HttpRequest request) {
   request.ca_file = config.ca_file;
   try {
     return http_exchange(request);
+  } catch (const AnswerTooLarge& failure) {
+    throw OversizedAnswer(std::string("The server's answer is too large: ") + failure.what() +
+                          ", the most this program reads at once.");
   } catch (const TransportFailure& failure) {
     throw offline(failure.what());
   }
@@ -136,20 +150,24 @@ HeaderList rest_headers(const BackendConfig& config, const std::string& token, c
 ServiceError auth_failure(long status, const std::string& body) {
   std::optional<std::string> message;
   if (auto object = error_object(body)) message = first_message(*object, {"msg", "error_description", "message", "error"});
-  return ServiceError(message ? *message : request_failed(status), static_cast<int>(status));
+  return ServiceError(message ? bounded_text(*message) : request_failed(status), static_cast<int>(status));
 }
 
 ServiceError rest_failure(long status, const std::string& body) {
   std::optional<std::string> message;
-  std::string code;
+  std::string code, details;
   if (auto object = error_object(body)) {
     message = first_message(*object, {"message", "hint", "details"});
     if (const Json& named = (*object)["code"]; named.is_string()) code = named.get<std::string>();
+    if (const Json& told = (*object)["details"]; told.is_string()) details = told.get<std::string>();
   }
   // A missing table, schema or function all answer 404.
   if (status == 404 || code == "PGRST106") message = SCHEMA_NOT_EXPOSED;
   if (code == "42703" || code == "PGRST204") message = NEEDS_MIGRATION;
-  return ServiceError(message ? *message : request_failed(status), static_cast<int>(status), code);
+  // A server's message can be of any length; it is kept in the settings
+  // and shown in the account dialog, so it is cut to a sensible size.
+  return ServiceError(message ? bounded_text(*message) : request_failed(status), static_cast<int>(status),
+                      bounded_text(code, 64), bounded_text(details));
 }
 
 Json auth_post(const BackendConfig& config, const std::string& path, const Json& body,
@@ -166,19 +184,37 @@ Json auth_post(const BackendConfig& config, const std::string& path, const Json&
   return parse_success_body(response.body);
 }
 
-Json rest_request(const BackendConfig& config, const std::string& method, const std::string& path,
-           const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
-           std::optional<long> timeout_s) {
+namespace {
+
+RestAnswer rest_call(const BackendConfig& config, const std::string& method, const std::string& path,
+                     const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
+                     std::optional<long> timeout_s, size_t max_values) {
   HttpRequest request;
   request.method = method;
   request.url = config.url + "/rest/v1" + path;
   request.headers = rest_headers(config, token, extra_headers);
   if (body) request.body = body->dump(-1, ' ', false, Json::error_handler_t::replace);
   request.timeout_s = timeout_s ? *timeout_s : config.rest_timeout_s;
+  request.max_body_bytes = config.max_answer_bytes;
   HttpResponse response = send(config, std::move(request));
   if (!is_success(response.status)) throw rest_failure(response.status, response.body);
-  if (is_blank(response.body)) return nullptr;
-  return parse_success_body(response.body);
+  RestAnswer answer{nullptr, http_date_ms(response.date)};
+  if (!is_blank(response.body)) answer.body = parse_success_body(response.body, max_values);
+  return answer;
+}
+
+}  // namespace
+
+Json rest_request(const BackendConfig& config, const std::string& method, const std::string& path,
+           const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
+           std::optional<long> timeout_s) {
+  return rest_call(config, method, path, token, body, extra_headers, timeout_s, MAX_ANSWER_VALUES).body;
+}
+
+RestAnswer rest_exchange(const BackendConfig& config, const std::string& method, const std::string& path,
+                         const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
+                         size_t max_values) {
+  return rest_call(config, method, path, token, body, extra_headers, std::nullopt, max_values);
 }
 
 }  // namespace varnio

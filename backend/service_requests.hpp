@@ -29,6 +29,25 @@ Json rest_request(const BackendConfig& config, const std::string& method, const 
            const std::string& token, const std::optional<Json>& body = std::nullopt,
            const HeaderList& extra_headers = {}, std::optional<long> timeout_s = std::nullopt);
 
+// A data API answer as the sync engine reads it: the parsed body and the
+// server's clock at the time of the answer (its Date header, "" when absent).
+struct RestAnswer {
+  Json body;
+  std::optional<int64_t> server_ms;  // the Date header, read; nullopt when absent or unreadable
+};
+
+// The most values (see parse_bounded) a data API answer may hold unless the
+// request names its own bound, and the deepest nesting any answer may have.
+inline constexpr size_t MAX_ANSWER_VALUES = 1'000'000;
+inline constexpr size_t MAX_ANSWER_NESTING = 64;
+
+// rest_request with the Date header kept and the answer held to
+// `max_values` values. An answer over the size cap throws OversizedAnswer;
+// one over `max_values` or nested too deeply throws ServiceError.
+RestAnswer rest_exchange(const BackendConfig& config, const std::string& method, const std::string& path,
+                         const std::string& token, const std::optional<Json>& body = std::nullopt,
+                         const HeaderList& extra_headers = {}, size_t max_values = MAX_ANSWER_VALUES);
+
 // The headers of each kind of request, in the order they are sent.
 HeaderList auth_headers(const BackendConfig& config, const std::optional<std::string>& token);
 HeaderList rest_headers(const BackendConfig& config, const std::string& token, const HeaderList& extra_headers);

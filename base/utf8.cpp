@@ -80,3 +80,26 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace varnio
+
+namespace varnio {
+
+std::string bounded_text(std::string_view text, size_t limit) {
+  size_t characters = 0, cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+    if (characters == limit) cut = i;
+    ++characters;
+  }
+  if (characters <= limit) return std::string(text);
+  // A text this function cut already stays as it is, with its count.
+  std::string_view rest = text.substr(cut);
+  constexpr std::string_view open = "… (", close = " characters in all)";
+  if (rest.size() > open.size() + close.size() && rest.substr(0, open.size()) == open &&
+      rest.substr(rest.size() - close.size()) == close &&
+      rest.substr(open.size(), rest.size() - open.size() - close.size()).find_first_not_of("0123456789") ==
+          std::string_view::npos)
+    return std::string(text);
+  return std::string(text.substr(0, cut)) + "… (" + std::to_string(characters) + " characters in all)";
+}
+
+}  // namespace varnio

@@ -17,4 +17,13 @@ std::u32string decode_utf8(std::string_view text);
 // Appends the UTF-8 form of one code point.
 void append_utf8(std::string& out, char32_t code_point);
 
+// Messages from elsewhere (a server's refusal, an error text) are kept and
+// shown at most this long.
+inline constexpr size_t MAX_MESSAGE_CHARACTERS = 1000;
+
+// `text` when it has at most `limit` characters (code points; any byte that
+// does not start one counts with the character it follows); otherwise its
+// first `limit` characters followed by "… (N characters in all)".
+std::string bounded_text(std::string_view text, size_t limit = MAX_MESSAGE_CHARACTERS);
+
 }  // namespace varnio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
@@ -64,11 +65,15 @@ RecordValues record_values(const Json& fields) {
   const Json& type = fields.at("type");
   if (!type.is_string() && !type.is_number()) throw ValidationError("Type must be text.");
   values.type = text_form(type);
+  if (character_count(values.type) > MAX_TYPE_CHARACTERS)
+    throw ValidationError("Type must be at most " + std::to_string(MAX_TYPE_CHARACTERS) + " characters.");
   values.buy_in = read_number(fields.at("buy_in"), "Buy-in");
   values.cash_out = read_number(fields.at("cash_out"), "Cash-out");
   if (auto it = fields.find("location"); it != fields.end()) {
     if (!it->is_string()) throw ValidationError("Location must be text.");
     values.location = std::string(trim(it->get_ref<const std::string&>()));
+    if (character_count(values.location) > MAX_LOCATION_CHARACTERS)
+      throw ValidationError("Location must be at most " + std::to_string(MAX_LOCATION_CHARACTERS) + " characters.");
   }
   values.date = fields.at("date").get<std::string>();
   if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
@@ -237,21 +242,39 @@ void add_session(const std::string& db_file, const Json& fields) {
   conn.commit();
 }
 
+std::string edit_stamp(Connection& conn, int64_t record_id) {
+  // The stored stamp in epoch milliseconds; julianday is exact to well
+  // below a millisecond at today's dates, so the rounding gives it back.
+  Statement stored = conn.prepare(
+      "SELECT CAST(round((julianday(updated_at) - 2440587.5) * 86400000.0) AS INTEGER) FROM sessions WHERE id=?");
+  stored.bind(1, record_id);
+  int64_t now = system_now_ms();
+  // A stamp further ahead than the server takes (a day, less a margin for
+  // the clocks) cannot be the server's version: following it would only make
+  // the edit one the server refuses too.
+  constexpr int64_t FURTHEST_AHEAD_MS = 23 * 3600 * 1000;
+  if (stored.step() && !stored.is_null(0) && stored.int64(0) < now + FURTHEST_AHEAD_MS)
+    now = std::max(now, stored.int64(0) + 1);
+  return iso_of_ms(now);
+}
+
 void update_session(const std::string& db_file, const Json& id, const Json& fields) {
   RecordValues values = record_values(fields);
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
+  std::string stamp = edit_stamp(conn, record_id);
   Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=?");
   bind_record_values(update, values);
   constexpr int next = static_cast<int>(RECORD_FIELDS.size()) + 1;
-  update.bind(next, now_iso()).bind(next + 1, record_id).run();
+  update.bind(next, stamp).bind(next + 1, record_id).run();
   conn.commit();
 }
 
 void delete_session(const std::string& db_file, const Json& id) {
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
-  conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, now_iso()).bind(2, record_id).run();
+  std::string stamp = edit_stamp(conn, record_id);
+  conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, stamp).bind(2, record_id).run();
   conn.commit();
 }
 

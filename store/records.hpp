@@ -29,6 +29,11 @@ struct FilterSql {
 };
 FilterSql build_filter(const Json& filter);
 
+// The longest type and location, in characters (code points), as the
+// server's checks have them.
+constexpr size_t MAX_TYPE_CHARACTERS = 40;
+constexpr size_t MAX_LOCATION_CHARACTERS = 100;
+
 // Fails with the first problem of a field object; writes nothing.
 void validate_record_fields(const Json& fields);
 
@@ -87,6 +92,15 @@ constexpr int64_t MAX_PAGE_LIMIT = 1000;
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
                        const Json& listing = nullptr);
 Json get_session(const std::string& db_file, const Json& id);
+// The stamp an edit of record `record_id` gets: the clock's instant, or one
+// millisecond after the stamp the record holds when that is later. Last-write-
+// wins compares these stamps across devices, so an edit made on a computer
+// whose clock is behind still beats the version it changed. A stored stamp
+// more than 23 hours ahead of the clock is not followed: the server refuses
+// such stamps, so no other device holds that version, and an edit stamped
+// after it could never be sent.
+std::string edit_stamp(Connection& conn, int64_t record_id);
+
 // The writes commit once and throw on failure; nothing is written then.
 void add_session(const std::string& db_file, const Json& fields);
 void update_session(const std::string& db_file, const Json& id, const Json& fields);

@@ -106,6 +106,12 @@ void init_db(const std::string& db_file) {
   }
 
   conn.exec("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT)");
+  // The records the server refused, with the stamp of the version refused:
+  // the push leaves such a record out until it changes, instead of sending
+  // it (and being refused) in every cycle. Kept beside the records, not in
+  // them, so that record objects and the columns of `sessions` stay as
+  // older versions of the program know them.
+  conn.exec("CREATE TABLE IF NOT EXISTS sync_refusals(uuid TEXT PRIMARY KEY, updated_at TEXT, message TEXT)");
   conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_uuid ON sessions(uuid)");
   conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_date ON sessions(date)");
   // The list and the chart walk the live records in date order. This index

@@ -25,6 +25,13 @@ inline constexpr const char* SYNC_REFUSED = "sync_refused";
 inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
 inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";
 inline constexpr const char* SYNC_CYCLE = "sync_cycle";  // the claim stamp of the running cycle
+// Server records the last cycle did not apply (they fail the reading rules,
+// or one alone is larger than an answer may be), and the first reason.
+inline constexpr const char* SYNC_UNREADABLE = "sync_unreadable";
+inline constexpr const char* SYNC_UNREADABLE_MESSAGE = "sync_unreadable_message";
+// Set when the last cycle saw a record received "after" the server's own
+// clock, which it does not take as its watermark; says which.
+inline constexpr const char* SYNC_WATERMARK_NOTE = "sync_watermark_note";
 // No version of this program writes it. It names the push's mark in the
 // format's set of sync keys, so a file that another program of the same
 // format synced may hold one; the project reset clears it with the rest so

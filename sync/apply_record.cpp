@@ -7,6 +7,7 @@
 #include "base/clock.hpp"
 #include "store/record_fields.hpp"
 #include "store/schema.hpp"
+#include "sync/tie_rule.hpp"
 #include "sync/timestamps.hpp"
 
 namespace varnio {
@@ -52,7 +53,8 @@ std::string placeholders(size_t count) {
 }  // namespace
 
 ApplyStatements::ApplyStatements(Connection& conn)
-      : find(conn.prepare("SELECT updated_at, synced_at FROM sessions WHERE uuid=? LIMIT 1")),
+      : find(conn.prepare("SELECT updated_at, synced_at, deleted, " + column_list("") +
+                          " FROM sessions WHERE uuid=? LIMIT 1")),
         insert(conn.prepare("INSERT INTO sessions(" + column_list("") + ",uuid,updated_at,deleted,synced_at) VALUES(" +
                             placeholders(SYNC_COLUMNS.size() + 4) + ")")),
         update(conn.prepare("UPDATE sessions SET " + column_list("=?") +
@@ -76,9 +78,21 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   s.find.bind(1, uuid.get_ref<const std::string&>());
   bool exists = s.find.step();
   std::optional<std::string> local_updated, local_synced;
+  bool local_wins = false;
   if (exists) {
     local_updated = s.find.opt_text(0);
     local_synced = s.find.opt_text(1);
+    int64_t mine = ms_from_stamp(local_updated ? Json(*local_updated) : Json(nullptr));
+    local_wins = remote < mine;
+    if (remote == mine) {
+      // Equal stamps: the order every side applies decides, so that this
+      // device, the server and every other device keep the same version.
+      Json local = Json::object();
+      local["deleted"] = s.find.json(2);
+      int col = 3;
+      for (const char* column : SYNC_COLUMNS) local[column] = s.find.json(col++);
+      local_wins = tie_order(record, local) <= 0;
+    }
   }
   // Released at once, on every path: a read left open keeps its lock on the
   // file past the page's commit and into the next request, and a save from
@@ -86,7 +100,7 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   s.find.reset();
   Statement* write = &s.insert;
   if (exists) {
-    if (remote <= ms_from_stamp(local_updated ? Json(*local_updated) : Json(nullptr))) return false;
+    if (local_wins) return false;
     if (local_synced.value_or("") != local_updated.value_or("")) ++conflicts;  // a dirty record loses
     write = &s.update;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Applying one server record to the local log by last-write-wins: inserted
 // when the log lacks it, written over the local version when the server's
-// updated_at is newer, left alone otherwise. The pull applies every record of
+// updated_at is newer or, for equal stamps, wins the tie order of
+// sync/tie_rule.hpp; left alone otherwise. The pull applies every record of
 // a page this way; the sync benchmark measures the step on its own.
 #include <cstdint>
 

@@ -2,25 +2,50 @@
 // are read first, outside any transaction; the batches the server accepted
 // are then marked synced in short transactions between requests (about once
 // a second, and always before the cycle ends or fails). A batch that fails
-// leaves its records pending, and the batches accepted before it are marked. A batch the server refuses because of one
-// of its records goes again record by record, so that one bad record stays
-// pending without holding back the others.
+// leaves its records pending, and the batches accepted before it are marked.
+//
+// The server names the records it wrote (return=representation with
+// select=uuid). A record it left out was skipped by its guard: it holds a
+// version that wins over the one sent (a newer stamp, or the same stamp and
+// the tie order). That version is read back and applied here as a pull
+// would apply it, so the record is never marked synced with content the
+// server does not hold.
+//
+// A batch the server refuses because of its records is split in halves until
+// the refused records stand alone, so a few bad records cost a few requests
+// and hold back none of the others. A refused record is remembered with the
+// stamp refused (the sync_refusals table) and left out of later pushes until
+// it changes; one stamped more than a day ahead of this computer's clock,
+// which the server refuses whatever it holds, waits here until the clock
+// has caught up.
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "backend/service_requests.hpp"
+#include "base/calendar.hpp"
+#include "base/clock.hpp"
+#include "base/utf8.hpp"
 #include "store/schema.hpp"
+#include "sync/apply_record.hpp"
+#include "sync/pull_query.hpp"
+#include "sync/pulled_row.hpp"
 #include "sync/sync.hpp"
+#include "sync/tie_rule.hpp"
+#include "sync/timestamps.hpp"
 
 namespace varnio {
 
 namespace {
 
-const HeaderList PUSH_HEADERS = {{"Prefer", "resolution=merge-duplicates,return=minimal"}};
-const char* const PUSH_PATH = "/sessions?on_conflict=uuid";
+const HeaderList PUSH_HEADERS = {{"Prefer", "return=representation,resolution=merge-duplicates"}};
+const char* const PUSH_PATH = "/sessions?on_conflict=uuid&select=uuid";
 
 // Accepted batches are marked together at most this often: each commit costs
 // a flush to disk, and one per batch would make a long first push several
@@ -29,10 +54,19 @@ const char* const PUSH_PATH = "/sessions?on_conflict=uuid";
 // keeps its stored row for a stamp equal to its own.
 constexpr std::chrono::milliseconds MARK_EVERY{1000};
 
+// The server refuses a stamp further ahead of its clock than this.
+constexpr int64_t STAMP_AHEAD_LIMIT_MS = 24 * 3600 * 1000;
+// A refusal of a record stamped within this much of that limit is not
+// remembered: the clocks may differ by a little, and the reason may pass.
+constexpr int64_t NEAR_THE_LIMIT_MS = 3600 * 1000;
+
+// Server records read back per request after a push.
+constexpr size_t READ_BACK = 100;
+
 // A refusal of the data in a row: a data exception (22xxx, e.g. 22P02
-// invalid text for a type), an integrity constraint (23xxx, e.g. 23502 a
-// null where none may be) or row security (42501). A server or network fault,
-// a refused token (401) and a missing schema are not: they fail the cycle.
+// invalid text for a type), an integrity constraint (23xxx, e.g. 23514 a
+// check) or row security (42501). A server or network fault, a refused token
+// (401) and a missing schema are not: they fail the cycle.
 bool refuses_a_row(const ServiceError& error) {
   int status = error.status().value_or(0);
   if (status < 400 || status >= 500 || status == 401) return false;
@@ -40,76 +74,175 @@ bool refuses_a_row(const ServiceError& error) {
   return code.rfind("22", 0) == 0 || code.rfind("23", 0) == 0 || code == "42501";
 }
 
+// The position in [start, end) of the record a refusal names, when its
+// details are PostgreSQL's "Failing row contains (<uuid>, ...)" and the uuid
+// is one of the batch's.
+std::optional<size_t> failing_record(const ServiceError& refusal, const std::vector<std::pair<Json, Json>>& sent,
+                                     size_t start, size_t end) {
+  constexpr std::string_view prefix = "Failing row contains (";
+  const std::string& details = refusal.details();
+  if (details.rfind(prefix, 0) != 0) return std::nullopt;
+  size_t comma = details.find(", ", prefix.size());
+  if (comma == std::string::npos) return std::nullopt;
+  std::string uuid = details.substr(prefix.size(), comma - prefix.size());
+  for (size_t i = start; i < end; ++i)
+    if (sent[i].first.is_string() && sent[i].first.get_ref<const std::string&>() == uuid) return i;
+  return std::nullopt;
+}
+
+// The records waiting here because the server refused the version they
+// hold, and the server's word on the latest refusal.
+std::pair<int64_t, std::string> waiting_refusals(Connection& conn) {
+  Statement waiting = conn.prepare(
+      "SELECT COUNT(*), MAX(r.rowid) FROM sync_refusals r JOIN sessions s ON s.uuid=r.uuid AND s.updated_at IS "
+      "r.updated_at WHERE COALESCE(s.synced_at,'') <> COALESCE(s.updated_at,'')");
+  waiting.step();
+  int64_t count = waiting.int64(0);
+  std::optional<int64_t> latest;
+  if (!waiting.is_null(1)) latest = waiting.int64(1);
+  waiting.reset();
+  std::string message;
+  if (latest) {
+    Statement text = conn.prepare("SELECT message FROM sync_refusals WHERE rowid=?");
+    text.bind(1, *latest);
+    if (text.step()) message = text.opt_text(0).value_or("");
+  }
+  return {count, message};
+}
+
 }  // namespace
 
 Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id) {
   std::string columns;
   for (const char* column : SYNC_COLUMNS) columns += std::string(column) + ",";
+  // A record waiting after a refusal of the version it holds stays out.
   Statement dirty = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM sessions WHERE " + DIRTY +
-                                 " ORDER BY updated_at");
+                                 " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=sessions.uuid AND "
+                                 "r.updated_at IS sessions.updated_at) ORDER BY updated_at");
 
+  PushResult result;
+  const int64_t clock = system_now_ms();
   const int fields = static_cast<int>(SYNC_COLUMNS.size());
   Json records = Json::array();
   // What marks each record afterwards: its uuid and the updated_at sent.
   std::vector<std::pair<Json, Json>> sent;
   while (dirty.step()) {
+    Json stamp = dirty.json(fields + 1);
+    if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS) {
+      ++result.refused;
+      result.refused_message = "A record is stamped " + stamp_from_ms(ms_from_stamp(stamp)) +
+                               ", more than 24 hours ahead of this computer's clock; it goes once the clock "
+                               "has caught up, or when it is edited.";
+      continue;
+    }
     Json record = object_with_room(fields + 4);
     for (int i = 0; i < fields; ++i) record[SYNC_COLUMNS[i]] = dirty.json(i);
     record["uuid"] = dirty.json(fields);
     record["user_id"] = user_id;
-    record["updated_at"] = dirty.json(fields + 1);
+    record["updated_at"] = stamp;
     record["deleted"] = dirty.int64(fields + 2) != 0;
     sent.emplace_back(record["uuid"], record["updated_at"]);
     records.push_back(std::move(record));
   }
   dirty.reset();
-  PushResult result;
-  if (records.empty()) return result;
 
   // Marks a record with the stamp that went out, and only while that is still
   // its stamp: a record edited while its batch travelled stays pending and
   // goes with the next cycle.
   Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
-  std::vector<size_t> unmarked;  // accepted records not marked yet
+  Statement forget = conn.prepare("DELETE FROM sync_refusals WHERE uuid=?");
+  bool any_refusals = false;  // most logs have none: no delete per accepted record then
+  {
+    Statement some = conn.prepare("SELECT 1 FROM sync_refusals LIMIT 1");
+    any_refusals = some.step();
+  }
+  Statement remember =
+      conn.prepare("INSERT OR REPLACE INTO sync_refusals(uuid, updated_at, message) VALUES(?, ?, ?)");
+  std::vector<size_t> unmarked;                                 // accepted records not marked yet
+  std::vector<std::pair<size_t, std::string>> refused_unsaved;  // refused records, with the refusal
+  std::vector<size_t> kept;                                     // left out by the server's guard
   auto last_marked = std::chrono::steady_clock::now();
   auto mark_accepted = [&] {
-    if (unmarked.empty()) return;
+    if (unmarked.empty() && refused_unsaved.empty()) return;
     claim.write([&] {
       for (size_t i : unmarked) {
         mark.reset();
         mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
+        if (!any_refusals) continue;
+        forget.reset();
+        forget.bind_json(1, sent[i].first).run();
+      }
+      for (const auto& [i, message] : refused_unsaved) {
+        if (ms_from_stamp(sent[i].second) > clock + STAMP_AHEAD_LIMIT_MS - NEAR_THE_LIMIT_MS) {
+          ++result.refused;  // goes again next cycle
+          continue;
+        }
+        remember.reset();
+        remember.bind_json(1, sent[i].first).bind_json(2, sent[i].second).bind(3, bounded_text(message)).run();
       }
     });
     unmarked.clear();
+    refused_unsaved.clear();
     last_marked = std::chrono::steady_clock::now();
+  };
+
+  // Sends records [start, end); a refusal of its rows splits the range in
+  // halves until each refused record is alone.
+  auto send = [&](auto& self, size_t start, size_t end) -> void {
+    RestAnswer answer;
+    try {
+      // The batch is a temporary: gone before any part of it is sent again.
+      answer = request("POST", PUSH_PATH, token,
+                       Json(records.begin() + static_cast<std::ptrdiff_t>(start),
+                            records.begin() + static_cast<std::ptrdiff_t>(end)),
+                       PUSH_HEADERS, 1 + 2 * (end - start));
+    } catch (const ServiceError& refusal) {
+      if (!refuses_a_row(refusal)) throw;
+      if (end - start == 1) {
+        result.refused_message = refusal.what();
+        refused_unsaved.emplace_back(start, refusal.what());
+        return;
+      }
+      // A check names the failing row, uuid first: set it aside and send
+      // the rest, instead of halving the batch.
+      if (std::optional<size_t> failing = failing_record(refusal, sent, start, end)) {
+        result.refused_message = refusal.what();
+        refused_unsaved.emplace_back(*failing, refusal.what());
+        if (*failing > start) self(self, start, *failing);
+        if (*failing + 1 < end) self(self, *failing + 1, end);
+        return;
+      }
+      size_t middle = start + (end - start) / 2;
+      self(self, start, middle);
+      self(self, middle, end);
+      return;
+    }
+    // The uuids the server wrote: a list of objects, each naming one sent.
+    if (!answer.body.is_array() || answer.body.size() > end - start)
+      throw ServiceError("The server's answer to a push is not the list of records it wrote.");
+    std::set<std::string> written;
+    for (const Json& row : answer.body) {
+      if (!row.is_object() || !row.contains("uuid") || !row["uuid"].is_string())
+        throw ServiceError("The server's answer to a push is not the list of records it wrote.");
+      written.insert(row["uuid"].get<std::string>());
+    }
+    for (size_t i = start; i < end; ++i) {
+      if (written.count(sent[i].first.get<std::string>())) {
+        unmarked.push_back(i);
+        ++result.pushed;
+      } else {
+        kept.push_back(i);
+      }
+    }
   };
 
   try {
     for (size_t start = 0; start < records.size(); start += BATCH) {
-      size_t end = std::min(records.size(), start + BATCH);
-      Json batch(records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(end));
-      std::vector<bool> accepted(end - start, true);
-      try {
-        request("POST", PUSH_PATH, token, batch, PUSH_HEADERS);
-      } catch (const ServiceError& error) {
-        if (!refuses_a_row(error)) throw;
-        for (size_t i = start; i < end; ++i) {
-          try {
-            request("POST", PUSH_PATH, token, Json::array({records[i]}), PUSH_HEADERS);
-          } catch (const ServiceError& refusal) {
-            if (!refuses_a_row(refusal)) throw;
-            accepted[i - start] = false;
-            ++result.refused;
-            result.refused_message = refusal.what();
-          }
-        }
-      }
-      for (size_t i = start; i < end; ++i)
-        if (accepted[i - start]) unmarked.push_back(i);
-      result.pushed += std::count(accepted.begin(), accepted.end(), true);
+      send(send, start, std::min(records.size(), start + BATCH));
       if (std::chrono::steady_clock::now() - last_marked >= MARK_EVERY) mark_accepted();
     }
     mark_accepted();
+    take_kept_versions(conn, claim, token, records, kept, result);
   } catch (...) {
     // What the server took before the failure is marked; the failure itself
     // is what the cycle reports, even when the marking fails too.
@@ -119,7 +252,62 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
     }
     throw;
   }
+  auto [waiting, message] = waiting_refusals(conn);
+  if (waiting > 0) {
+    result.refused += waiting;
+    if (result.refused_message.empty()) result.refused_message = message;
+  }
   return result;
+}
+
+void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& records,
+                              const std::vector<size_t>& kept, PushResult& result) {
+  if (kept.empty()) return;
+  ApplyStatements statements(conn);
+  // A version equal to the one sent (its push repeated) is on the server:
+  // the record is synced. Marked only while it still holds the stamp sent.
+  // (Equal in content too: a stamp finer than a millisecond, written by
+  // another program, may read as the same millisecond and still be newer.)
+  Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
+  for (size_t start = 0; start < kept.size(); start += READ_BACK) {
+    size_t end = std::min(kept.size(), start + READ_BACK);
+    std::map<std::string, const Json*> unread;  // by uuid: the version sent
+    for (size_t k = start; k < end; ++k) {
+      const Json& record = records[kept[k]];
+      unread[record["uuid"].get<std::string>()] = &record;
+    }
+    // The server's "Max rows" may cut an answer short: ask again for the
+    // rest until every record came or an answer brings none of them.
+    while (!unread.empty()) {
+      std::vector<std::string> uuids;
+      for (const auto& [uuid, sent] : unread) uuids.push_back(uuid);
+      RestAnswer answer = request("GET", records_path(uuids), token, std::nullopt, {}, page_value_bound(uuids.size()));
+      if (!answer.body.is_array() || answer.body.size() > uuids.size())
+        throw ServiceError("The server's answer is not a list of records.");
+      size_t taken = 0;
+      claim.write([&] {
+        for (const Json& row : answer.body) {
+          if (!row.is_object() || !row.contains("uuid") || !row["uuid"].is_string())
+            throw ServiceError("The server's answer is not a list of records.");
+          auto sent = unread.find(row["uuid"].get<std::string>());
+          if (sent == unread.end()) continue;
+          const Json& version = *sent->second;
+          unread.erase(sent);
+          ++taken;
+          if (pulled_row_problem(row)) continue;  // stays pending; the pull reports such a record
+          if (apply_record(statements, row, conflicts_)) {
+            ++result.server_kept;
+          } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp(version["updated_at"]) &&
+                     tie_order(row, version) == 0) {
+            mark.reset();
+            mark.bind_json(1, version["updated_at"]).bind_json(2, row["uuid"]).run();
+            ++result.pushed;  // the server holds the version sent
+          }
+        }
+      });
+      if (taken == 0) break;  // the rest is not on the server (any more): it stays pending
+    }
+  }
 }
 
 }  // namespace varnio

@@ -8,6 +8,7 @@
 #include "base/clock.hpp"
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
+#include "base/utf8.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "sync/cycle_claim.hpp"
@@ -100,7 +101,7 @@ Json Sync::run() {
   try {
     return run_cycle();
   } catch (const std::exception& e) {
-    return error_result(e.what());
+    return error_result(bounded_text(e.what()));
   }
 }
 
@@ -111,7 +112,8 @@ namespace {
 constexpr const char* PROJECT_BOOKKEEPING[] = {
     setting_key::SYNC_USER_ID,  setting_key::SYNC_PULLED_AT, setting_key::SYNC_RECEIVED_AT,
     setting_key::SYNC_PUSHED_AT, setting_key::SYNC_LAST_OK,  setting_key::SYNC_REFUSED,
-    setting_key::SYNC_REFUSED_MESSAGE};
+    setting_key::SYNC_REFUSED_MESSAGE, setting_key::SYNC_UNREADABLE, setting_key::SYNC_UNREADABLE_MESSAGE,
+    setting_key::SYNC_WATERMARK_NOTE};
 
 }  // namespace
 
@@ -124,22 +126,23 @@ void Sync::reset_if_project_changed() {
     // Another project's bookkeeping: forget it and mark the whole log for upload.
     for (const char* key : PROJECT_BOOKKEEPING) remove_setting(conn, key);
     conn.exec("UPDATE sessions SET synced_at=NULL");
+    conn.exec("DELETE FROM sync_refusals");  // another server's refusals
   }
   write_setting(conn, setting_key::SYNC_PROJECT, project);
   conn.commit();
 }
 
-Json Sync::request(const std::string& method, const std::string& path, std::string& token,
-                   const std::optional<Json>& body, const HeaderList& headers) {
+RestAnswer Sync::request(const std::string& method, const std::string& path, std::string& token,
+                         const std::optional<Json>& body, const HeaderList& headers, size_t max_values) {
   try {
-    return rest_request(auth_->config(), method, path, token, body, headers);
+    return rest_exchange(auth_->config(), method, path, token, body, headers, max_values);
   } catch (const ServiceError& error) {
     if (!token_refused(error)) throw;
     std::optional<std::string> fresh = auth_->access_token_replacing(token);
     if (!fresh) throw;
     token = *fresh;
   }
-  return rest_request(auth_->config(), method, path, token, body, headers);
+  return rest_exchange(auth_->config(), method, path, token, body, headers, max_values);
 }
 
 Json Sync::run_cycle() {
@@ -174,16 +177,20 @@ Json Sync::run_cycle() {
       // Kept for older versions of the program, which pull by updated_at.
       if (pulled.newest_updated) write_setting(conn, setting_key::SYNC_PULLED_AT, *pulled.newest_updated);
       write_setting(conn, setting_key::SYNC_REFUSED, std::to_string(pushed.refused));
-      write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, pushed.refused_message);
+      write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, bounded_text(pushed.refused_message));
+      write_setting(conn, setting_key::SYNC_UNREADABLE, std::to_string(pulled.unreadable));
+      write_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE, bounded_text(pulled.unreadable_message));
+      write_setting(conn, setting_key::SYNC_WATERMARK_NOTE, pulled.watermark_note);
       write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
   } catch (const std::exception& e) {
-    return error_result(e.what());
+    return error_result(bounded_text(e.what()));
   }
   return with_members(ok_result({{"pulled", pulled.seen},
                                  {"applied", static_cast<int64_t>(pulled.written.size())},
                                  {"pushed", pushed.pushed},
-                                 {"conflicts", conflicts_}}),
+                                 {"conflicts", conflicts_},
+                                 {"server_kept", pushed.server_kept}}),
                       status());
 }
 
@@ -199,12 +206,22 @@ Json Sync::status() {
   } catch (const std::exception&) {
   }
   std::string refused_message = read_setting(conn, setting_key::SYNC_REFUSED_MESSAGE).value_or("");
+  int64_t unreadable = 0;
+  try {
+    unreadable = std::stoll(read_setting(conn, setting_key::SYNC_UNREADABLE).value_or("0"));
+  } catch (const std::exception&) {
+  }
+  std::string unreadable_message = read_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE).value_or("");
+  std::string note = read_setting(conn, setting_key::SYNC_WATERMARK_NOTE).value_or("");
   return Json{{"signed_in", account["signed_in"]},
               {"email", account["email"]},
               {"last_sync", last ? Json(*last) : Json(nullptr)},
               {"pending", count.int64(0)},
               {"refused", refused},
-              {"refused_message", refused > 0 ? Json(refused_message) : Json(nullptr)}};
+              {"refused_message", refused > 0 ? Json(refused_message) : Json(nullptr)},
+              {"unreadable", unreadable},
+              {"unreadable_message", unreadable > 0 ? Json(unreadable_message) : Json(nullptr)},
+              {"watermark_note", note.empty() ? Json(nullptr) : Json(note)}};
 }
 
 }  // namespace varnio

@@ -21,9 +21,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "account/auth.hpp"
 #include "backend/http_exchange.hpp"
+#include "backend/service_requests.hpp"
 #include "base/json.hpp"
 #include "store/db.hpp"
 #include "sync/cycle_claim.hpp"
@@ -54,10 +56,14 @@ class Sync : public std::enable_shared_from_this<Sync> {
   void nudge(const std::string& reason = "write");
   // One cycle on this thread, waiting for any running cycle first. Never throws.
   Json run();
-  // {"signed_in", "email", "last_sync", "pending", "refused", "refused_message"}:
-  // `refused` counts the records the server refused in the last cycle (they
-  // stay pending), `refused_message` is its word on the last of them (null
-  // when none). Throws on a database error.
+  // {"signed_in", "email", "last_sync", "pending", "refused", "refused_message",
+  //  "unreadable", "unreadable_message", "watermark_note"}:
+  // `refused` counts the records the server refused (they stay pending, and
+  // wait until they change), `refused_message` is its word on the last of
+  // them (null when none); `unreadable` counts the server's records the last
+  // cycle did not apply, `unreadable_message` says which and why;
+  // `watermark_note` says when a record stamped after the server's clock was
+  // not taken as the watermark. Throws on a database error.
   Json status();
 
   // Runs `work` with cycles held off: a running cycle is waited for, and none
@@ -78,18 +84,27 @@ class Sync : public std::enable_shared_from_this<Sync> {
 
   // The pull's outcome: records received, uuids written locally, the new
   // watermark (newest received_at) and the newest updated_at seen.
+  // Also the records not applied (they fail the reading rules, or one alone
+  // is over the answer cap) with the first reason, and a note when a record
+  // received "after" the server's clock was kept out of the watermark.
   struct PullResult {
     int64_t seen = 0;
     std::set<std::string> written;
     std::optional<std::string> watermark;
     std::optional<std::string> newest_updated;
+    int64_t unreadable = 0;
+    std::string unreadable_message;
+    std::string watermark_note;
   };
   // The push's outcome: records the server took, and those it refused
   // (left pending) with the server's message about the last of them.
+  // `server_kept` counts the records the server kept its own version of
+  // (its guard skipped them); that version is applied here as a pull would.
   struct PushResult {
     int64_t pushed = 0;
     int64_t refused = 0;
     std::string refused_message;
+    int64_t server_kept = 0;
   };
 
   // The parts of one cycle; `run_cycle` expects `cycle_lock_` to be held. `token` is the
@@ -98,12 +113,19 @@ class Sync : public std::enable_shared_from_this<Sync> {
   void reset_if_project_changed();
   PullResult pull(Connection& conn, CycleClaim& claim, std::string& token);
   PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
+  // Reads back the server's versions of the pushed `records` at positions
+  // `kept` (the server's guard left them out) and applies them as the pull
+  // would; a version equal to the one sent marks its record synced.
+  void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& records,
+                          const std::vector<size_t>& kept, PushResult& result);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once
   // more; any other failure throws ServiceError.
-  Json request(const std::string& method, const std::string& path, std::string& token,
-                const std::optional<Json>& body = std::nullopt, const HeaderList& headers = {});
+  // `max_values` bounds the parsed answer (see rest_exchange).
+  RestAnswer request(const std::string& method, const std::string& path, std::string& token,
+                     const std::optional<Json>& body = std::nullopt, const HeaderList& headers = {},
+                     size_t max_values = MAX_ANSWER_VALUES);
 
   // Held for the whole of each cycle, and by with_cycles_held.
   std::mutex cycle_lock_;

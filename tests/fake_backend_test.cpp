@@ -73,13 +73,16 @@ TEST_F(FakeData, PullSeesOnlyTheCallersRowsInTimeOrderPageByPage) {
 
 TEST_F(FakeData, UpsertMergesOnUuidAndRespectsOwners) {
   push(alice, {record("u1", "2025-01-01T00:00:00.000Z", alice_id)});
-  Json changed = {{"uuid", "u1"}, {"updated_at", "2025-01-02T00:00:00.123456Z"}, {"deleted", true}, {"location", nullptr}};
+  // The proposed row must pass the table's checks before it meets the stored
+  // one (as in PostgreSQL), so even a partial row names the required columns.
+  Json changed = {{"uuid", "u1"},   {"updated_at", "2025-01-02T00:00:00.123456Z"}, {"deleted", true}, {"location", nullptr},
+                  {"type", "cash"}, {"date", "2025-03-14"}, {"buy_in", 1},     {"cash_out", 2}};
   push(alice, {changed});
   auto rows = fb.rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["deleted"], true);
   EXPECT_EQ(rows[0]["location"], nullptr);
-  EXPECT_EQ(rows[0]["type"], "cash");  // not sent: kept
+  EXPECT_EQ(rows[0]["hours"], 2.0);  // not sent: kept
   EXPECT_EQ(rows[0]["updated_at"], "2025-01-02T00:00:00.123456+00:00");
 
   // Without merge-duplicates a second insert conflicts.
@@ -255,15 +258,17 @@ TEST_F(FakeData, AnUpsertWritesOnlyTheColumnsItNames) {
   EXPECT_EQ(fb.rows().size(), 1u);
 
   // With `columns`, every object gives each named column, null when it lacks it.
-  rest_request(config, "POST", "/sessions?on_conflict=uuid&columns=uuid,user_id,updated_at,deleted,type,game,notes", alice,
+  rest_request(config, "POST",
+               "/sessions?on_conflict=uuid&columns=uuid,user_id,updated_at,deleted,type,date,buy_in,cash_out,game,notes",
+               alice,
         Json::array({with_game, record("u2", "2025-01-03T00:00:00Z", alice_id)}),
         {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
   std::vector<Json> rows = fb.rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["game"], "NLH");
   EXPECT_EQ(rows[0]["notes"], nullptr) << "named and not given: null";
-  EXPECT_EQ(rows[0]["cash_out"], 150.5) << "not named: kept";
-  EXPECT_EQ(rows[1]["cash_out"], nullptr) << "a new row has only what was named";
+  EXPECT_EQ(rows[0]["location"], "Home") << "not named: kept";
+  EXPECT_EQ(rows[1]["location"], nullptr) << "a new row has only what was named";
 
   // Without the latest migration the detail columns are unknown, as on such a server.
   fb.set_without_details(true);
@@ -308,20 +313,27 @@ TEST_F(FakeData, GuardKeepsTheNewerVersionRefusesTheFarFutureAndStampsReceivedAt
       if (row["uuid"] == uuid) return row;
     return Json(nullptr);
   };
-  fb.put_row(Json{{"uuid", "u1"}, {"user_id", alice_id}, {"updated_at", "2025-01-02T00:00:00Z"},
-                  {"received_at", "2025-01-02T00:00:00Z"}, {"cash_out", 1.0}});
+  Json first = record("u1", "2025-01-02T00:00:00Z", alice_id);
+  first["cash_out"] = 1.0;
+  first["received_at"] = "2025-01-02T00:00:00Z";
+  fb.put_row(first);
   struct Case {
     const char* name;
     const char* updated_at;
+    double cash_out;  // sent
     double expected_cash_out;
     bool received_now;
   };
-  for (const Case& c : {Case{"older", "2025-01-01T00:00:00Z", 1.0, false},
-                        Case{"equal", "2025-01-02T00:00:00Z", 1.0, false},
-                        Case{"newer", "2025-01-03T00:00:00Z", 42.0, true}}) {
+  // For equal stamps the greater content wins (here the cash-out decides);
+  // equal contents change nothing, received_at included.
+  for (const Case& c : {Case{"older", "2025-01-01T00:00:00Z", 42.0, 1.0, false},
+                        Case{"equal, lower", "2025-01-02T00:00:00Z", 0.5, 1.0, false},
+                        Case{"equal, the same", "2025-01-02T00:00:00Z", 1.0, 1.0, false},
+                        Case{"equal, greater", "2025-01-02T00:00:00Z", 42.0, 42.0, true},
+                        Case{"newer", "2025-01-03T00:00:00Z", 43.0, 43.0, true}}) {
     SCOPED_TRACE(c.name);
     Json row = record("u1", c.updated_at, alice_id);
-    row["cash_out"] = 42.0;
+    row["cash_out"] = c.cash_out;
     row["received_at"] = "1999-01-01T00:00:00Z";  // never taken from a client
     push(alice, Json::array({row}));
     EXPECT_EQ(stored("u1")["cash_out"], c.expected_cash_out);

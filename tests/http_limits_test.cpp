@@ -78,23 +78,56 @@ TEST_F(MisbehavingServer, TheCapCountsDecodedBytes) {
 }
 
 TEST_F(MisbehavingServer, ATrickleStopsAtTheDeadline) {
-  // Two bytes every 300 ms for six seconds: never idle for the one-second
-  // time-out, yet far past the two-second deadline.
+  // 64 bytes every 300 ms for six seconds: never idle for the one-second
+  // time-out, well above the low-speed limit, yet far past the two-second
+  // deadline.
   server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
     // A type the server library does not compress, so each write goes out at once.
     res.set_chunked_content_provider("application/octet-stream", [](size_t sent, httplib::DataSink& sink) {
-      if (sent >= 40) {
+      if (sent >= 20 * 64) {
         sink.done();
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      return sink.write("  ", 2);
+      return sink.write(std::string(64, ' ').data(), 64);
     });
   });
   HttpRequest request = get("/trickle");
   request.timeout_s = 1;
   request.deadline_s = 2;
   EXPECT_EQ(failure_of(request), "no complete answer within 2 seconds");
+}
+
+TEST_F(MisbehavingServer, ATrickleBelowAByteASecondNamesTheLowSpeedLimit) {
+  // One byte every 1.5 seconds: never idle for the two-second time-out, far
+  // from the deadline, yet slower than the byte a second the low-speed limit
+  // asks for.
+  server.Get("/crawl", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t sent, httplib::DataSink& sink) {
+      if (sent >= 20) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      return sink.write(" ", 1);
+    });
+  });
+  HttpRequest request = get("/crawl");
+  request.timeout_s = 2;
+  request.deadline_s = 60;
+  EXPECT_EQ(failure_of(request), "the answer came slower than a byte a second for 2 seconds");
+}
+
+TEST_F(MisbehavingServer, TheDateHeaderIsKept) {
+  server.Get("/dated", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Date", "Sun, 03 Jan 2027 05:31:46 GMT");
+    res.set_content("[]", "application/json");
+  });
+  HttpResponse response = http_exchange(get("/dated"));
+  EXPECT_EQ(response.date, "Sun, 03 Jan 2027 05:31:46 GMT");
+  EXPECT_EQ(http_date_ms(response.date), std::optional<int64_t>(1798954306000));
+  EXPECT_EQ(http_date_ms(""), std::nullopt);
+  EXPECT_EQ(http_date_ms("yesterday"), std::nullopt);
 }
 
 }  // namespace

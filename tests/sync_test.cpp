@@ -256,8 +256,8 @@ TEST_F(SyncTest, LastWriteWinsAndConflicts) {
   // 0: dirty local edit at T1, later server edit at T2: the server wins, one conflict.
   set_local(uuids[0], "cash_out=111, updated_at='" + T1 + "'");
   put("a@b.c", uuids[0], T2.substr(0, 19) + "+00:00", {{"cash_out", 222.0}});
-  // 1: equal stamps, different values: the local record stays and is pushed,
-  // and the server keeps its own (a tie changes neither side).
+  // 1: equal stamps, different values: the tie order decides (the greater
+  // cash-out, the server's), on this device as on the server.
   set_local(uuids[1], "cash_out=333, updated_at='" + T2 + "'");
   put("a@b.c", uuids[1], T2, {{"cash_out", 444.0}});
   // 2: a later server tombstone deletes the clean local record.
@@ -268,15 +268,15 @@ TEST_F(SyncTest, LastWriteWinsAndConflicts) {
 
   Json result = d->sync->run();
   ASSERT_TRUE(result["ok"]) << result.dump();
-  EXPECT_EQ(result["conflicts"], 1);
-  EXPECT_EQ(result["applied"], 3);
-  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["conflicts"], 2);
+  EXPECT_EQ(result["applied"], 4);
+  EXPECT_EQ(result["pushed"], 0);
   EXPECT_EQ(result["pending"], 0);
 
   auto local = d->records();
   EXPECT_EQ(local[uuids[0]]["cash_out"], 222.0);
   EXPECT_EQ(local[uuids[0]]["updated_at"], T2);  // the server's instant, in the local form
-  EXPECT_EQ(local[uuids[1]]["cash_out"], 333.0);
+  EXPECT_EQ(local[uuids[1]]["cash_out"], 444.0);
   EXPECT_EQ(server_records()[uuids[1]]["cash_out"], 444.0);
   EXPECT_EQ(local[uuids[2]]["deleted"], 1);
   EXPECT_EQ(local[uuids[2]]["cash_out"], 555.0);
@@ -297,8 +297,10 @@ TEST_F(SyncTest, PagingOverRecordsWithOneTimeStampMissesNone) {
   EXPECT_EQ(d->records().size(), 1100u);
   auto pulls = fb.requests_to(SESSIONS);
   ASSERT_EQ(pulls.size(), 4u);  // three pages, then the empty one that ends the pull
-  EXPECT_NE(pulls[2].target.find("&offset=1000"), std::string::npos);
-  EXPECT_NE(pulls[3].target.find("&offset=1100"), std::string::npos);
+  // Each page after the first goes on after the last key received: the
+  // shared stamp, and the uuid that the order put last.
+  for (size_t page = 1; page < pulls.size(); ++page)
+    EXPECT_NE(pulls[page].target.find("&or=(received_at.gt."), std::string::npos) << pulls[page].target;
   EXPECT_EQ(d->setting("sync_pulled_at"), "2030-01-01T00:00:00.000Z");
 }
 
@@ -331,9 +333,11 @@ TEST_F(SyncTest, PullGoesOnPastPagesCutShortByTheServer) {
   ASSERT_TRUE(result["ok"]) << result.dump();
   EXPECT_EQ(result["pulled"], 250);
   EXPECT_EQ(d->records().size(), 250u);
-  std::vector<std::string> offsets;
-  for (const auto& r : fb.requests_to(SESSIONS)) offsets.push_back(r.target.substr(r.target.rfind("&offset=") + 8));
-  EXPECT_EQ(offsets, (std::vector<std::string>{"0", "100", "200", "250"}));
+  auto pulls = fb.requests_to(SESSIONS);
+  ASSERT_EQ(pulls.size(), 4u);  // three pages of at most 100, then the empty one
+  EXPECT_NE(pulls[0].target.find("&received_at=gt.1970-01-01T00:00:00.000Z&"), std::string::npos);
+  for (size_t page = 1; page < pulls.size(); ++page)
+    EXPECT_NE(pulls[page].target.find("&or=(received_at.gt."), std::string::npos) << pulls[page].target;
 
   // Nothing new: one request, no extra.
   fb.clear_requests();
@@ -370,9 +374,10 @@ TEST_F(SyncTest, OfflineEditArrivingLongAfterItsStampReachesTheOtherDevice) {
   ASSERT_TRUE(pulled["ok"]) << pulled.dump();
   EXPECT_EQ(b->records().at(uuid)["cash_out"], 99.0);
   EXPECT_EQ(b->records().at(uuid)["updated_at"], edited_at);
-  auto last_pull = fb.requests_to(SESSIONS);
-  EXPECT_NE(last_pull.back().target.find("&received_at=gt."), std::string::npos);
-  EXPECT_NE(last_pull.back().target.find("&order=received_at.asc,uuid.asc"), std::string::npos);
+  auto pulls = fb.requests_to(SESSIONS);
+  const std::string& first_page = pulls[pulls.size() - 2].target;  // the page with the edit, then the empty one
+  EXPECT_NE(first_page.find("&received_at=gt."), std::string::npos) << first_page;
+  EXPECT_NE(first_page.find("&order=received_at.asc,uuid.asc"), std::string::npos);
 }
 
 // Which records a device has pulled is tracked by the server's receipt
@@ -467,7 +472,7 @@ TEST_F(SyncTest, SecondOfThreePushBatchesFailsThenTheNextCycleConverges) {
   EXPECT_EQ(failed, (Json{{"ok", false}, {"error", "batch refused"}}));
   auto posts = fb.requests_to(SESSIONS);
   ASSERT_EQ(posts.size(), 4u);  // a pull page and the empty one, two batches; the third was not sent
-  EXPECT_EQ(posts[2].header("Prefer"), "resolution=merge-duplicates,return=minimal");
+  EXPECT_EQ(posts[2].header("Prefer"), "return=representation,resolution=merge-duplicates");
   EXPECT_EQ(Json::parse(posts[2].body).size(), 200u);
   EXPECT_EQ(server_records().size(), 1u + 1u + 200u);  // the first batch stays on the server
   EXPECT_EQ(d->pending(), 250);  // ... and stays marked; the failed and the unsent batch stay pending
@@ -648,7 +653,7 @@ TEST_F(SyncTest, RecordsTheServerRefusesStayPendingAndTheRestIsPushed) {
   std::vector<size_t> sizes;
   for (const auto& r : fb.requests_to(SESSIONS))
     if (r.method == "POST") sizes.push_back(Json::parse(r.body).size());
-  EXPECT_EQ(sizes, (std::vector<size_t>{3, 1, 1, 1}));  // the batch, then record by record
+  EXPECT_EQ(sizes, (std::vector<size_t>{3, 1, 2, 1, 1}));  // the batch, then its halves until the refused one is alone
   EXPECT_EQ(server_records().size(), 2u);
   Json status = d->call("sync_status");
   EXPECT_EQ(status["refused"], 1);
@@ -686,7 +691,8 @@ TEST_F(SyncTest, RefusedRefreshSkipsTheCycleAsNotSignedIn) {
   fb.fail_next("/auth/v1/token", 401, R"({"msg":"Invalid Refresh Token: Refresh Token Not Found"})");
   Json result = d->sync->run();
   EXPECT_EQ(result, (Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}, {"signed_in", false},
-                          {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr}}));
+                          {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr},
+                          {"unreadable", 0}, {"unreadable_message", nullptr}, {"watermark_note", nullptr}}));
   EXPECT_TRUE(fb.requests_to(SESSIONS).empty());
 }
 
@@ -697,11 +703,13 @@ TEST_F(SyncTest, SignedOutNudgeStartsNothingAndSyncNowSkips) {
   EXPECT_TRUE(d->sync->wait_for_nudges(std::chrono::seconds(1)));
   Json result = d->call("sync_now");
   EXPECT_EQ(result.dump(), (Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}, {"signed_in", false},
-                                 {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr}})
+                                 {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr},
+                                 {"unreadable", 0}, {"unreadable_message", nullptr}, {"watermark_note", nullptr}})
                                .dump());
   EXPECT_EQ(d->setting("sync_project"), FakeBackend::PROJECT);  // the project check still ran
   EXPECT_TRUE(fb.requests().empty());
-  EXPECT_EQ(d->call("sync_status"), (Json{{"signed_in", false}, {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr}}));
+  EXPECT_EQ(d->call("sync_status"), (Json{{"signed_in", false}, {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr},
+                                                 {"unreadable", 0}, {"unreadable_message", nullptr}, {"watermark_note", nullptr}}));
 }
 
 TEST_F(SyncTest, ProjectChangeForgetsTheBookkeepingAndUploadsEverything) {

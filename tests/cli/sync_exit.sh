@@ -30,7 +30,7 @@ for i in $(seq 1 25); do
 done
 status=$("$build/varnio-call" sync_status)
 case "$status" in
-  '{"signed_in":true,"email":"a@b.c","last_sync":null,"pending":25,"refused":0,"refused_message":null}') ;;
+  '{"signed_in":true,"email":"a@b.c","last_sync":null,"pending":25,"refused":0,"refused_message":null,"unreadable":0,"unreadable_message":null,"watermark_note":null}') ;;
   *) fail "sync_status printed $status" ;;
 esac
 echo "sync exit: all checks passed"

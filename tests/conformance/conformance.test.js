@@ -24,7 +24,7 @@ function client(url) {
 }
 
 function row(uuid, updatedAt, fields = {}) {
-  return {type: 'Cash', buy_in: 10, cash_out: 25.5, location: 'Club', date: '2024-3-7', hours: 2, big_blind: null,
+  return {type: 'Cash', buy_in: 10, cash_out: 25.5, location: 'Club', date: '2024-03-07', hours: 2, big_blind: null,
     field_size: null, uuid, updated_at: updatedAt, deleted: false, ...fields};
 }
 
@@ -116,6 +116,58 @@ describe('@supabase/supabase-js against the fake backend', () => {
 
     ok(await varnio.rpc('delete_my_data'), 'rpc delete_my_data');
     assert.deepEqual(ok(await pull('1970-01-01T00:00:00.000Z', 0), 'select after deletion'), []);
+  });
+
+  test('the push learns which rows were written, the pull pages by key, the checks refuse with 23514', async () => {
+    const device = client(fake.url);
+    ok(await device.auth.signInWithPassword({email: 'email@example.com', password: 'pw-123456'}), 'signInWithPassword');
+    const sessions = device.schema('varnio').from('sessions');
+    const t0 = new Date(Date.now() - 60000).toISOString();
+    ok(await sessions.upsert([row('k1', t0), row('k2', t0), row('k3', t0)], {onConflict: 'uuid'}), 'upsert');
+
+    // The answer names the rows written; a row the guard skipped is absent:
+    // an older stamp, or an equal stamp whose content loses the tie order.
+    const written = ok(await sessions.upsert([
+      row('k1', '2020-01-01T00:00:00Z', {cash_out: 1}),
+      row('k2', t0, {cash_out: 1}),
+      row('k3', t0, {cash_out: 99}),
+      row('k4', t0),
+    ], {onConflict: 'uuid'}).select('uuid'), 'upsert returning uuids');
+    assert.deepEqual(written.map((r) => r.uuid).sort(), ['k3', 'k4']);
+    const named = ok(await sessions.select('uuid,cash_out').in('uuid', ['k1', 'k2', 'k3', 'nope']).order('uuid'), 'in');
+    assert.deepEqual(named, [{uuid: 'k1', cash_out: 25.5}, {uuid: 'k2', cash_out: 25.5}, {uuid: 'k3', cash_out: 99}]);
+
+    // Pages after the last key: rows that share a received_at are neither
+    // skipped nor repeated, with a page of one row.
+    const seen = [];
+    let after = null;
+    for (let pages = 0; pages < 10; ++pages) {
+      let query = sessions.select('uuid,received_at');
+      query = after
+        ? query.or(`received_at.gt.${after.received_at},and(received_at.eq.${after.received_at},uuid.gt.${after.uuid})`)
+        : query.gt('received_at', '1970-01-01T00:00:00.000Z');
+      const page = ok(await query.order('received_at', {ascending: true}).order('uuid', {ascending: true}).limit(1),
+        'keyset page');
+      if (page.length === 0) break;
+      seen.push(page[0].uuid);
+      after = page[0];
+    }
+    assert.deepEqual(seen.slice().sort(), ['k1', 'k2', 'k3', 'k4']);
+    assert.equal(new Set(seen).size, seen.length);
+
+    for (const fields of [{location: 'l'.repeat(101)}, {type: 't'.repeat(41)}, {date: '2024-02-30'}, {expenses: -1},
+      {start_time: '25:00'}, {buy_in: 'NaN'}]) {
+      const refused = await sessions.upsert([row('k5', t0, fields)], {onConflict: 'uuid'});
+      assert.equal(refused.status, 400, JSON.stringify(fields));
+      assert.equal(refused.error.code, '23514', JSON.stringify(fields));
+      assert.match(refused.error.message, /violates check constraint/);
+    }
+    ok(await sessions.upsert([row('k5', t0, {location: 'l'.repeat(100), type: 't'.repeat(40), date: '2024-3- 7'})],
+      {onConflict: 'uuid'}), 'upsert at the limits, in the program\'s date form');
+    for (const date of ['2024-13-01', '2024-1-32', '0000-01-01', '2024-001-01', '24-01-01']) {
+      const refused = await sessions.upsert([row('k6', t0, {date})], {onConflict: 'uuid'});
+      assert.equal(refused.error && refused.error.code, '23514', date);
+    }
   });
 
   test('sign out local ends this session only; global ends every one', async () => {

@@ -108,11 +108,12 @@ TEST_F(SyncConcurrency, BurstOfNudgesRunsOneCycleEach) {
   ASSERT_TRUE(d->sync->wait_for_nudges(std::chrono::seconds(30)));
   EXPECT_EQ(d->call("sync_now")["ok"], true);
   EXPECT_EQ(d->pending(), 0);
-  // One pull per cycle: each starts at offset 0 (a pull that received
-  // records asks once more, further on, for the empty page that ends it).
+  // One pull per cycle: each starts with a page after the watermark (a pull
+  // that received records asks once more, after the last key, for the empty
+  // page that ends it).
   size_t pulls = 0;
   for (const auto& r : fb.requests_to(SESSIONS))
-    pulls += r.method == "GET" && r.target.size() >= 9 && r.target.compare(r.target.size() - 9, 9, "&offset=0") == 0;
+    pulls += r.method == "GET" && r.target.find("&received_at=gt.") != std::string::npos;
   EXPECT_EQ(pulls, 6u);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <ctime>
 #include <stdexcept>
 
 #include "base/clock.hpp"
@@ -40,9 +41,38 @@ void send_json(httplib::Response& res, int status, const Json& body) {
   res.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
+// The server's clock in an HTTP Date header, as every answer of the real
+// services carries it ("Sun, 03 Jan 2027 05:31:46 GMT").
+static std::string http_date(int64_t micros) {
+  std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return text;
+}
+
 // One request, start to end: log, hold, delay, drop, canned answer, then the API.
 static void serve(FakeBackend::State& s, const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(s.mu);
+  // Work staged for this request runs first, without the lock (it may use
+  // the public switches, put_row for instance).
+  for (auto it = s.staged_work.begin(); it != s.staged_work.end();) {
+    if (it->method != req.method || it->path != req.path) {
+      ++it;
+    } else if (it->skip > 0) {
+      --(it++)->skip;
+    } else {
+      std::function<void()> work = std::move(it->work);
+      s.staged_work.erase(it);
+      lock.unlock();
+      work();
+      lock.lock();
+      it = s.staged_work.begin();
+      break;
+    }
+  }
+  res.set_header("Date", http_date(now_us()));
   LoggedRequest entry{req.method, req.path, req.target, {}, req.body};
   for (const auto& [key, value] : req.headers)
     if (key != "REMOTE_ADDR" && key != "REMOTE_PORT" && key != "LOCAL_ADDR" && key != "LOCAL_PORT")
@@ -256,7 +286,7 @@ void FakeBackend::put_row(const Json& row) {
   stored.values = Json::object();
   for (const Column& column : SESSION_COLUMNS)
     stored.values[column.name] = row.contains(column.name) ? row[column.name] : Json(nullptr);
-  if (!stored.values["deleted"].is_boolean()) stored.values["deleted"] = false;
+  if (stored.values["deleted"].is_null()) stored.values["deleted"] = false;  // anything else is kept as given
   stored.updated_us = stored.received_us = now_us();
   for (auto [name, target] : {std::pair{"updated_at", &stored.updated_us}, std::pair{"received_at", &stored.received_us}}) {
     if (!row.contains(name) || !row[name].is_string()) continue;
@@ -277,6 +307,11 @@ void FakeBackend::set_max_rows(int rows) {
 void FakeBackend::set_without_details(bool on) {
   std::lock_guard lock(state_->mu);
   state_->without_details = on;
+}
+
+void FakeBackend::set_without_checks(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_checks = on;
 }
 
 void FakeBackend::fail_next(const std::string& path, int status, const std::string& body, int count,
@@ -330,6 +365,12 @@ void FakeBackend::stall_after(const std::string& method, const std::string& path
 void FakeBackend::hold_after(const std::string& method, const std::string& path, int skip) {
   std::lock_guard lock(state_->mu);
   state_->later_faults.push_back(later_fault(method, path, skip, LaterFault::Kind::Hold));
+}
+
+void FakeBackend::before_request(const std::string& method, const std::string& path, int skip,
+                                 std::function<void()> work) {
+  std::lock_guard lock(state_->mu);
+  state_->staged_work.push_back(StagedWork{method, path, skip, std::move(work)});
 }
 
 void FakeBackend::set_shuffle_ties(bool on) {

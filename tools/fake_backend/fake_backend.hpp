@@ -77,9 +77,11 @@ class FakeBackend {
   // Every stored row of every account, columns in table order, time stamps
   // in the server's "+00:00" form.
   std::vector<Json> rows() const;
-  // Stores a row as if some device had pushed it, past the schema's guard;
+  // Stores a row as if some device had pushed it, past the schema's guard
+  // and checks (so it also stages rows a server without them may hold);
   // needs `uuid` and `user_id`, `updated_at` and `received_at` in any ISO
-  // 8601 form (now when absent).
+  // 8601 form (now when absent). Values are kept as given, `deleted` too
+  // (false when absent or null).
   void put_row(const Json& row);
   // The data API's "Max rows" setting: no answer holds more rows than this,
   // whatever limit the request asks for (0, the default: no cap).
@@ -88,6 +90,9 @@ class FakeBackend {
   // no game, start_time, expenses or notes columns; a select or a write that
   // names one of them is refused as PostgREST refuses an unknown column.
   void set_without_details(bool on);
+  // On: the table is as a server without the value checks has it (any
+  // length, any date text, negative amounts...), as older projects are.
+  void set_without_checks(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,
@@ -108,6 +113,11 @@ class FakeBackend {
   void stall_after(const std::string& method, const std::string& path, int skip, std::chrono::milliseconds delay);
   // Like hold_next, for one `method` request to `path` after `skip` others.
   void hold_after(const std::string& method, const std::string& path, int skip);
+  // Runs `work` (on the server's thread, before anything else is done with
+  // the request) when the request of `method` to `path` after `skip` others
+  // arrives: e.g. another device's write between two pages of a pull, or
+  // between a pull and a push. Once.
+  void before_request(const std::string& method, const std::string& path, int skip, std::function<void()> work);
   // On: rows that the requested order leaves tied come in a random order that
   // changes from request to request, as a real database may give them.
   void set_shuffle_ties(bool on);

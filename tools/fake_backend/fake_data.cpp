@@ -158,12 +158,61 @@ int compare(const StoredRow& row, const Column& column, const std::string& text)
   return mine.compare(text);
 }
 
+// A filter value as PostgREST reads it: in double quotes (with backslash
+// escapes) or as it stands.
+std::string unquoted(const std::string& value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+  std::string out;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    out += value[i];
+  }
+  return out;
+}
+
+// The items of "(a,b,...)" at the top level: commas inside quotes or inner
+// parentheses do not split.
+std::vector<std::string> list_items(const std::string& text, const std::string& whole) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+    throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + whole + ")\""};
+  std::vector<std::string> items;
+  std::string item;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      item += c;
+      if (c == '\\' && i + 2 < text.size()) item += text[++i];
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == '"') quoted = true;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (quoted || depth != 0) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + whole + ")\""};
+  items.push_back(item);
+  return items;
+}
+
 bool passes(const StoredRow& row, const Column& column, const std::string& filter) {
   auto dot = filter.find('.');
   if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse filter (" + filter + ")\""};
   std::string op = filter.substr(0, dot), operand = filter.substr(dot + 1);
   if (row.values[column.name].is_null() && column.kind != ColumnKind::Time) return false;  // SQL: NULL never matches
-  int c = compare(row, column, operand);
+  if (op == "in") {
+    for (const std::string& item : list_items(operand, filter))
+      if (compare(row, column, unquoted(item)) == 0) return true;
+    return false;
+  }
+  int c = compare(row, column, unquoted(operand));
   if (op == "eq") return c == 0;
   if (op == "neq") return c != 0;
   if (op == "gt") return c > 0;
@@ -189,14 +238,52 @@ const Column& column_or_refuse(const FakeBackend::State& s, const std::string& n
   return *column;
 }
 
+// A logic tree of filters, `or=(a.gt.1,and(b.eq.2,c.lt.3))`, read once per
+// request: a row passes any (or) or every (and) of its items.
+struct FilterTree {
+  bool any = false;
+  std::vector<FilterTree> items;
+  const Column* column = nullptr;  // a leaf: column and filter ("gt.1")
+  std::string filter;
+};
+
+FilterTree read_tree(const FakeBackend::State& s, bool any, const std::string& list) {
+  FilterTree tree;
+  tree.any = any;
+  for (const std::string& item : list_items(list, list)) {
+    if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
+      bool inner_any = item[0] == 'o';
+      tree.items.push_back(read_tree(s, inner_any, item.substr(inner_any ? 2 : 3)));
+      continue;
+    }
+    auto dot = item.find('.');
+    if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + list + ")\""};
+    FilterTree leaf;
+    leaf.column = &column_or_refuse(s, item.substr(0, dot));
+    leaf.filter = item.substr(dot + 1);
+    tree.items.push_back(std::move(leaf));
+  }
+  return tree;
+}
+
+bool passes_tree(const StoredRow& row, const FilterTree& tree) {
+  if (tree.column) return passes(row, *tree.column, tree.filter);
+  for (const FilterTree& item : tree.items)
+    if (passes_tree(row, item) == tree.any) return tree.any;
+  return !tree.any;
+}
+
 Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
   std::vector<const Column*> columns;
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
   std::vector<std::pair<const Column*, std::string>> filters;
+  std::vector<FilterTree> trees;
 
   for (const auto& [key, value] : req.params) {
-    if (key == "select") {
+    if (key == "or" || key == "and") {
+      trees.push_back(read_tree(s, key == "or", value));
+    } else if (key == "select") {
       for (const std::string& name : split(value, ',')) {
         if (name == "*")
           for (const Column* column : table_columns(s)) columns.push_back(column);
@@ -227,6 +314,7 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     if (row.values["user_id"] != user_id) continue;  // row security
     bool keep = true;
     for (const auto& [column, filter] : filters) keep = keep && passes(row, *column, filter);
+    for (const FilterTree& tree : trees) keep = keep && passes_tree(row, tree);
     if (keep) chosen.push_back(&row);
   }
   // Without an order the table's own order (here: by uuid) stands, as any order may.
@@ -261,13 +349,33 @@ constexpr int64_t DAY_US = 86'400'000'000;
 // The BEFORE INSERT OR UPDATE trigger of the schema: refuses a stamp more
 // than a day ahead of the server's clock, keeps the stored row when the
 // incoming stamp is not newer (false: skip the row), and sets received_at.
+// For equal stamps the tie order decides; equal contents leave the stored
+// row as it is (received_at included).
 bool guard_row(StoredRow& row, const StoredRow* stored, int64_t now) {
   if (row.updated_us > now + DAY_US)
     throw Refusal{400, "23514", "updated_at " + format_instant_us(row.updated_us) +
                                     " is more than 24 hours ahead of the server clock"};
-  if (stored && row.updated_us <= stored->updated_us) return false;
+  if (stored && row.updated_us < stored->updated_us) return false;
+  if (stored && row.updated_us == stored->updated_us && tie_order(row, *stored) <= 0) return false;
   row.received_us = now;
   return true;
+}
+
+// The table's CHECK constraints, on a row about to be written (PostgreSQL
+// checks them after the BEFORE triggers).
+void check_row(const StoredRow& row, const std::vector<const Column*>& columns) {
+  std::optional<std::string> violated = violated_check(row);
+  if (!violated) return;
+  std::string failing;
+  for (const Column* column : columns) {
+    const Json& value = row.values[column->name];
+    std::string text = column->kind == ColumnKind::Time
+                           ? format_instant_us(instant(row, *column))
+                           : value.is_null() ? "null" : value.is_string() ? value.get<std::string>() : value.dump();
+    failing += (failing.empty() ? "" : ", ") + text;
+  }
+  throw Refusal{400, "23514", "new row for relation \"sessions\" violates check constraint \"" + *violated + "\"",
+                "Failing row contains (" + failing + ")."};
 }
 
 // Inserts each row, or with a resolution preference treats a row whose uuid
@@ -358,8 +466,10 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
       throw Refusal{403, "42501", "new row violates row-level security policy for table \"sessions\""};
     // The insert trigger sees every proposed row, the update trigger the merged one.
     guard_row(proposed, nullptr, now);
+    if (!s.without_checks) check_row(proposed, table_columns(s));
     if (exists && (ignore || !guard_row(row, &existing->second, now))) continue;
     if (!exists) row = proposed;
+    if (!s.without_checks) check_row(row, table_columns(s));
     if (!staged.count(uuid)) order.push_back(uuid);
     staged[uuid] = std::move(row);
   }

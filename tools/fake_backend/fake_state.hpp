@@ -67,6 +67,14 @@ struct LaterFault {
   std::chrono::milliseconds stall{0};
 };
 
+// Work to run before one request of one method, after `skip` others.
+struct StagedWork {
+  std::string method;
+  std::string path;
+  int skip = 0;
+  std::function<void()> work;
+};
+
 // The table's columns, in order, and their kinds.
 enum class ColumnKind { Text, Uuid, Time, Bool, Double, BigInt };
 struct Column {
@@ -96,12 +104,14 @@ struct FakeBackend::State {
   std::map<std::string, StoredRow> rows;  // by uuid
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
+  bool without_checks = false;            // the table before its value checks
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;
   std::map<std::string, std::chrono::milliseconds> delays;
   std::map<std::string, int> drops;
   std::vector<LaterFault> later_faults;
+  std::vector<StagedWork> staged_work;
   bool shuffle_ties = false;
   std::map<std::string, int> holds_requested;
   int held_now = 0;
@@ -123,6 +133,12 @@ struct FakeBackend::State {
   Json token_answer(const User& user, const std::string& session_id);  // issues a new pair
   void mail_code(User& user);
 };
+
+// The name of the first check constraint of the table that `row` violates.
+std::optional<std::string> violated_check(const StoredRow& row);
+// The guard's order for two versions with the same updated_at: <0 when `a`
+// loses, 0 for equal contents, >0 when `a` wins.
+int tie_order(const StoredRow& a, const StoredRow& b);
 
 std::string bearer_token(const httplib::Request& req);  // "" when absent
 void send_json(httplib::Response& res, int status, const Json& body);

@@ -1,4 +1,4 @@
-// varnio-fake-backend [--port N] [--tls CERT KEY] [--max-rows N]: runs the fake backend on
+// varnio-fake-backend [--port N] [--tls CERT KEY] [--max-rows N] [--without-checks]: runs the fake backend on
 // 127.0.0.1 until interrupted. Prints "listening <url>" once it accepts
 // requests (with --port 0, the port it chose), and "code <email> <code>"
 // whenever it mails a confirmation code.
@@ -12,7 +12,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: varnio-fake-backend [--port N] [--tls CERT_FILE KEY_FILE] [--max-rows N]\n";
+  std::cerr << "usage: varnio-fake-backend [--port N] [--tls CERT_FILE KEY_FILE] [--max-rows N] [--without-checks]\n";
   return 2;
 }
 
@@ -20,6 +20,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   int port = 0, max_rows = 0;
+  bool without_checks = false;
   std::string cert, key;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
       long value = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || value < 0 || value > 1000000) return usage();
       max_rows = static_cast<int>(value);
+    } else if (arg == "--without-checks") {
+      without_checks = true;
     } else if (arg == "--tls" && i + 2 < argc) {
       cert = argv[++i];
       key = argv[++i];
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
 
   varnio::fake::FakeBackend backend;
   backend.set_max_rows(max_rows);
+  backend.set_without_checks(without_checks);
   backend.on_code_mailed([](const std::string& email, const std::string& code) {
     std::cout << "code " << email << " " << code << std::endl;
   });

@@ -27,6 +27,9 @@ const account = {
     this.pending = status && isNum(status.pending) ? status.pending : null;
     this.refused = status && isNum(status.refused) ? status.refused : 0;
     this.refusedMessage = status && status.refused_message ? String(status.refused_message) : '';
+    this.unreadable = status && isNum(status.unreadable) ? status.unreadable : 0;
+    this.unreadableMessage = status && status.unreadable_message ? String(status.unreadable_message) : '';
+    this.watermarkNote = status && status.watermark_note ? String(status.watermark_note) : '';
     this.render();
     // A background cycle may have pulled records: show them.
     if (before && this.lastSync && before !== this.lastSync) refresh();
@@ -81,6 +84,13 @@ const account = {
     $('acct-refused').textContent = this.refused > 0
       ? this.refused + (this.refused === 1 ? ' session could not be synced: ' : ' sessions could not be synced: ') + this.refusedMessage
       : '';
+    // Sessions on the server that this computer did not take, and why.
+    show($('acct-unreadable'), this.unreadable > 0);
+    $('acct-unreadable').textContent = this.unreadable > 0
+      ? this.unreadable + (this.unreadable === 1 ? ' session from the server was not taken. ' : ' sessions from the server were not taken. ') + this.unreadableMessage
+      : '';
+    show($('acct-watermark'), !!this.watermarkNote);
+    $('acct-watermark').textContent = this.watermarkNote;
     $('code-email').textContent = this.codeEmail || '';
     $('cred-submit').textContent = this.mode === 'sign-up' ? 'Create account' : 'Sign in';
     $('tab-sign-in').setAttribute('aria-pressed', String(this.mode === 'sign-in'));

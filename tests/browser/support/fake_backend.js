@@ -27,9 +27,10 @@ async function send(url, path, token, body, headers = {}) {
   return text ? JSON.parse(text) : null;
 }
 
-function start() {
+// `extraArgs`: more of the fake's options, e.g. ['--without-checks'].
+function start(extraArgs = []) {
   return new Promise((resolve, reject) => {
-    const child = spawn(BINARY, ['--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+    const child = spawn(BINARY, ['--port', '0', ...extraArgs], {stdio: ['ignore', 'pipe', 'pipe']});
     const codes = new Map();
     const waiting = new Map();
     child.on('error', reject);

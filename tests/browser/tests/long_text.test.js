@@ -1,19 +1,20 @@
-// Long texts never widen the page: a location of hundreds of characters is cut
-// with an ellipsis in the lists, tables and choices, and shown whole on hover
-// and in the dialogs.
+// Long texts never widen the page: a location as long as the reading rules
+// allow (100 characters), with a word that cannot break, is cut with an
+// ellipsis in the lists, tables and choices, and shown whole on hover and in
+// the dialogs.
 'use strict';
 const {describe, test, before, after, afterEach} = require('node:test');
 const assert = require('node:assert/strict');
 const {open} = require('../support/harness');
 
-const LONG = 'The Grand Riverside Casino and Card Room, ' + 'upstairs in the high-limit salon '.repeat(4) +
-  'Unbrokenwordwithoutanyspaceatallthatkeepsgoingandgoingandgoing';
+const LONG = ('The Grand Riverside Casino, high-limit salon ' +
+  'Unbrokenwordwithoutanyspaceatallthatkeepsgoingandgoingandgoingandgoingon').slice(0, 100);
 
 describe('long texts', () => {
   let s;
   before(async () => {
     s = await open({viewport: {width: 1100, height: 800}});
-    assert.ok(LONG.length >= 170);
+    assert.equal(LONG.length, 100);
     for (const type of ['Cash', 'Tournament']) {
       const result = await s.call('add_session', {type, date: '2024-03-01', buy_in: 10, cash_out: 30, location: LONG});
       assert.equal(result.ok, true);

@@ -265,7 +265,7 @@ describe('forms and the list at the narrow size', () => {
   test('at 960 px the row buttons are whole and a toast does not cover them', async () => {
     const s = await open({viewport: {width: 960, height: 640}});
     try {
-      await s.call('add_session', {...LOG[0], location: 'A very long location name that takes room in the list, '.repeat(3)});
+      await s.call('add_session', {...LOG[0], location: ('A very long location name that takes room in the list, '.repeat(2)).slice(0, 100)});
       await s.call('add_session', LOG[1]);
       await s.load();
       const {page} = s;

@@ -1,0 +1,82 @@
+#include "sync/pulled_row.hpp"
+
+#include <cmath>
+
+#include "base/errors.hpp"
+#include "store/records.hpp"
+#include "store/session_details.hpp"
+#include "sync/timestamps.hpp"
+
+namespace varnio {
+
+namespace {
+
+const Json& member(const Json& row, const char* name) {
+  static const Json absent;
+  auto it = row.find(name);
+  return it == row.end() ? absent : *it;
+}
+
+// The form each synced field must have in the server's answer.
+enum class Form { Text, Number, Whole };
+struct FieldForm {
+  const char* name;
+  const char* label;
+  Form form;
+};
+constexpr FieldForm FORMS[] = {
+    {"type", "Type", Form::Text},          {"buy_in", "Buy-in", Form::Number},
+    {"cash_out", "Cash-out", Form::Number}, {"location", "Location", Form::Text},
+    {"date", "Date", Form::Text},          {"hours", "Hours", Form::Number},
+    {"big_blind", "Big blind", Form::Number}, {"field_size", "Field size", Form::Whole},
+    {"game", "Game", Form::Text},          {"start_time", "Start time", Form::Text},
+    {"expenses", "Expenses", Form::Number}, {"notes", "Notes", Form::Text},
+};
+
+std::optional<std::string> form_problem(const FieldForm& field, const Json& value) {
+  if (value.is_null()) return std::nullopt;  // required fields are the reading rules' to ask for
+  switch (field.form) {
+    case Form::Text:
+      if (!value.is_string()) return std::string(field.label) + " must be text.";
+      break;
+    case Form::Number:
+      if (!value.is_number() || !std::isfinite(value.get<double>())) return std::string(field.label) + " must be a number.";
+      break;
+    case Form::Whole:
+      if (!value.is_number_integer()) return std::string(field.label) + " must be a whole number.";
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> pulled_row_problem(const Json& row) {
+  if (!row.is_object()) return "The record is not an object.";
+  const Json& deleted = member(row, "deleted");
+  if (!deleted.is_boolean()) return "Deleted must be true or false.";
+  if (ms_from_stamp(member(row, "updated_at")) == 0) return "Its time stamp cannot be read.";
+  for (const FieldForm& field : FORMS)
+    if (auto problem = form_problem(field, member(row, field.name))) return problem;
+  if (const Json& start = member(row, "start_time"); start.is_string()) {
+    auto time = read_start_time(start.get_ref<const std::string&>());
+    if (!time || *time != start.get_ref<const std::string&>())
+      return "Start time must be a time of day written as HH:MM, from 00:00 to 23:59.";
+  }
+  try {
+    // A null location is the server's "none"; the reading rules take none
+    // as a missing member.
+    if (member(row, "location").is_null()) {
+      Json without = row;
+      without.erase("location");
+      record_values(without);
+    } else {
+      record_values(row);
+    }
+  } catch (const ValidationError& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace varnio
