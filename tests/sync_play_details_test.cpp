@@ -96,3 +96,26 @@ TEST_F(SyncPlayDetails, TwoDevicesConvergeOnEveryDetailAndTheTagIndexFollows) {
     EXPECT_EQ(record[0]["tags"], "tilt");
   }
 }
+
+// Versions with one stamp that differ only in a later column: the server's
+// order and the devices' go on past notes, so every side ends with the same one.
+TEST_F(SyncPlayDetails, EqualStampsAreDecidedByTheLaterColumnsToo) {
+  auto a = device(), b = device();
+  ASSERT_EQ(a->call("add_session", {TOURNAMENT}), ok_result());
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  const std::string uuid = a->call("get_sessions", {nullptr})[0]["uuid"].get<std::string>();
+
+  // The same stamp, greater tags: the server takes them.
+  a->exec("UPDATE sessions SET tags='zz', synced_at=NULL");
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  EXPECT_EQ(server_row(uuid)["tags"], "zz");
+  // The same stamp, lower tags: the server keeps its own, and the device takes it back.
+  a->exec("UPDATE sessions SET tags='aa', synced_at=NULL");
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  ASSERT_TRUE(a->sync->run()["ok"]);
+  EXPECT_EQ(server_row(uuid)["tags"], "zz");
+  ASSERT_TRUE(b->sync->run()["ok"]);
+  EXPECT_EQ(a->records(), b->records());
+  EXPECT_EQ(b->call("get_sessions", {nullptr})[0]["tags"], "zz");
+  EXPECT_EQ(ids_tagged(*a, "zz").size(), 1u);
+}
