@@ -63,20 +63,19 @@ void create_tag_index(Connection& conn) {
     Statement table = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='session_tags'");
     exists = table.step();
   }
-  if (exists) return;
-  conn.exec("CREATE TABLE session_tags(tag TEXT NOT NULL, session_id INTEGER NOT NULL, "
+  conn.exec("CREATE TABLE IF NOT EXISTS session_tags(tag TEXT NOT NULL, session_id INTEGER NOT NULL, "
             "PRIMARY KEY(tag, session_id)) WITHOUT ROWID");
-  conn.exec("CREATE INDEX idx_session_tags_session ON session_tags(session_id)");
-  conn.exec(std::string("CREATE TRIGGER session_tags_insert AFTER INSERT ON sessions BEGIN ") + TAG_ROWS_OF_NEW +
-            "END");
-  conn.exec(std::string("CREATE TRIGGER session_tags_update AFTER UPDATE OF tags ON sessions BEGIN "
+  conn.exec("CREATE INDEX IF NOT EXISTS idx_session_tags_session ON session_tags(session_id)");
+  conn.exec(std::string("CREATE TRIGGER IF NOT EXISTS session_tags_insert AFTER INSERT ON sessions BEGIN ") +
+            TAG_ROWS_OF_NEW + "END");
+  conn.exec(std::string("CREATE TRIGGER IF NOT EXISTS session_tags_update AFTER UPDATE OF tags ON sessions BEGIN "
                         "DELETE FROM session_tags WHERE session_id=old.id; ") +
             TAG_ROWS_OF_NEW + "END");
-  conn.exec("CREATE TRIGGER session_tags_delete AFTER DELETE ON sessions BEGIN "
+  conn.exec("CREATE TRIGGER IF NOT EXISTS session_tags_delete AFTER DELETE ON sessions BEGIN "
             "DELETE FROM session_tags WHERE session_id=old.id; END");
-  // A file that had the column before the index (none of the program's
-  // versions wrote one, but a copy made by hand may) gets its rows now.
-  conn.exec("UPDATE sessions SET tags=tags WHERE tags IS NOT NULL");
+  // A file whose records hold tags but that has no index of them (the table
+  // dropped by hand, a copy made without it) gets its rows now.
+  if (!exists) conn.exec("UPDATE sessions SET tags=tags WHERE tags IS NOT NULL");
 }
 }  // namespace
 

@@ -209,4 +209,16 @@ TEST(PlayDetails, AFileOfThePreviousVersionUpgradesWithItsRecords) {
   ASSERT_EQ(tagged().size(), 1u);
   EXPECT_EQ(tagged()[0]["id"], 2);
   EXPECT_EQ(tagged()[0]["finish_position"], 40);
+
+  // The index dropped by hand: the next start makes it again from the column.
+  {
+    Connection conn(db);
+    conn.exec("DROP TABLE session_tags");
+    conn.commit();
+  }
+  init_db(db);
+  ASSERT_EQ(tagged().size(), 1u);
+  update_session(db, 2, tournament({{"buy_in", 55}, {"cash_out", 0}, {"field_size", 120}, {"tags", "late"}}));
+  EXPECT_EQ(tagged().size(), 0u);
+  EXPECT_EQ(get_tags(db), Json::array({"late"}));
 }
