@@ -44,13 +44,16 @@ function formValues() {
 }
 
 // ---------- stakes, bullets and tags ----------
-// Stakes as players write them: "1/2", "$2/$5", "5/10/20" (with a straddle).
-// Typing them fills the small blind, big blind and straddle; each of those
-// can be typed on its own as well, and the program checks them on save.
-const STAKES = /^\s*\$?(\d+(?:\.\d+)?|\.\d+)\s*\/\s*\$?(\d+(?:\.\d+)?|\.\d+)(?:\s*\/\s*\$?(\d+(?:\.\d+)?|\.\d+))?\s*$/;
+// Stakes as players write them: "1/2", "$2/$5", "5/10/20" (with a straddle),
+// "2/5 PLO" (with the game). Typing them fills the small blind, big blind and
+// straddle, and the game when it is empty; each of those can be typed on its
+// own as well, and the program checks them on save.
+const STAKE_AMOUNT = '\\$?(\\d+(?:\\.\\d+)?|\\.\\d+)';
+const STAKES = new RegExp('^\\s*' + STAKE_AMOUNT + '\\s*/\\s*' + STAKE_AMOUNT + '(?:\\s*/\\s*' + STAKE_AMOUNT + ')?' +
+  '(?:\\s+([A-Za-z][\\w\' -]*?))?\\s*$');
 function readStakes(text) {
   const m = STAKES.exec(text);
-  return m ? {small_blind: m[1], big_blind: m[2], straddle: m[3] || ''} : null;
+  return m ? {small_blind: m[1], big_blind: m[2], straddle: m[3] || '', game: m[4] || ''} : null;
 }
 function stakesText(r) {
   if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
@@ -62,6 +65,7 @@ $('f-stakes').addEventListener('input', () => {
   $('f-small-blind').value = stakes.small_blind;
   $('f-big-blind').value = stakes.big_blind;
   $('f-straddle').value = stakes.straddle;
+  if (stakes.game && $('f-game').value.trim() === '') $('f-game').value = stakes.game;
   updatePreview();
 });
 // A tournament's buy-in may be typed per bullet: "55 x 2" is a buy-in of 110

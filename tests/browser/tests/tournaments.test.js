@@ -72,9 +72,10 @@ describe('tournaments, stakes and tags in the page', () => {
     await page.fill('#f-buy-in', '1000');
     await page.fill('#f-cash-out', '1600');
     await page.fill('#f-hours', '5');
-    await page.fill('#f-stakes', '2/5');
-    assert.deepEqual([await page.inputValue('#f-small-blind'), await page.inputValue('#f-big-blind')], ['2', '5']);
-    await page.fill('#f-game', 'PLO');
+    // Stakes with the game: the blinds and the game are filled in.
+    await page.fill('#f-stakes', '$2/$5 PLO');
+    assert.deepEqual([await page.inputValue('#f-small-blind'), await page.inputValue('#f-big-blind'), await page.inputValue('#f-game')],
+      ['2', '5', 'PLO']);
     // The tags of the tournament are offered; a click adds one.
     const offered = await page.$$eval('#tag-suggest button', (b) => b.map((x) => x.dataset.tag));
     assert.deepEqual(offered.sort(), ['deep run', 'final table']);
