@@ -30,6 +30,8 @@ void register_record_operations(Api& api) {
   api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
   // The games already used, for the session dialog's suggestions.
   api.add("get_games", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_games(ctx.db_file); });
+  // The tags already used, for the dialog's suggestions and the tag filter.
+  api.add("get_tags", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_tags(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
   // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.

@@ -32,6 +32,13 @@ FilterSql build_filter(const Json& filter) {
   add("game", " AND game=?");
   add("start_date", " AND date>=?");
   add("end_date", " AND date<=?");
+  if (is_given(filter, "tag")) {
+    const Json& tag = filter.at("tag");
+    if (!tag.is_string()) throw ValidationError("The tag of the filter must be text.");
+    // The tag index answers which records carry the tag (see init_db).
+    sql.where += " AND sessions.id IN (SELECT session_id FROM session_tags WHERE tag=?)";
+    sql.params.push_back(std::string(trim(tag.get_ref<const std::string&>())));
+  }
   return sql;
 }
 
@@ -75,6 +82,8 @@ RecordValues record_values(const Json& fields) {
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
   static_cast<SessionDetails&>(values) = read_session_details(fields);
+  static_cast<PlayDetails&>(values) =
+      read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
   return values;
 }
 
@@ -286,6 +295,17 @@ void delete_session(const std::string& db_file, const Json& id) {
   std::string stamp = edit_stamp(conn, record_id);
   conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, stamp).bind(2, record_id).run();
   conn.commit();
+}
+
+Json get_tags(const std::string& db_file) {
+  Connection conn = get_conn(db_file);
+  Statement query = conn.prepare(
+      "SELECT t.tag FROM session_tags t JOIN sessions s ON s.id=t.session_id WHERE s.deleted=0 "
+      "GROUP BY t.tag ORDER BY COUNT(*) DESC, t.tag LIMIT ?");
+  query.bind(1, MAX_TAGS_LISTED);
+  Json tags = Json::array();
+  while (query.step()) tags.push_back(query.text(0));
+  return tags;
 }
 
 Json get_games(const std::string& db_file) {

@@ -14,6 +14,7 @@
 #include "base/json_stream.hpp"
 #include "store/db.hpp"
 #include "store/record_fields.hpp"
+#include "store/play_details.hpp"
 #include "store/session_details.hpp"
 
 namespace varnio {
@@ -38,7 +39,7 @@ constexpr size_t MAX_LOCATION_CHARACTERS = 100;
 void validate_record_fields(const Json& fields);
 
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
-struct RecordValues : SessionDetails {
+struct RecordValues : SessionDetails, PlayDetails {
   std::string type;
   double buy_in = 0;
   double cash_out = 0;
@@ -54,7 +55,8 @@ template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
 inline auto record_members(Values& v) {
   return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
-                  v.start_time, v.expenses, v.notes);
+                  v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
+                  v.addons, v.bounties, v.tags);
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
@@ -113,5 +115,10 @@ void delete_session(const std::string& db_file, const Json& id);
 // index alone, so the page never needs the log to offer them.
 constexpr int64_t MAX_GAMES_LISTED = 100;
 Json get_games(const std::string& db_file);
+
+// The tags of the log's records (not deleted), most used first, at most
+// MAX_TAGS_LISTED of them, for the page's suggestions.
+constexpr int64_t MAX_TAGS_LISTED = 200;
+Json get_tags(const std::string& db_file);
 
 }  // namespace varnio

@@ -4,19 +4,31 @@ function typeBadge(type) {
   return el('span', {cls: 'badge' + (t === 'Cash' ? ' cash' : t === 'Tournament' ? ' tournament' : ''), text: t, title: t});
 }
 const cell = (text, cls = 'r num') => el('td', {cls, text});
-// The type, the game as a badge of its own, and a marker that shows the
-// note on hover (a long note is cut there; the dialog shows it whole).
+// The type, the stakes and game as a badge of their own ("1/2 NLH"), a
+// marker that shows the note on hover (a long note is cut there; the dialog
+// shows it whole) and the tags as chips.
 const NOTE_HOVER_CHARACTERS = 600;
+const LISTED_TAGS = 2;
+// "1/2", "5/10/20": the blinds when the small blind is written.
+function stakesLabel(r) {
+  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
+  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map((v) => String(v)).join('/');
+}
 function kindCell(r) {
   const parts = [typeBadge(r.type)];
-  if (r.game !== null && r.game !== undefined && r.game !== '') {
-    const game = String(r.game);
-    parts.push(el('span', {cls: 'badge game', text: game, title: game, attrs: {'data-game': ''}}));
-  }
+  const game = r.game !== null && r.game !== undefined ? String(r.game) : '';
+  const label = [stakesLabel(r), game].filter(Boolean).join(' ');
+  if (label) parts.push(el('span', {cls: 'badge game', text: label, title: label, attrs: {'data-game': ''}}));
   if (typeof r.notes === 'string' && r.notes.trim() !== '') {
     const chars = Array.from(r.notes);
     const hover = chars.length > NOTE_HOVER_CHARACTERS ? chars.slice(0, NOTE_HOVER_CHARACTERS).join('') + '…' : r.notes;
     parts.push(el('span', {cls: 'note-mark', text: '✎', title: hover, attrs: {'aria-label': 'Note: ' + hover, role: 'img'}}));
+  }
+  const tags = typeof r.tags === 'string' ? r.tags.split(',').map((t) => t.trim()).filter(Boolean) : [];
+  for (const tag of tags.slice(0, LISTED_TAGS)) parts.push(el('span', {cls: 'tag-chip', text: tag, title: tag, attrs: {'data-tag': tag}}));
+  if (tags.length > LISTED_TAGS) {
+    const rest = tags.slice(LISTED_TAGS).join(', ');
+    parts.push(el('span', {cls: 'tag-chip more', text: '+' + (tags.length - LISTED_TAGS), title: rest}));
   }
   return parts;
 }
@@ -31,7 +43,8 @@ function sessionRow(r, index) {
   del.addEventListener('click', () => openDeleteDialog(r));
   const row = el('tr', {attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
     el('td', {cls: 'num', text: r.date, title: r.date}),
-    el('td', {cls: 'kind'}, kindCell(r)),
+    // All the tags on hover: a narrow window cuts the chips.
+    el('td', {cls: 'kind', title: typeof r.tags === 'string' && r.tags ? 'Tags: ' + r.tags : ''}, kindCell(r)),
     el('td', {cls: 'loc', text: r.location || '', title: r.location || ''}),
     cell(amount(r.buy_in)), cell(amount(r.cash_out)), profitCell,
     cell(isNum(r.hours) ? String(r.hours) : '—'),
