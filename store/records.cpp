@@ -97,15 +97,28 @@ Json record_object(const Statement& row) {
   return record;
 }
 
-Json get_sessions(const std::string& db_file, const Json& filter) {
+namespace {
+// Hands each record of the get_sessions list, in its order, to `each`.
+template <class Each>
+void for_each_session(const std::string& db_file, const Json& filter, Each each) {
   FilterSql where = build_filter(filter);
   Connection conn = get_conn(db_file);
   Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
                                  " ORDER BY date DESC, id DESC");
   where.bind_to(query);
+  while (query.step()) each(record_object(query));
+}
+}  // namespace
+
+Json get_sessions(const std::string& db_file, const Json& filter) {
   Json records = Json::array();
-  while (query.step()) records.push_back(record_object(query));
+  for_each_session(db_file, filter, [&](Json record) { records.push_back(std::move(record)); });
   return records;
+}
+
+void write_sessions(const std::string& db_file, const Json& filter, JsonStream& out) {
+  JsonArrayWriter records(out);
+  for_each_session(db_file, filter, [&](const Json& record) { records.element(record); });
 }
 
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg,
@@ -125,18 +138,24 @@ Json get_sessions_page(const std::string& db_file, const Json& filter, const Jso
     return next;
   };
   Connection conn = get_conn(db_file);
-  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
-  bind_conditions(count);
-  count.step();
-  Json page = Json::object();
-  page["total"] = count.int64(0);
   // In the list's own order the date index holds the order and the engine
   // cuts the stretch inside it. Another order sorts the filtered records,
   // keeping the first offset + limit of them while it does: a stretch in the
   // second half is read from the other end, in the order turned round, so
-  // the end of the list costs what its start does.
-  const int64_t total = page["total"].get<int64_t>();
-  const bool from_end = !listing.reversed_order_by.empty() && offset > total / 2 && offset < total;
+  // the end of the list costs what its start does. Only that choice needs
+  // the count when the caller does not want it: counting walks every record
+  // of the filter, which costs more than the stretch itself far down a long list.
+  const bool may_read_from_end = !listing.reversed_order_by.empty() && offset > 0;
+  int64_t total = -1;
+  if (listing.counted || may_read_from_end) {
+    Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
+    bind_conditions(count);
+    count.step();
+    total = count.int64(0);
+  }
+  Json page = Json::object();
+  if (listing.counted) page["total"] = total;
+  const bool from_end = may_read_from_end && offset > total / 2 && offset < total;
   int64_t read_offset = offset, read_limit = limit;
   if (from_end) {
     read_limit = std::min(limit, total - offset);

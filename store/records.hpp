@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/json_stream.hpp"
 #include "store/db.hpp"
 #include "store/record_fields.hpp"
 #include "store/play_details.hpp"
@@ -82,12 +83,15 @@ int64_t read_record_id(const Json& id);
 Json record_object(const Statement& row);
 
 Json get_sessions(const std::string& db_file, const Json& filter);
+// The same list written to `out` record by record while it is read.
+void write_sessions(const std::string& db_file, const Json& filter, JsonStream& out);
 // One stretch of the get_sessions list: {"total": records in the filter,
 // "records": at most `limit` of them from position `offset` (from 0), in the
 // same order}. Offset and limit are whole numbers, 0 <= offset, 1 <= limit <=
 // MAX_PAGE_LIMIT; anything else fails with ValidationError. `listing` (null
 // for the get_sessions order) orders and searches the list: see
-// store/session_listing.hpp; "total" then counts the records found.
+// store/session_listing.hpp; "total" then counts the records found, and
+// `{"total": false}` leaves it out.
 constexpr int64_t MAX_PAGE_LIMIT = 1000;
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
                        const Json& listing = nullptr);

@@ -111,18 +111,19 @@ void init_db(const std::string& db_file) {
   // them, so that record objects and the columns of `sessions` stay as
   // older versions of the program know them.
   conn.exec("CREATE TABLE IF NOT EXISTS sync_refusals(uuid TEXT PRIMARY KEY, updated_at TEXT, message TEXT)");
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_uuid ON sessions(uuid)");
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_date ON sessions(date)");
-  // The list and the chart walk the live records in date order. This index
-  // holds that order with everything the chart line and the common filters
-  // read, so a walk never looks rows up in the table and a stretch far down
-  // the list skips the rows before it inside the index.
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_listed ON sessions(deleted, date, id, type, cash_out, buy_in)");
-  // Covers the list of games already used (get_games reads this index alone)
-  // and serves a filter by game.
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_game ON sessions(game, deleted)");
+  create_session_indexes(conn);
   create_tag_index(conn);
   conn.commit();
+}
+
+void create_session_indexes(Connection& conn) {
+  for (const SessionIndex& index : SESSION_INDEXES)
+    conn.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON sessions(" + index.columns + ")");
+}
+
+void drop_session_indexes(Connection& conn) {
+  conn.begin_if_needed();
+  for (const SessionIndex& index : SESSION_INDEXES) conn.exec(std::string("DROP INDEX IF EXISTS ") + index.name);
 }
 
 }  // namespace varnio

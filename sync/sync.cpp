@@ -72,7 +72,7 @@ void Sync::nudge(const std::string& reason) {
     try {
       entry.thread = std::thread([self, name, &entry] {
         pthread_setname_np(pthread_self(), name.c_str());
-        self->run();  // the result of a background cycle is dropped
+        self->run_until_done();  // the result of background cycles is dropped
         std::lock_guard lock(self->nudges_mutex_);
         entry.done = true;
         --self->nudges_running_;
@@ -98,10 +98,51 @@ bool Sync::wait_for_nudges(std::chrono::milliseconds limit) {
 
 Json Sync::run() {
   std::lock_guard lock(cycle_lock_);
+  // Progress counts from this call's start unless cycles of a longer run go on.
+  const bool alone = pull_progress_.load() < 0;
+  if (alone) {
+    pull_progress_ = 0;
+    pull_expected_ = -1;
+  }
+  Json result;
   try {
-    return run_cycle();
+    result = run_cycle();
   } catch (const std::exception& e) {
-    return error_result(bounded_text(e.what()));
+    result = error_result(bounded_text(e.what()));
+  }
+  if (alone) pull_progress_ = -1;
+  return result;
+}
+
+Json Sync::run_until_done() {
+  static const char* const SUMMED[] = {"pulled", "applied", "pushed", "conflicts", "server_kept"};
+  struct Running {
+    std::atomic<int64_t>& progress;
+    std::atomic<int64_t>& expected;
+    Running(std::atomic<int64_t>& p, std::atomic<int64_t>& e) : progress(p), expected(e) {
+      progress = 0;
+      expected = -1;
+    }
+    ~Running() { progress = -1; }
+  };
+  // Another run already counting (a nudge beside sync_now) is left to its own count.
+  std::optional<Running> running;
+  if (pull_progress_.load() < 0) running.emplace(pull_progress_, pull_expected_);
+  Json totals = Json::object();
+  int64_t cycles = 0;
+  for (;;) {
+    Json result = run();
+    ++cycles;
+    if (!result.value("ok", false)) return result;
+    for (const char* member : SUMMED)
+      if (result.contains(member) && result[member].is_number_integer())
+        totals[member] = totals.value(member, int64_t{0}) + result[member].get<int64_t>();
+    if (!result.value("more", false)) {
+      if (cycles == 1) return result;  // one cycle's answer as it is
+      for (auto& [member, sum] : totals.items()) result[member] = sum;
+      result["cycles"] = cycles;
+      return result;
+    }
   }
 }
 
@@ -113,7 +154,7 @@ constexpr const char* PROJECT_BOOKKEEPING[] = {
     setting_key::SYNC_USER_ID,  setting_key::SYNC_PULLED_AT, setting_key::SYNC_RECEIVED_AT,
     setting_key::SYNC_PUSHED_AT, setting_key::SYNC_LAST_OK,  setting_key::SYNC_REFUSED,
     setting_key::SYNC_REFUSED_MESSAGE, setting_key::SYNC_UNREADABLE, setting_key::SYNC_UNREADABLE_MESSAGE,
-    setting_key::SYNC_WATERMARK_NOTE};
+    setting_key::SYNC_WATERMARK_NOTE, setting_key::SYNC_PULL_RESUME};
 
 }  // namespace
 
@@ -181,17 +222,23 @@ Json Sync::run_cycle() {
       write_setting(conn, setting_key::SYNC_UNREADABLE, std::to_string(pulled.unreadable));
       write_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE, bounded_text(pulled.unreadable_message));
       write_setting(conn, setting_key::SYNC_WATERMARK_NOTE, pulled.watermark_note);
+      if (pulled.more)
+        write_setting(conn, setting_key::SYNC_PULL_RESUME, pulled.resume);
+      else
+        remove_setting(conn, setting_key::SYNC_PULL_RESUME);
       write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
   } catch (const std::exception& e) {
     return error_result(bounded_text(e.what()));
   }
-  return with_members(ok_result({{"pulled", pulled.seen},
-                                 {"applied", static_cast<int64_t>(pulled.written.size())},
-                                 {"pushed", pushed.pushed},
-                                 {"conflicts", conflicts_},
-                                 {"server_kept", pushed.server_kept}}),
-                      status());
+  Json result = with_members(ok_result({{"pulled", pulled.seen},
+                                        {"applied", static_cast<int64_t>(pulled.written.size())},
+                                        {"pushed", pushed.pushed},
+                                        {"conflicts", conflicts_},
+                                        {"server_kept", pushed.server_kept}}),
+                             status());
+  result["more"] = pulled.more;
+  return result;
 }
 
 Json Sync::status() {
@@ -222,6 +269,14 @@ Json Sync::status() {
               {"unreadable", unreadable},
               {"unreadable_message", unreadable > 0 ? Json(unreadable_message) : Json(nullptr)},
               {"watermark_note", note.empty() ? Json(nullptr) : Json(note)}};
+}
+
+Json Sync::progress() const {
+  const int64_t pulled = pull_progress_.load();
+  const int64_t about = pull_expected_.load();
+  return Json{{"running", pulled >= 0},
+              {"pulled", std::max<int64_t>(0, pulled)},
+              {"about", pulled >= 0 && about >= 0 ? Json(std::max(about, pulled)) : Json(nullptr)}};
 }
 
 }  // namespace varnio

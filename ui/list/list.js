@@ -65,15 +65,24 @@ function loadingRow(index, height) {
 
 // ---------- session list: only the rows in view are in the page ----------
 // The list reads stretches of PAGE records as the view reaches them and
-// keeps a few around it; the rows in view plus OVERSCAN above and below are
-// built, and two padding rows stand in for the rest, so the scrollbar is
-// that of the whole list.
+// keeps the last KEEP_PAGES it used; the rows in view plus OVERSCAN above and
+// below are built, and two padding rows stand in for the rest, so the
+// scrollbar is that of the whole list.
+//
+// Under a fast drag the view passes stretches quicker than they can be read,
+// so reads wait for the view to slow down: a stretch is read once it has been
+// wanted in two frames in a row, one read at a time, and the next read is
+// chosen when the last one answers, from what is in view then. A stretch the
+// view only passed through is never read. The total comes with the first
+// stretch of a load; the further stretches are read without counting the
+// whole list again.
 const list = (() => {
-  const PAGE = 200, OVERSCAN = 40, KEEP_PAGES = 6;
+  const PAGE = 200, OVERSCAN = 40, KEEP_PAGES = 8;
   const viewport = $('list-viewport'), body = $('session-body');
   let filter = null, total = 0, generation = 0, rowHeight = 41;
-  let pages = new Map();     // stretch number → records
-  const reading = new Set(); // stretch numbers being read
+  let pages = new Map();     // stretch number → records, the least recently used first
+  let reading = -1;          // the stretch being read, or -1
+  let wantedBefore = new Set(); // stretches missing in the last frame
   let active = -1;           // the row chosen with the keyboard
   let frame = 0;
   // How the program orders and searches the list: the column, its direction
@@ -84,6 +93,7 @@ const list = (() => {
     : null);
 
   const headHeight = () => viewport.querySelector('thead').offsetHeight;
+  const topRow = () => Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
   function rangeInView() {
     const top = Math.max(0, viewport.scrollTop - headHeight());
     // Past the end (the list just got shorter): the last rows until the scroll settles.
@@ -92,33 +102,55 @@ const list = (() => {
     return {first, last};
   }
   const recordAt = (i) => { const p = pages.get(Math.floor(i / PAGE)); return p ? p[i % PAGE] : undefined; };
+  // A stretch in use moves to the end of the cache's order.
+  function touch(number) {
+    const records = pages.get(number);
+    pages.delete(number);
+    pages.set(number, records);
+  }
+  function keep(number, records) {
+    pages.delete(number);
+    pages.set(number, records);
+    for (const oldest of pages.keys()) {
+      if (pages.size <= KEEP_PAGES) break;
+      pages.delete(oldest);
+    }
+  }
 
   function readPage(number) {
-    if (reading.has(number) || pages.has(number)) return;
     const gen = generation;
-    reading.add(number);
+    reading = number;
     readStarted();
-    api.get_sessions_page(filter, number * PAGE, PAGE, listing()).then((answer) => {
+    api.get_sessions_page(filter, number * PAGE, PAGE, Object.assign(listing() || {}, {total: false})).then((answer) => {
       if (gen !== generation) return;  // the list was reloaded meanwhile
-      pages.set(number, answer.records || []);
-      if (isNum(answer.total) && answer.total !== total) total = answer.total;
-      forget();
-      schedule();
+      const records = answer.records || [];
+      keep(number, records);
+      // Fewer records than the total promised: the log got shorter since the
+      // count (a sync, another window); count again where the list stands.
+      if (records.length < Math.min(PAGE, total - number * PAGE)) recount();
     }, (e) => { if (gen === generation) toast('Could not read the list: ' + errorText(e), 'error'); })
-      .finally(() => { if (gen === generation) reading.delete(number); readEnded(); });
+      .finally(() => { reading = -1; readEnded(); schedule(); });
   }
-  // Drops the stretches farthest from the view beyond KEEP_PAGES.
-  function forget() {
-    if (pages.size <= KEEP_PAGES) return;
-    const here = Math.floor(rangeInView().first / PAGE);
-    const far = [...pages.keys()].sort((a, b) => Math.abs(b - here) - Math.abs(a - here));
-    for (const number of far.slice(0, pages.size - KEEP_PAGES)) pages.delete(number);
+  // The missing stretches of the view, the one at its top first; reads the
+  // first that was already missing in the last frame.
+  function readWanted(first, last) {
+    const missing = [];
+    for (let p = Math.floor(first / PAGE); total > 0 && p <= Math.floor(last / PAGE); p++) {
+      if (pages.has(p)) touch(p); else missing.push(p);
+    }
+    const here = Math.floor(Math.min(topRow(), Math.max(0, total - 1)) / PAGE);
+    missing.sort((a, b) => Math.abs(a - here) - Math.abs(b - here));
+    const settled = missing.filter((p) => wantedBefore.has(p));
+    wantedBefore = new Set(missing);
+    if (reading >= 0) return;  // its answer schedules the next frame
+    if (settled.length) readPage(settled[0]);
+    else if (missing.length) schedule();
   }
 
   function render() {
     frame = 0;
     const {first, last} = rangeInView();
-    for (let p = Math.floor(first / PAGE); total > 0 && p <= Math.floor(last / PAGE); p++) readPage(p);
+    readWanted(first, last);
     // Rows still in range that show the same record stay where they are
     // (a focused button keeps its focus while the list scrolls); the others
     // leave, and the missing ones are built in order around them.
@@ -196,14 +228,16 @@ const list = (() => {
       reload();
     }, SEARCH_AFTER_MS);
   });
-  // The list alone read again from the top, in the order now chosen.
+  // The list alone read again with its count: from the top in the order now
+  // chosen, or where it stands.
   let reloads = 0;
-  function reload() {
+  function reload(fromTop = true) {
     const mine = ++reloads, gen = generation;  // a newer reload or load wins
     readStarted();
-    self.readFirst(filter, true).then((page) => { if (mine === reloads && gen === generation) self.show(filter, page, true); },
+    self.readFirst(filter, fromTop).then((page) => { if (mine === reloads && gen === generation) self.show(filter, page, fromTop); },
       (e) => toast('Could not read the list: ' + errorText(e), 'error')).finally(readEnded);
   }
+  const recount = () => reload(false);
 
   // Keyboard: arrows, Page Up/Down, Home/End choose a row; Enter edits it, Delete deletes it.
   function choose(index) {
@@ -228,8 +262,7 @@ const list = (() => {
   const self = {
     // The first stretch a load needs: the one at the top, or the one in view.
     readFirst(newFilter, fromTop) {
-      const topRow = Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
-      const number = fromTop ? 0 : Math.floor(Math.min(topRow, Math.max(0, total - 1)) / PAGE);
+      const number = fromTop ? 0 : Math.floor(Math.min(topRow(), Math.max(0, total - 1)) / PAGE);
       return api.get_sessions_page(newFilter, number * PAGE, PAGE, listing()).then((answer) => ({number, answer}));
     },
     // Shows a loaded list: earlier stretches are forgotten (they may be stale).
@@ -238,7 +271,7 @@ const list = (() => {
       filter = newFilter;
       total = isNum(answer.total) ? answer.total : 0;
       pages = new Map([[number, answer.records || []]]);
-      reading.clear();
+      wantedBefore = new Set();
       if (fromTop) { viewport.scrollTop = 0; active = -1; }
       if (active >= total) active = total - 1;
       caption();
