@@ -1,21 +1,26 @@
+// ---------- choices of a filter ----------
+// A filter's select: "any" first, then the names in use; the chosen one stays
+// offered even when no live session uses it any more.
+function fillFilterChoices(select, anyText, names, chosen) {
+  select.replaceChildren(el('option', {text: anyText, attrs: {value: ''}}));
+  const offered = names.slice();
+  if (chosen && !offered.includes(chosen)) offered.push(chosen);
+  for (const name of offered) {
+    const option = el('option', {text: name, title: name});
+    option.value = name;
+    select.append(option);
+  }
+  select.value = chosen;
+  select.title = chosen || anyText;
+}
+
 // ---------- games ----------
 // The dialog suggests the usual games and every game already used (a short
 // list the program reads from its index); the filter offers the used ones.
 const USUAL_GAMES = ['NLH', 'PLO', 'PLO5', 'Mixed', 'Stud', 'Razz'];
 function renderGames(games) {
   state.games = Array.isArray(games) ? games.map(String) : [];
-  const select = $('game-filter');
-  const chosen = state.filter.game;
-  select.replaceChildren(el('option', {text: 'Any game', attrs: {value: ''}}));
-  const names = state.games.slice();
-  if (chosen && !names.includes(chosen)) names.push(chosen);
-  for (const name of names) {
-    const option = el('option', {text: name, title: name});
-    option.value = name;
-    select.append(option);
-  }
-  select.value = chosen;
-  select.title = chosen || 'Any game';
+  fillFilterChoices($('game-filter'), 'Any game', state.games, state.filter.game);
   const suggestions = USUAL_GAMES.concat(state.games.filter((g) => !USUAL_GAMES.includes(g)));
   $('game-list').replaceChildren(...suggestions.map((name) => { const o = el('option'); o.value = name; return o; }));
 }
@@ -24,18 +29,7 @@ function renderGames(games) {
 // The tags in use, most used first: the filter's choices and the dialog's suggestions.
 function renderTags(tags) {
   state.tags = Array.isArray(tags) ? tags.map(String) : [];
-  const select = $('tag-filter');
-  const chosen = state.filter.tag;
-  select.replaceChildren(el('option', {text: 'Any tag', attrs: {value: ''}}));
-  const names = state.tags.slice();
-  if (chosen && !names.includes(chosen)) names.push(chosen);
-  for (const name of names) {
-    const option = el('option', {text: name, title: name});
-    option.value = name;
-    select.append(option);
-  }
-  select.value = chosen;
-  select.title = chosen || 'Any tag';
+  fillFilterChoices($('tag-filter'), 'Any tag', state.tags, state.filter.tag);
 }
 
 // ---------- filters ----------
