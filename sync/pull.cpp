@@ -25,11 +25,9 @@
 #include "backend/service_requests.hpp"
 #include "base/calendar.hpp"
 #include "base/clock.hpp"
-#include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "sync/apply_record.hpp"
 #include "sync/pull_query.hpp"
-#include "sync/pulled_row.hpp"
 #include "sync/sync.hpp"
 #include "sync/timestamps.hpp"
 
@@ -55,14 +53,15 @@ std::optional<PullKey> key_of(const Json& row) {
 
 }  // namespace
 
-Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token) {
-  std::string watermark = read_setting(conn, setting_key::SYNC_RECEIVED_AT).value_or("");
+Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table) {
+  std::string watermark = read_setting(conn, table.received_at_key).value_or("");
   std::string since = "1970-01-01T00:00:00.000Z";
   if (!watermark.empty()) since = stamp_from_ms(std::max<int64_t>(0, ms_from_stamp(Json(watermark)) - PULL_LAG_MS));
   int64_t highest = ms_from_stamp(Json(watermark));
-  int64_t newest_updated = ms_from_stamp(Json(read_setting(conn, setting_key::SYNC_PULLED_AT).value_or("")));
+  int64_t newest_updated =
+      table.pulled_at_key ? ms_from_stamp(Json(read_setting(conn, table.pulled_at_key).value_or(""))) : 0;
 
-  ApplyStatements statements(conn);
+  ApplyStatements statements(conn, table);
   PullResult result;
   auto not_applied = [&](const std::string& uuid, const std::string& reason) {
     if (result.unreadable++ == 0)
@@ -78,8 +77,8 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   for (int pages = 1;; ++pages) {
     RestAnswer answer;
     try {
-      answer = request("GET", pull_path(since, after, limit, PULL_COLUMNS), token, std::nullopt, {},
-                       page_value_bound(limit));
+      answer = request("GET", pull_path(table, since, after, limit, pull_columns(table)), token, std::nullopt, {},
+                       page_value_bound(table, limit));
     } catch (const OversizedAnswer&) {
       if (limit > 1) {
         limit = std::max(1, limit / 4);
@@ -88,8 +87,8 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       // One row alone is over the cap: its key is small, so learn it, step
       // past the row and say which it was. The rest of the pull goes on, and
       // the push after it, so a fix made on any device reaches the server.
-      RestAnswer key = request("GET", pull_path(since, after, 1, "uuid,received_at"), token, std::nullopt, {},
-                               page_value_bound(1));
+      RestAnswer key = request("GET", pull_path(table, since, after, 1, "uuid,received_at"), token, std::nullopt, {},
+                               page_value_bound(table, 1));
       std::optional<PullKey> skipped;
       if (key.body.is_array() && key.body.size() == 1) skipped = key_of(key.body[0]);
       // The key must move on, or a server that ignores the filter would
@@ -136,7 +135,7 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
         } else {
           highest = std::max(highest, received);
         }
-        if (auto problem = pulled_row_problem(record)) {
+        if (auto problem = table.row_problem(record)) {
           not_applied(keys[i].uuid, *problem);
           continue;
         }

@@ -125,7 +125,10 @@ void Sync::reset_if_project_changed() {
   if (!stored.empty()) {
     // Another project's bookkeeping: forget it and mark the whole log for upload.
     for (const char* key : PROJECT_BOOKKEEPING) remove_setting(conn, key);
-    conn.exec("UPDATE sessions SET synced_at=NULL");
+    for (const SyncedTable* table : synced_tables()) {
+      remove_setting(conn, table->received_at_key);
+      conn.exec("UPDATE " + table->local_table + " SET synced_at=NULL");
+    }
     conn.exec("DELETE FROM sync_refusals");  // another server's refusals
   }
   write_setting(conn, setting_key::SYNC_PROJECT, project);
@@ -156,8 +159,10 @@ Json Sync::run_cycle() {
   const std::string user_id = account.get<std::string>();
 
   conflicts_ = 0;
-  PullResult pulled;
-  PushResult pushed;
+  // One pull and one push per table, in the order of synced_tables().
+  std::vector<PullResult> pulls;
+  PullResult pulled;  // the pull outcomes of all tables together (no watermark)
+  PushResult pushed;  // the push outcomes of all tables together
   try {
     // No transaction is open while a request travels: each pulled page and
     // each accepted push batch is written in a short transaction of its own
@@ -166,16 +171,33 @@ Json Sync::run_cycle() {
     std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
     if (!claim) return error_result(OTHER_OWNER);
 
-    pulled = pull(conn, *claim, *token);
-    pushed = push(conn, *claim, *token, user_id);
+    for (const SyncedTable* table : synced_tables()) {
+      pulls.push_back(pull(conn, *claim, *token, *table));
+      PushResult table_pushed = push(conn, *claim, *token, user_id, *table);
+      pushed.pushed += table_pushed.pushed;
+      pushed.refused += table_pushed.refused;
+      pushed.server_kept += table_pushed.server_kept;
+      if (!table_pushed.refused_message.empty()) pushed.refused_message = table_pushed.refused_message;
+    }
+    for (const PullResult& table_pulled : pulls) {
+      pulled.seen += table_pulled.seen;
+      pulled.written.insert(table_pulled.written.begin(), table_pulled.written.end());
+      if (pulled.unreadable == 0) pulled.unreadable_message = table_pulled.unreadable_message;
+      pulled.unreadable += table_pulled.unreadable;
+      if (pulled.watermark_note.empty()) pulled.watermark_note = table_pulled.watermark_note;
+    }
     // The bookkeeping only once every page and batch went through: a cycle
     // that failed on the way keeps the old watermark, and the next one fetches
     // from there again. What it did apply stays, and applying it again is a
     // no-op (last-write-wins finds the same version).
     claim->write([&] {
-      if (pulled.watermark) write_setting(conn, setting_key::SYNC_RECEIVED_AT, *pulled.watermark);
-      // Kept for older versions of the program, which pull by updated_at.
-      if (pulled.newest_updated) write_setting(conn, setting_key::SYNC_PULLED_AT, *pulled.newest_updated);
+      for (size_t i = 0; i < pulls.size(); ++i) {
+        const SyncedTable& table = *synced_tables()[i];
+        if (pulls[i].watermark) write_setting(conn, table.received_at_key, *pulls[i].watermark);
+        // Kept for older versions of the program, which pull by updated_at.
+        if (pulls[i].newest_updated && table.pulled_at_key)
+          write_setting(conn, table.pulled_at_key, *pulls[i].newest_updated);
+      }
       write_setting(conn, setting_key::SYNC_REFUSED, std::to_string(pushed.refused));
       write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, bounded_text(pushed.refused_message));
       write_setting(conn, setting_key::SYNC_UNREADABLE, std::to_string(pulled.unreadable));
@@ -198,8 +220,12 @@ Json Sync::status() {
   Json account = auth_->status();
   Connection conn = get_conn(db_file_);
   std::optional<std::string> last = read_setting(conn, setting_key::SYNC_LAST_OK);
-  Statement count = conn.prepare(std::string("SELECT COUNT(*) FROM sessions WHERE ") + DIRTY);
-  count.step();
+  int64_t pending = 0;
+  for (const SyncedTable* table : synced_tables()) {
+    Statement count = conn.prepare("SELECT COUNT(*) FROM " + table->local_table + " WHERE " + DIRTY);
+    count.step();
+    pending += count.int64(0);
+  }
   int64_t refused = 0;
   try {
     refused = std::stoll(read_setting(conn, setting_key::SYNC_REFUSED).value_or("0"));
@@ -216,7 +242,7 @@ Json Sync::status() {
   return Json{{"signed_in", account["signed_in"]},
               {"email", account["email"]},
               {"last_sync", last ? Json(*last) : Json(nullptr)},
-              {"pending", count.int64(0)},
+              {"pending", pending},
               {"refused", refused},
               {"refused_message", refused > 0 ? Json(refused_message) : Json(nullptr)},
               {"unreadable", unreadable},
