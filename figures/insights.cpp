@@ -10,6 +10,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/balances.hpp"
 #include "figures/breakdowns.hpp"
 #include "store/db.hpp"
 #include "figures/group_order.hpp"
@@ -232,12 +233,14 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
   double hands_per_hour = read_hands_per_hour(conn);
-  std::optional<double> bankroll = stored_bankroll(conn);
+  // A ledger with entries is the bankroll; otherwise the hand-set figure.
+  std::optional<double> ledger = ledger_total(conn);
+  std::optional<double> bankroll = ledger ? std::optional<double>(std::max(0.0, *ledger)) : stored_bankroll(conn);
   Gathered g;
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(22);
+  Json insights = object_with_room(23);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -258,6 +261,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["pattern_min_sessions"] = PATTERN_MIN_SESSIONS;
   insights["by_start_hour"] = g.patterns.by_start_hour();
   insights["by_length"] = g.patterns.by_length();
+  // Which bankroll the risk of ruin was worked out against.
+  insights["bankroll_used"] = bankroll ? Json{{"amount", *bankroll}, {"source", ledger ? "ledger" : "hand_set"}}
+                                       : Json(nullptr);
   return insights;
 }
 

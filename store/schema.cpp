@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "store/ledger_tables.hpp"
 
 namespace varnio {
 
@@ -84,6 +85,7 @@ void init_db(const std::string& db_file) {
   // Covers the list of games already used (get_games reads this index alone)
   // and serves a filter by game.
   conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_game ON sessions(game, deleted)");
+  create_ledger_tables(conn);
   conn.commit();
 }
 

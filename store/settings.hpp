@@ -16,6 +16,8 @@ inline constexpr const char* BANKROLL_UPDATED = "bankroll_updated";
 inline constexpr const char* HANDS_PER_HOUR = "hands_per_hour";
 // The running live timer, as JSON.
 inline constexpr const char* LIVE_SESSION = "live_session";
+// The wallet (a uuid) that the sessions without a wallet count in.
+inline constexpr const char* DEFAULT_WALLET = "ledger_default_wallet";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with
