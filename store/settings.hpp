@@ -23,6 +23,9 @@ inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the accoun
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with
 inline constexpr const char* SYNC_RECEIVED_AT = "sync_received_at";  // the pull's watermark
 inline constexpr const char* SYNC_PULLED_AT = "sync_pulled_at";    // newest updated_at pulled
+// The pull's watermarks of the ledger's tables.
+inline constexpr const char* SYNC_WALLETS_RECEIVED_AT = "sync_wallets_received_at";
+inline constexpr const char* SYNC_LEDGER_ENTRIES_RECEIVED_AT = "sync_ledger_entries_received_at";
 inline constexpr const char* SYNC_REFUSED = "sync_refused";
 inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
 inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "store/ledger_tables.hpp"
 #include "store/record_fields.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
+#include "sync/pulled_ledger_row.hpp"
 #include "sync/pulled_row.hpp"
 
 namespace varnio {
@@ -28,7 +30,36 @@ SyncedTable describe_sessions() {
   return table;
 }
 
+template <size_t N>
+SyncedTable describe_ledger_table(const char* name, const std::array<const char*, N>& fields,
+                                  std::vector<std::string> required,
+                                  std::optional<std::string> (*row_problem)(const Json&), const char* received_at_key) {
+  SyncedTable table;
+  table.server_table = name;
+  table.local_table = name;
+  for (const char* field : fields) table.columns.emplace_back(field);
+  table.required = std::move(required);
+  table.row_problem = row_problem;
+  table.received_at_key = received_at_key;
+  table.pulled_at_key = nullptr;
+  return table;
+}
+
 }  // namespace
+
+const SyncedTable& wallets_table() {
+  static const SyncedTable table =
+      describe_ledger_table("wallets", WALLET_FIELDS, {"name", "kind", "archived"}, pulled_wallet_problem,
+                            setting_key::SYNC_WALLETS_RECEIVED_AT);
+  return table;
+}
+
+const SyncedTable& ledger_entries_table() {
+  static const SyncedTable table =
+      describe_ledger_table("ledger_entries", LEDGER_ENTRY_FIELDS, {"kind", "amount", "date", "wallet"},
+                            pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT);
+  return table;
+}
 
 const SyncedTable& sessions_table() {
   static const SyncedTable table = describe_sessions();
@@ -36,7 +67,10 @@ const SyncedTable& sessions_table() {
 }
 
 const std::vector<const SyncedTable*>& synced_tables() {
-  static const std::vector<const SyncedTable*> tables = {&sessions_table()};
+  // Wallets before the entries that name them, though nothing depends on
+  // the order: an entry whose wallet has not arrived yet counts as unassigned.
+  static const std::vector<const SyncedTable*> tables = {&sessions_table(), &wallets_table(),
+                                                         &ledger_entries_table()};
   return tables;
 }
 

@@ -38,6 +38,9 @@ struct SyncedTable {
 
 // The session records: the first synced table.
 const SyncedTable& sessions_table();
+// The ledger's wallets and entries.
+const SyncedTable& wallets_table();
+const SyncedTable& ledger_entries_table();
 
 // Every synced table, in the order a cycle pulls and pushes them.
 const std::vector<const SyncedTable*>& synced_tables();

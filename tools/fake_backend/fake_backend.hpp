@@ -77,6 +77,8 @@ class FakeBackend {
   // Every stored row of every account, columns in table order, time stamps
   // in the server's "+00:00" form.
   std::vector<Json> rows() const;
+  // The same for one of the ledger's tables ("wallets", "ledger_entries").
+  std::vector<Json> rows(const std::string& table) const;
   // Stores a row as if some device had pushed it, past the schema's guard
   // and checks (so it also stages rows a server without them may hold);
   // needs `uuid` and `user_id`, `updated_at` and `received_at` in any ISO

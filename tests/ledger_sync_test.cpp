@@ -1,0 +1,140 @@
+// The ledger travels between two devices of one account through the fake
+// backend as the sessions do: wallets and entries converge, edits and
+// tombstones travel, the server refuses what its checks refuse, and the
+// account's deletion takes the ledger with it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_backend.hpp"
+#include "store/db.hpp"
+#include "tests/support/sync_devices.hpp"
+
+namespace varnio {
+namespace {
+
+using fake::FakeBackend;
+using testing::quick_config;
+using testing::SyncDevice;
+
+class LedgerSync : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fb.start();
+    fb.create_user("a@b.c", "pw");
+  }
+  std::unique_ptr<SyncDevice> device() {
+    auto d = std::make_unique<SyncDevice>(quick_config(fb));
+    d->sign_in("a@b.c");
+    return d;
+  }
+  static Json run_ok(SyncDevice& d) {
+    Json result = d.sync->run();
+    EXPECT_EQ(result["ok"], true) << result.dump();
+    return result;
+  }
+  static Json ok(SyncDevice& d, const std::string& op, Json args) {
+    Json result = d.call(op, std::move(args));
+    EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
+    return result;
+  }
+  // What a device's ledger adds up to, as the page reads it.
+  static Json ledger_of(SyncDevice& d) {
+    Json balances = d.call("get_balances");
+    Json entries = d.call("get_ledger_entries", Json::array({nullptr, 0, 1000}));
+    return Json{{"wallets", d.call("get_wallets")["wallets"]},
+                {"entries", entries["entries"]},
+                {"total", balances["total"]},
+                {"wallet_balances", balances["wallets"]}};
+  }
+  FakeBackend fb;
+};
+
+TEST_F(LedgerSync, WalletsEntriesEditsAndTombstonesConverge) {
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}, {"currency", "USD"}}}))
+                          ["wallet"]["uuid"];
+  std::string cage = ok(*a, "add_wallet", Json::array({{{"name", "Cage"}, {"kind", "cash"}}}))["wallet"]["uuid"];
+  std::string deposit = ok(*a, "add_ledger_entry",
+                           Json::array({{{"kind", "deposit"}, {"amount", 500}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                            ["entry"]["uuid"];
+  std::string transfer =
+      ok(*a, "add_ledger_entry",
+         Json::array({{{"kind", "transfer"}, {"amount", 120}, {"date", "2024-05-02"}, {"wallet", stars}, {"to_wallet", cage}}}))
+          ["entry"]["uuid"];
+  run_ok(*a);
+  EXPECT_EQ(fb.rows("wallets").size(), 2u);
+  EXPECT_EQ(fb.rows("ledger_entries").size(), 2u);
+  EXPECT_EQ(a->pending(), 0) << "the ledger's records are counted and marked like the sessions";
+
+  Json pulled = run_ok(*b);
+  EXPECT_EQ(pulled["applied"], 4);
+  EXPECT_EQ(ledger_of(*b), ledger_of(*a));
+  EXPECT_EQ(ledger_of(*b)["total"], 500.0);
+
+  // Edits on B, and a tombstone: the deposit grows, the transfer goes, Cage is archived.
+  ok(*b, "update_ledger_entry",
+     Json::array({deposit, {{"kind", "deposit"}, {"amount", 700}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  ok(*b, "delete_ledger_entry", Json::array({transfer}));
+  ok(*b, "archive_wallet", Json::array({cage, true}));
+  EXPECT_EQ(b->pending(), 3);
+  run_ok(*b);
+  run_ok(*a);
+  EXPECT_EQ(ledger_of(*a), ledger_of(*b));
+  Json a_ledger = ledger_of(*a);
+  EXPECT_EQ(a_ledger["entries"].size(), 1u);
+  EXPECT_EQ(a_ledger["total"], 700.0);
+  EXPECT_EQ(a_ledger["wallets"][1]["archived"], true);
+  for (const Json& row : fb.rows("ledger_entries"))
+    if (row["uuid"] == transfer) EXPECT_EQ(row["deleted"], true) << "the server keeps the tombstone";
+  EXPECT_EQ(a->pending(), 0);
+  EXPECT_EQ(b->pending(), 0);
+
+  // Each table keeps its own watermark: nothing comes again to a device that has it all.
+  Json again = run_ok(*a);
+  EXPECT_EQ(again["applied"], 0);
+}
+
+TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  ok(*a, "add_ledger_entry",
+     Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  std::string bad = ok(*a, "add_ledger_entry",
+                       Json::array({{{"kind", "bonus"}, {"amount", 5}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                        ["entry"]["uuid"];
+  {
+    // Another program wrote an amount the server's check refuses.
+    Connection conn(a->db_file);
+    conn.prepare("UPDATE ledger_entries SET amount=-5 WHERE uuid=?").bind(1, bad).run();
+    conn.commit();
+  }
+  Json result = a->sync->run();
+  EXPECT_EQ(result["ok"], true) << result.dump();
+  EXPECT_EQ(result["refused"], 1);
+  EXPECT_NE(result["refused_message"].get<std::string>().find("ledger_entries_amount_check"), std::string::npos)
+      << result.dump();
+  EXPECT_EQ(fb.rows("ledger_entries").size(), 1u) << "the good entry went";
+  EXPECT_EQ(fb.rows("wallets").size(), 1u);
+}
+
+TEST_F(LedgerSync, DeletingTheAccountsDataTakesTheLedgerToo) {
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  ok(*a, "add_ledger_entry",
+     Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  a->add("Cash", 10, 20);
+  run_ok(*a);
+  ASSERT_EQ(fb.rows("wallets").size(), 1u);
+  Json deleted = a->call("auth_delete_data");
+  ASSERT_EQ(deleted["ok"], true) << deleted.dump();
+  EXPECT_TRUE(fb.rows().empty());
+  EXPECT_TRUE(fb.rows("wallets").empty());
+  EXPECT_TRUE(fb.rows("ledger_entries").empty());
+  // And the local copy goes with it, as the sessions do.
+  EXPECT_TRUE(a->call("get_wallets")["wallets"].empty());
+  EXPECT_EQ(a->call("get_ledger_entries", Json::array({nullptr, 0, 10}))["total"], 0);
+}
+
+}  // namespace
+}  // namespace varnio
