@@ -112,7 +112,7 @@ TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {
   Json result = a->sync->run();
   EXPECT_EQ(result["ok"], true) << result.dump();
   EXPECT_EQ(result["refused"], 1);
-  EXPECT_NE(result["refused_message"].get<std::string>().find("ledger_entries_amount_check"), std::string::npos)
+  EXPECT_NE(result["refused_message"].get<std::string>().find("ledger_entries_amount_fits_the_kind"), std::string::npos)
       << result.dump();
   EXPECT_EQ(fb.rows("ledger_entries").size(), 1u) << "the good entry went";
   EXPECT_EQ(fb.rows("wallets").size(), 1u);
