@@ -267,6 +267,24 @@ const bankroll = (() => {
     $(id).addEventListener('change', () => { offset = 0; load(); });
   $('ledger-prev').addEventListener('click', () => { offset = Math.max(0, offset - PAGE); load(); });
   $('ledger-next').addEventListener('click', () => { if (offset + PAGE < total) { offset += PAGE; load(); } });
+  // ----- the ledger's own CSV file -----
+  $('ledger-export').addEventListener('click', async () => {
+    const result = await busy($('ledger-export'), 'Exporting…', () => tryWrite(() => api.export_ledger_csv('varnio_ledger.csv')));
+    if (!result || result.cancelled) return;
+    if (result.ok) toast('Exported ' + grouped.format(result.count) + (result.count === 1 ? ' entry to ' : ' entries to ') + result.path);
+    else toast('Export failed: ' + failureText(result, 'unknown error'), 'error');
+  });
+  $('ledger-import').addEventListener('click', () => busy($('ledger-import'), 'Importing…', async () => {
+    const chosen = await tryWrite(() => api.choose_import_file('csv'));
+    if (!chosen || chosen.cancelled) return;
+    const result = chosen.ok ? await tryWrite(() => api.import_ledger_csv(chosen.path)) : chosen;
+    if (!result.ok) return toast('Import failed: ' + failureText(result, 'unknown error'), 'error');
+    let text = 'Imported ' + grouped.format(result.imported) + (result.imported === 1 ? ' entry' : ' entries');
+    if (result.wallets_created) text += ', ' + result.wallets_created + ' new wallet' + (result.wallets_created === 1 ? '' : 's');
+    if (result.skipped) text += '; skipped ' + result.skipped + ' (line ' + result.errors[0].line + ': ' + result.errors[0].error + ')';
+    toast(text, result.skipped ? 'error' : 'ok');
+    load();
+  }));
   $('wallet-add').addEventListener('click', () => openWallet(null));
   $('entry-add').addEventListener('click', () => openEntry(null));
 

@@ -6,6 +6,9 @@
 'use strict';
 const {describe, test, before, after, afterEach} = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
@@ -102,6 +105,42 @@ describe('the Bankroll view', () => {
       assert.deepEqual(t.problems, []);
     } finally {
       await t.close();
+    }
+  });
+});
+
+describe('the ledger\'s CSV file through the page', () => {
+  test('the export of one log is imported into another and gives the same cards', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varnio-ledger-csv-'));
+    const file = path.join(dir, 'ledger.csv');
+    const a = await open();
+    try {
+      const w = (await a.call('add_wallet', {name: 'Stars', kind: 'online'})).wallet.uuid;
+      const c = (await a.call('add_wallet', {name: 'Cage', kind: 'cash'})).wallet.uuid;
+      await a.call('add_ledger_entry', {kind: 'deposit', amount: 900, date: '2024-05-01', wallet: w});
+      await a.call('add_ledger_entry', {kind: 'transfer', amount: 300, date: '2024-05-02', wallet: w, to_wallet: c});
+      await a.load();
+      await a.page.click('#view-tab-bankroll');
+      await a.queueDialog(file);
+      await a.page.click('#ledger-export');
+      await expect.text(a.page, '.toast', 'Exported 2 entries to ' + file);
+      assert.deepEqual(a.problems, []);
+    } finally {
+      await a.close();
+    }
+    const b = await open();
+    try {
+      await b.load();
+      await b.page.click('#view-tab-bankroll');
+      await b.queueDialog(file);
+      await b.page.click('#ledger-import');
+      await expect.text(b.page, '.toast', 'Imported 2 entries, 2 new wallets');
+      await expect.text(b.page, cardOf('Stars'), '+600');
+      await expect.text(b.page, cardOf('Cage'), '+300');
+      assert.deepEqual(b.problems, []);
+    } finally {
+      await b.close();
+      fs.rmSync(dir, {recursive: true, force: true});
     }
   });
 });
