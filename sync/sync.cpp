@@ -24,6 +24,9 @@ constexpr const char* OTHER_OWNER =
 
 bool is_given_text(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
 
+// The data API's answer for a table its schema does not hold.
+bool table_missing(const ServiceError& error) { return error.status() == 404 && error.code() == "PGRST205"; }
+
 // The data API's answer to an access token it found expired or invalid.
 bool token_refused(const ServiceError& error) {
   return error.status() == 401 && (error.code() == "PGRST301" || error.code() == "PGRST303");
@@ -160,7 +163,8 @@ Json Sync::run_cycle() {
 
   conflicts_ = 0;
   // One pull and one push per table, in the order of synced_tables().
-  std::vector<PullResult> pulls;
+  std::vector<PullResult> pulls(synced_tables().size());
+  Json missing_tables = Json::array();  // tables the server does not have
   PullResult pulled;  // the pull outcomes of all tables together (no watermark)
   PushResult pushed;  // the push outcomes of all tables together
   try {
@@ -171,9 +175,22 @@ Json Sync::run_cycle() {
     std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
     if (!claim) return error_result(OTHER_OWNER);
 
-    for (const SyncedTable* table : synced_tables()) {
-      pulls.push_back(pull(conn, *claim, *token, *table));
-      PushResult table_pushed = push(conn, *claim, *token, user_id, *table);
+    for (size_t i = 0; i < synced_tables().size(); ++i) {
+      const SyncedTable& table = *synced_tables()[i];
+      PushResult table_pushed;
+      try {
+        pulls[i] = pull(conn, *claim, *token, table);
+        table_pushed = push(conn, *claim, *token, user_id, table);
+      } catch (const ServiceError& error) {
+        // A project whose schema predates this table: the sessions (and any
+        // other table it has) still sync, and the result says what is missing.
+        // Its watermark stays where it was.
+        if (&table == &sessions_table() || !table_missing(error)) throw;
+        pulls[i].watermark.reset();
+        pulls[i].newest_updated.reset();
+        missing_tables.push_back(table.server_table);
+        continue;
+      }
       pushed.pushed += table_pushed.pushed;
       pushed.refused += table_pushed.refused;
       pushed.server_kept += table_pushed.server_kept;
@@ -212,7 +229,8 @@ Json Sync::run_cycle() {
                                  {"applied", static_cast<int64_t>(pulled.written.size())},
                                  {"pushed", pushed.pushed},
                                  {"conflicts", conflicts_},
-                                 {"server_kept", pushed.server_kept}}),
+                                 {"server_kept", pushed.server_kept},
+                                 {"missing_tables", missing_tables}}),
                       status());
 }
 

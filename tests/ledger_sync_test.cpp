@@ -118,6 +118,27 @@ TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {
   EXPECT_EQ(fb.rows("wallets").size(), 1u);
 }
 
+TEST_F(LedgerSync, AServerWithoutTheLedgersTablesStillSyncsTheSessions) {
+  fb.set_without_ledger(true);
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  a->add("Cash", 10, 25);
+  Json result = run_ok(*a);
+  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["missing_tables"], Json::array({"wallets", "ledger_entries"}));
+  EXPECT_EQ(a->pending(), 1) << "the wallet waits for the server's tables";
+  EXPECT_EQ(run_ok(*b)["applied"], 1);
+  EXPECT_EQ(b->records().size(), 1u);
+
+  // Once the project has the migration, the wallet goes with the next cycle.
+  fb.set_without_ledger(false);
+  result = run_ok(*a);
+  EXPECT_EQ(result["missing_tables"], Json::array());
+  EXPECT_EQ(a->pending(), 0);
+  run_ok(*b);
+  EXPECT_EQ(b->call("get_wallets")["wallets"][0]["uuid"], stars);
+}
+
 TEST_F(LedgerSync, DeletingTheAccountsDataTakesTheLedgerToo) {
   auto a = device();
   std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];

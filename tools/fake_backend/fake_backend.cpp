@@ -317,6 +317,11 @@ void FakeBackend::set_max_rows(int rows) {
   state_->max_rows = rows;
 }
 
+void FakeBackend::set_without_ledger(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_ledger = on;
+}
+
 void FakeBackend::set_without_details(bool on) {
   std::lock_guard lock(state_->mu);
   state_->without_details = on;

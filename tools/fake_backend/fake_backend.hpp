@@ -95,6 +95,10 @@ class FakeBackend {
   // On: the table is as a server without the value checks has it (any
   // length, any date text, negative amounts...), as older projects are.
   void set_without_checks(bool on);
+  // On: the schema is as a server without the ledger's migration has it: no
+  // wallets or ledger_entries tables (a request to one is answered 404
+  // PGRST205, as PostgREST answers it).
+  void set_without_ledger(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

@@ -70,7 +70,7 @@ std::optional<TableView> table_view(FakeBackend::State& s, const std::string& pa
     return view;
   }
   for (const LedgerTable& table : ledger_tables()) {
-    if (path != "/rest/v1/" + std::string(table.name)) continue;
+    if (s.without_ledger || path != "/rest/v1/" + std::string(table.name)) continue;
     TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
     for (const Column& column : table.columns) view.columns.push_back(&column);
     view.stored = view.columns;

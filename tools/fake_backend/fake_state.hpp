@@ -123,6 +123,7 @@ struct FakeBackend::State {
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
   bool without_checks = false;            // the table before its value checks
+  bool without_ledger = false;            // the schema before the ledger's tables
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;
