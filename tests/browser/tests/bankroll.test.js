@@ -102,6 +102,13 @@ describe('the Bankroll view', () => {
       assert.equal(balances.default_wallet, balances.wallets[0].uuid, 'sessions count in the new wallet');
       const insights = await t.call('get_insights', null);
       assert.deepEqual(insights.bankroll_used, {amount: 5000, source: 'ledger'});
+      // The Insights card names the figure its risk of ruin is worked out against.
+      for (const [cash_out, hours, date] of [[300, 4, '2024-05-02'], [150, 2, '2024-05-03'], [230, 5, '2024-05-04']])
+        assert.equal((await t.call('add_session', {type: 'Cash', buy_in: 200, cash_out, hours, date})).ok, true);
+      await t.load();  // the sessions came in past the page
+      await page.click('#view-tab-insights');
+      await page.waitForFunction(() => document.querySelector('#ins-ror-note').textContent.includes('ledger total'));
+      assert.match(await page.textContent('#ins-ror-note'), /^Chance of losing the ledger total of 5,080 /);
       assert.deepEqual(t.problems, []);
     } finally {
       await t.close();
