@@ -118,6 +118,32 @@ TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {
   EXPECT_EQ(fb.rows("wallets").size(), 1u);
 }
 
+TEST_F(LedgerSync, APulledRowThatBreaksTheReadingRulesIsNotAppliedAndSaysWhy) {
+  // A server without the value checks holds what another program pushed.
+  fb.set_without_checks(true);
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  std::string good = ok(*a, "add_ledger_entry",
+                        Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                         ["entry"]["uuid"];
+  std::string bad = ok(*a, "add_ledger_entry",
+                       Json::array({{{"kind", "bonus"}, {"amount", 5}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                        ["entry"]["uuid"];
+  {
+    Connection conn(a->db_file);
+    conn.prepare("UPDATE ledger_entries SET amount=-5 WHERE uuid=?").bind(1, bad).run();
+    conn.commit();
+  }
+  run_ok(*a);
+  Json pulled = run_ok(*b);
+  EXPECT_EQ(pulled["unreadable"], 1);
+  EXPECT_NE(pulled["unreadable_message"].get<std::string>().find(bad), std::string::npos) << pulled.dump();
+  EXPECT_NE(pulled["unreadable_message"].get<std::string>().find("above 0"), std::string::npos) << pulled.dump();
+  Json entries = b->call("get_ledger_entries", Json::array({nullptr, 0, 10}));
+  ASSERT_EQ(entries["total"], 1);
+  EXPECT_EQ(entries["entries"][0]["uuid"], good);
+}
+
 TEST_F(LedgerSync, AServerWithoutTheLedgersTablesStillSyncsTheSessions) {
   fb.set_without_ledger(true);
   auto a = device(), b = device();
