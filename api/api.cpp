@@ -22,27 +22,64 @@ Api::Api(ApiContext context) : context_(std::move(context)) {
 void Api::add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler) {
   auto [at, added] = index_.emplace(name, table_.size());
   if (!added) throw std::logic_error("Operation registered twice: " + name);
-  table_.push_back(Entry{Signature{name, on_failure, std::move(arg_names)}, std::move(handler)});
+  table_.push_back(Entry{Signature{name, on_failure, std::move(arg_names)}, std::move(handler), nullptr});
 }
 
-Json Api::call(const std::string& name, Json args) const {
+void Api::add_streamed(const std::string& name, std::vector<std::string> arg_names, StreamHandler handler) {
+  auto [at, added] = index_.emplace(name, table_.size());
+  if (!added) throw std::logic_error("Operation registered twice: " + name);
+  table_.push_back(Entry{Signature{name, OnFailure::FailCall, std::move(arg_names)}, nullptr, std::move(handler)});
+}
+
+const Api::Entry& Api::entry_named(const std::string& name) const {
   auto it = index_.find(name);
   if (it == index_.end()) throw UnknownOperation(name);
-  const Entry& entry = table_[it->second];
-  const OnFailure on_failure = entry.signature.on_failure;
-  const size_t arg_count = entry.signature.arg_names.size();
+  return table_[it->second];
+}
 
+std::optional<Json> Api::padded_args(const Entry& entry, Json args, Json& error_answer) {
+  const size_t arg_count = entry.signature.arg_names.size();
   Json padded = args.is_array() ? std::move(args) : Json::array({std::move(args)});
   if (padded.size() > arg_count) {
-    std::string message = name + " takes " + std::to_string(arg_count) + " argument" +
+    std::string message = entry.signature.name + " takes " + std::to_string(arg_count) + " argument" +
                           (arg_count == 1 ? "" : "s") + ", " + std::to_string(padded.size()) + " given.";
-    if (on_failure == OnFailure::ErrorResult) return error_result(message);
+    if (entry.signature.on_failure == OnFailure::ErrorResult) {
+      error_answer = error_result(message);
+      return std::nullopt;
+    }
     throw ValidationError(message);
   }
   while (padded.size() < arg_count) padded.push_back(nullptr);
+  return padded;
+}
 
-  if (on_failure == OnFailure::ErrorResult) return as_result([&] { return entry.handler(padded); });
-  return entry.handler(padded);
+Json Api::call(const std::string& name, Json args) const {
+  const Entry& entry = entry_named(name);
+  Json error_answer;
+  std::optional<Json> padded = padded_args(entry, std::move(args), error_answer);
+  if (!padded) return error_answer;
+  if (entry.streamed) {
+    std::string text;
+    {
+      JsonStream out([&text](std::string_view piece) { text.append(piece); });
+      entry.streamed(*padded, out);
+      out.flush();
+    }
+    return Json::parse(text);
+  }
+  if (entry.signature.on_failure == OnFailure::ErrorResult) return as_result([&] { return entry.handler(*padded); });
+  return entry.handler(*padded);
+}
+
+void Api::write(const std::string& name, Json args, JsonStream& out) const {
+  const Entry& entry = entry_named(name);
+  if (!entry.streamed) {
+    out.value(call(name, std::move(args)));
+    return;
+  }
+  Json error_answer;
+  std::optional<Json> padded = padded_args(entry, std::move(args), error_answer);
+  entry.streamed(*padded, out);  // a streamed read fails by throwing, so there is no error answer
 }
 
 std::vector<std::string> Api::operation_names() const {

@@ -4,6 +4,7 @@
 // through it, so each bridge operation exists in exactly one place.
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "base/json.hpp"
+#include "base/json_stream.hpp"
 #include "base/result.hpp"
 
 namespace varnio {
@@ -56,6 +58,9 @@ class Api {
   // may still be FailCall when some failure must fail the call itself.
   enum class OnFailure { FailCall, ErrorResult };
   using Handler = std::function<Json(const Json& args)>;
+  // A read whose answer grows with the log writes it while it reads, so that
+  // the whole answer is never held as one JSON value.
+  using StreamHandler = std::function<void(const Json& args, JsonStream& out)>;
 
   explicit Api(ApiContext context);
   // Handlers refer to the context by address: an Api never moves.
@@ -66,6 +71,10 @@ class Api {
   // null). Throws UnknownOperation, or the failure of a pure read.
   // `args` is taken by value so that a caller can move it in without a copy.
   Json call(const std::string& name, Json args) const;
+  // Runs `name` as call() does and writes its answer as JSON text to `out`
+  // (the text call()'s answer dumps to); a streamed read writes while it
+  // reads. A read that fails after its first flush leaves a partial text.
+  void write(const std::string& name, Json args, JsonStream& out) const;
   bool has(const std::string& name) const { return index_.count(name) > 0; }
   // Operation names, in the order they were registered.
   std::vector<std::string> operation_names() const;
@@ -83,12 +92,19 @@ class Api {
   std::vector<Signature> signatures() const;
 
   void add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler);
+  // A read (OnFailure::FailCall) that writes its answer while it reads.
+  void add_streamed(const std::string& name, std::vector<std::string> arg_names, StreamHandler handler);
 
  private:
   struct Entry {
     Signature signature;
-    Handler handler;
+    Handler handler;           // empty for a streamed read
+    StreamHandler streamed;    // empty for the others
   };
+  const Entry& entry_named(const std::string& name) const;
+  // The arguments padded with nulls to the operation's count; too many fail
+  // as the operation's failures do (an error result, or ValidationError).
+  static std::optional<Json> padded_args(const Entry& entry, Json args, Json& error_answer);
   ApiContext context_;
   std::vector<Entry> table_;                 // registration order
   std::map<std::string, size_t> index_;      // name -> position in table_

@@ -57,7 +57,13 @@ std::string answer_bridge_message(const Api& api, const std::string& message_tex
     return error_envelope(UnknownOperation(op).what());
 
   try {
-    return to_bridge_text(Json{{"value", api.call(op, std::move(call.args))}});
+    // {"value": answer}, the answer written into the text while it is read.
+    std::string text = "{\"value\":";
+    JsonStream out([&text](std::string_view piece) { text.append(piece); });
+    api.write(op, std::move(call.args), out);
+    out.flush();
+    text += "}";
+    return text;
   } catch (const std::exception& e) {
     return error_envelope(e.what());
   } catch (...) {

@@ -13,8 +13,10 @@ void register_record_operations(Api& api) {
   const ApiContext& ctx = api.context();
   using OnFailure = Api::OnFailure;
 
-  api.add("get_sessions", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_sessions(ctx.db_file, a[0]); });
-  api.add("get_stats", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_stats(ctx.db_file, a[0]); });
+  // The two reads whose answers grow with the log write them while they read.
+  api.add_streamed("get_sessions", {"filters"},
+                   [&ctx](const Json& a, JsonStream& out) { write_sessions(ctx.db_file, a[0], out); });
+  api.add_streamed("get_stats", {"filters"}, [&ctx](const Json& a, JsonStream& out) { write_stats(ctx.db_file, a[0], out); });
   api.add("get_insights", OnFailure::FailCall, {"filters"}, [&ctx](const Json& a) { return get_insights(ctx.db_file, a[0]); });
   // The page's reads: a stretch of the list, the figures without the
   // per-record series, and the series reduced to the chart's width.
@@ -28,6 +30,8 @@ void register_record_operations(Api& api) {
   api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
   // The games already used, for the session dialog's suggestions.
   api.add("get_games", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_games(ctx.db_file); });
+  // The tags already used, for the dialog's suggestions and the tag filter.
+  api.add("get_tags", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_tags(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
   // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.

@@ -71,7 +71,10 @@ void register_sync_operations(Api& api) {
   using OnFailure = Api::OnFailure;
 
   api.add("sync_status", OnFailure::FailCall, {}, [&ctx](const Json&) { return sync_of(ctx).status(); });
-  api.add("sync_now", OnFailure::ErrorResult, {}, [&ctx](const Json&) { return sync_of(ctx).run(); });
+  // What the cycles running now have pulled, for the page to show while it waits.
+  api.add("get_sync_progress", OnFailure::FailCall, {}, [&ctx](const Json&) { return sync_of(ctx).progress(); });
+  // Cycle after cycle while one stops at its page limit: a first sync of any size ends here.
+  api.add("sync_now", OnFailure::ErrorResult, {}, [&ctx](const Json&) { return sync_of(ctx).run_until_done(); });
 
   // FailCall: only a failure to read the owner reaches the caller as a
   // failed call; every other outcome is a result object.

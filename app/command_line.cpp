@@ -11,7 +11,11 @@ int call_and_end(App& app, const std::string& op, Json args) {
   }
   int status = 0;
   try {
-    std::cout << to_bridge_text(app.api->call(op, std::move(args))) << std::endl;
+    // Written while the operation reads: a long list never sits whole in memory.
+    JsonStream out([](std::string_view piece) { std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+    app.api->write(op, std::move(args), out);
+    out.flush();
+    std::cout << std::endl;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     status = 1;

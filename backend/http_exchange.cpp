@@ -70,21 +70,29 @@ int watch_idle(void* data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   return 0;
 }
 
-// Keeps the Date header of the final answer (a redirect or "100 Continue"
-// before it has headers of its own, so every status line starts afresh).
+// Keeps the Date and Content-Range headers of the final answer (a redirect
+// or "100 Continue" before it has headers of its own, so every status line
+// starts afresh).
+bool header_named(std::string_view line, std::string_view name) {
+  return line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+std::string header_value(std::string_view line, std::string_view name) {
+  std::string_view value = line.substr(name.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+  return std::string(value);
+}
 size_t read_header(char* data, size_t size, size_t count, void* target) {
-  auto* date = static_cast<std::string*>(target);
+  auto* response = static_cast<HttpResponse*>(target);
   std::string_view line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) date->clear();
-  constexpr std::string_view name = "date:";
-  if (line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-      })) {
-    std::string_view value = line.substr(name.size());
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
-    date->assign(value);
+  if (line.rfind("HTTP/", 0) == 0) {
+    response->date.clear();
+    response->content_range.clear();
   }
+  if (header_named(line, "date:")) response->date = header_value(line, "date:");
+  if (header_named(line, "content-range:")) response->content_range = header_value(line, "content-range:");
   return size * count;
 }
 
@@ -151,7 +159,7 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.date);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
 
   // The time-out bounds connecting, every stretch without data and every
   // stretch slower than a byte a second; the deadline bounds the whole

@@ -27,6 +27,7 @@ struct HttpResponse {
   long status = 0;
   std::string body;  // whole body, content encoding already undone
   std::string date;  // the answer's Date header as sent, "" when it had none
+  std::string content_range;  // its Content-Range header (a count the data API was asked for), or ""
 };
 
 // The request could not be carried out (no connection, name lookup, TLS,

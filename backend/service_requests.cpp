@@ -186,6 +186,20 @@ Json auth_post(const BackendConfig& config, const std::string& path, const Json&
 
 namespace {
 
+// The count of a Content-Range header ("0-499/250000", "*/0"); nothing when
+// it is absent, unknown ("*") or not a whole number.
+std::optional<int64_t> range_total(const std::string& content_range) {
+  size_t slash = content_range.rfind('/');
+  if (slash == std::string::npos || slash + 1 == content_range.size()) return std::nullopt;
+  int64_t total = 0;
+  for (size_t i = slash + 1; i < content_range.size(); ++i) {
+    char c = content_range[i];
+    if (c < '0' || c > '9' || total > (INT64_MAX - 9) / 10) return std::nullopt;
+    total = total * 10 + (c - '0');
+  }
+  return total;
+}
+
 RestAnswer rest_call(const BackendConfig& config, const std::string& method, const std::string& path,
                      const std::string& token, const std::optional<Json>& body, const HeaderList& extra_headers,
                      std::optional<long> timeout_s, size_t max_values) {
@@ -198,7 +212,7 @@ RestAnswer rest_call(const BackendConfig& config, const std::string& method, con
   request.max_body_bytes = config.max_answer_bytes;
   HttpResponse response = send(config, std::move(request));
   if (!is_success(response.status)) throw rest_failure(response.status, response.body);
-  RestAnswer answer{nullptr, http_date_ms(response.date)};
+  RestAnswer answer{nullptr, http_date_ms(response.date), range_total(response.content_range)};
   if (!is_blank(response.body)) answer.body = parse_success_body(response.body, max_values);
   return answer;
 }

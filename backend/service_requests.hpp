@@ -34,6 +34,9 @@ Json rest_request(const BackendConfig& config, const std::string& method, const 
 struct RestAnswer {
   Json body;
   std::optional<int64_t> server_ms;  // the Date header, read; nullopt when absent or unreadable
+  // The rows the request's filter matches, when it asked for a count
+  // ("Prefer: count=estimated") and the answer's Content-Range gives one.
+  std::optional<int64_t> total;
 };
 
 // The most values (see parse_bounded) a data API answer may hold unless the

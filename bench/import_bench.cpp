@@ -38,13 +38,14 @@ const fs::path& bench_dir() {
 }
 
 // A file shaped like an export: a mix of cash games and tournaments, quoted
-// locations with commas, empty optional cells.
-const fs::path& csv_file() {
-  static const fs::path path = [] {
-    fs::path p = bench_dir() / "sessions.csv";
+// locations with commas, empty optional cells; `rows` rows.
+fs::path csv_file_of(int rows) {
+  fs::path p = bench_dir() / ("sessions-" + std::to_string(rows) + ".csv");
+  if (fs::exists(p)) return p;
+  {
     std::ofstream out(p, std::ios::binary);
     out << "\xEF\xBB\xBF" << "date,type,buy_in,cash_out,location,hours,big_blind,field_size\r\n";
-    for (int i = 0; i < ROWS; ++i) {
+    for (int i = 0; i < rows; ++i) {
       int day = i % 28 + 1, month = i / 28 % 12 + 1, year = 2000 + i / 336 % 25;
       bool cash = i % 3 != 0;
       out << year << '-' << (month < 10 ? "0" : "") << month << '-' << (day < 10 ? "0" : "") << day << ','
@@ -53,8 +54,11 @@ const fs::path& csv_file() {
           << ',' << (cash ? std::to_string(1 + i % 9) + ".5" : "") << ',' << (cash ? "2" : "") << ','
           << (cash ? "" : std::to_string(10 + i % 500)) << "\r\n";
     }
-    return p;
-  }();
+  }
+  return p;
+}
+const fs::path& csv_file() {
+  static const fs::path path = csv_file_of(ROWS);
   return path;
 }
 
@@ -185,6 +189,76 @@ void BM_ImportCsvMappedTrackerLayout(benchmark::State& state) {
   run_mapped(state, csv, plan);
 }
 BENCHMARK(BM_ImportCsvMappedTrackerLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The import at 100,000 and 1,000,000 rows beside what the engine itself
+// takes to fill the program's own table (same columns and indexes, a uuid
+// and a time stamp per row) from the same file: the sqlite3 shell reads the
+// file into a temporary table and inserts it all in one statement.
+void BM_ImportFromCsvRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string csv = csv_file_of(rows).string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string db = fresh_db("sized.db");
+    varnio::init_db(db);
+    state.ResumeTiming();
+    varnio::Json result = varnio::import_from_csv(db, csv, nullptr);
+    if (result["imported"] != rows) state.SkipWithError("import failed");
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_ImportFromCsvRows)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The shell's statements: the file into a table of texts, and from there into
+// the program's own table with a uuid and a time stamp per row.
+std::string staging_statements(const std::string& csv, const char* schema) {
+  return std::string("CREATE ") + (std::string(schema) == "temp" ? "TEMP " : "") +
+         "TABLE staging(date, type, buy_in, cash_out, location, hours, big_blind, field_size);\n" +
+         ".import --csv --skip 1 --schema " + schema + " " + csv + " staging\n";
+}
+const char* const FILL_OWN_TABLE =
+    "BEGIN;\n"
+    "INSERT INTO sessions(type, buy_in, cash_out, location, date, hours, big_blind, field_size, uuid, updated_at, "
+    "deleted) SELECT trim(type), CAST(buy_in AS REAL), CAST(cash_out AS REAL), trim(location), trim(date), "
+    "CAST(NULLIF(hours, '') AS REAL), CAST(NULLIF(big_blind, '') AS REAL), CAST(NULLIF(field_size, '') AS INTEGER), "
+    "lower(substr(h, 1, 8) || '-' || substr(h, 9, 4) || '-4' || substr(h, 14, 3) || '-' || substr(h, 17, 4) || "
+    "'-' || substr(h, 21, 12)), strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 0 "
+    "FROM (SELECT *, hex(randomblob(16)) AS h FROM staging);\n"
+    "COMMIT;\n";
+
+// `with_file`: the timed run reads the file too (all the import does); else
+// the file is read into a table beforehand and only the insert is timed.
+void sqlite3_fills_own_table(benchmark::State& state, bool with_file) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string csv = csv_file_of(rows).string();
+  const fs::path before = bench_dir() / "before.sql", timed = bench_dir() / "timed.sql";
+  std::ofstream(before) << (with_file ? "" : staging_statements(csv, "main"));
+  std::ofstream(timed) << (with_file ? staging_statements(csv, "temp") : "") << FILL_OWN_TABLE;
+  auto shell = [](const std::string& db, const fs::path& script) {
+    return "sqlite3 '" + db + "' < '" + script.string() + "'";
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string db = fresh_db("own-table.db");
+    varnio::init_db(db);
+    if (std::system(shell(db, before).c_str()) != 0) state.SkipWithError("sqlite3 failed");
+    const std::string command = shell(db, timed);
+    state.ResumeTiming();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 failed");
+    state.PauseTiming();
+    varnio::Connection conn(db);
+    varnio::Statement count = conn.prepare("SELECT COUNT(*) FROM sessions");
+    count.step();
+    if (count.int64(0) != rows) state.SkipWithError("sqlite3 did not fill every row");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+void BM_Sqlite3ShellFillsTheOwnTable(benchmark::State& state) { sqlite3_fills_own_table(state, true); }
+BENCHMARK(BM_Sqlite3ShellFillsTheOwnTable)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_Sqlite3ShellFillsTheOwnTableFromATable(benchmark::State& state) { sqlite3_fills_own_table(state, false); }
+BENCHMARK(BM_Sqlite3ShellFillsTheOwnTableFromATable)
+    ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Sqlite3ShellImport(benchmark::State& state) {
   const std::string csv = csv_file().string();

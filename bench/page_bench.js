@@ -1,6 +1,6 @@
 // The page at 1,000 / 10,000 / 100,000 sessions in headless Chromium through
-// the UI harness: page ready, a filter change, list scrolling, renderer
-// memory and DOM nodes, median of RUNS loads per size.
+// the UI harness: page ready, a filter change, list scrolling, a fling to the
+// end of the list, renderer memory and DOM nodes, median of RUNS loads per size.
 //
 // Run (after `cd tests/browser && npm ci` and building varnio-ui-harness):
 //   node bench/page_bench.js [SIZES] [RUNS]     e.g. node bench/page_bench.js 1000,10000,100000 3
@@ -80,11 +80,42 @@ async function measure(s, size) {
     }
     requestAnimationFrame(step);
   }));
+
+  // A fling: from the top, the list moves 1/240 of its height per frame to
+  // the end; then the time from the last frame until the last rows are drawn
+  // with their records, and the list reads the page sent meanwhile.
+  await page.$eval('#list-viewport', (v) => { v.scrollTop = 0; });
+  await page.waitForFunction(() => !!document.querySelector('#session-body tr[data-index="0"]:not(.loading)'));
+  let reads = 0;
+  const counted = (request) => { if ((request.postData() || '').includes('"get_sessions_page"')) reads++; };
+  page.on('request', counted);
+  const FLING_FRAMES = 240;
+  const flingSettleMs = await page.evaluate((frames) => new Promise((resolve) => {
+    const v = document.querySelector('#list-viewport');
+    const step = v.scrollHeight / frames;
+    let n = 0, stopped = 0;
+    const lastShown = () => {
+      const rows = [...document.querySelectorAll('#session-body tr')];
+      const box = v.getBoundingClientRect();
+      const inView = rows.filter((r) => { const b = r.getBoundingClientRect(); return b.bottom > box.top && b.top < box.bottom; });
+      return inView.length > 0 && inView.every((r) => !r.classList.contains('loading'));
+    };
+    const wait = () => (lastShown() ? resolve(performance.now() - stopped) : requestAnimationFrame(wait));
+    const move = () => {
+      v.scrollTop = Math.min(v.scrollHeight, ++n * step);
+      if (n < frames) { requestAnimationFrame(move); return; }
+      stopped = performance.now();
+      requestAnimationFrame(wait);
+    };
+    requestAnimationFrame(move);
+  }), FLING_FRAMES);
+  page.off('request', counted);
+
   const {metrics: list} = await metrics.send('Performance.getMetrics');
   const nodes = list.find((m) => m.name === 'Nodes').value;
   const memoryKb = rendererMemoryKb();
   return {readyMs, filterMs, maxFrameMs: Math.max(...frames), p95FrameMs: [...frames].sort((a, b) => a - b)[Math.floor(frames.length * 0.95)],
-    memoryMb: memoryKb / 1024, nodes, size};
+    flingSettleMs, flingReads: reads, memoryMb: memoryKb / 1024, nodes, size};
 }
 
 (async () => {
@@ -101,16 +132,17 @@ async function measure(s, size) {
       }
     }
     const row = {size};
-    for (const key of ['readyMs', 'filterMs', 'maxFrameMs', 'p95FrameMs', 'memoryMb', 'nodes']) row[key] = median(runs.map((r) => r[key]));
+    for (const key of ['readyMs', 'filterMs', 'maxFrameMs', 'p95FrameMs', 'flingSettleMs', 'flingReads', 'memoryMb', 'nodes']) row[key] = median(runs.map((r) => r[key]));
     rows.push(row);
     console.log(JSON.stringify(row));
   }
   const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   console.log(`load average at the end: ${load}`);
-  console.log('| sessions | page ready | filter change | longest scroll frame | 95th pct frame | renderer memory | DOM nodes |');
-  console.log('|---|---|---|---|---|---|---|');
+  console.log('| sessions | page ready | filter change | longest scroll frame | 95th pct frame | rows after a fling | list reads in the fling (240 frames) | renderer memory | DOM nodes |');
+  console.log('|---|---|---|---|---|---|---|---|---|');
   for (const r of rows) {
     console.log(`| ${r.size.toLocaleString('en-US')} | ${(r.readyMs / 1000).toFixed(2)} s | ${(r.filterMs / 1000).toFixed(2)} s | ` +
-      `${r.maxFrameMs.toFixed(0)} ms | ${r.p95FrameMs.toFixed(0)} ms | ${r.memoryMb.toFixed(0)} MB | ${r.nodes.toLocaleString('en-US')} |`);
+      `${r.maxFrameMs.toFixed(0)} ms | ${r.p95FrameMs.toFixed(0)} ms | ${r.flingSettleMs.toFixed(0)} ms | ${r.flingReads} | ` +
+      `${r.memoryMb.toFixed(0)} MB | ${r.nodes.toLocaleString('en-US')} |`);
   }
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -34,10 +34,14 @@ const std::string& log_of(int64_t records) {
   init_db(file);
   Connection conn(file);
   Statement insert = conn.prepare(
-      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted)"
-      " VALUES(?,?,?,?,?,?,?,?,?,?,0)");
+      "INSERT INTO sessions(type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,"
+      "game,small_blind,finish_position,entries,bounties,tags) VALUES(?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?)");
   std::mt19937 rng(42);
   const char* locations[] = {"Bellagio", "Aria", "Home game", "Online", "", "Casino", "casino"};
+  // The details of the later versions, so that the breakdowns by game and
+  // stake, by tag and the tournament figures have their work to do.
+  const char* games[] = {"NLH", "PLO", "PLO5", "Stud"};
+  const char* tags[] = {"tilt", "good table", "deep run, tilt", "late, tired, good table"};
   for (int64_t i = 0; i < records; ++i) {
     bool cash = rng() % 3 != 0;
     double buy_in = cash ? 100 + rng() % 400 : 10 + rng() % 200;
@@ -50,6 +54,15 @@ const std::string& log_of(int64_t records) {
     insert.bind(4, locations[rng() % 7]).bind(5, date);
     if (cash) insert.bind(6, 1 + (rng() % 80) / 10.0).bind(7, rng() % 5 ? 2.0 : 5.0);
     else insert.bind(8, static_cast<int64_t>(20 + rng() % 500));
+    if (rng() % 4) insert.bind(11, games[rng() % 4]);
+    if (cash) {
+      insert.bind(12, 1.0);
+    } else {
+      insert.bind(13, static_cast<int64_t>(1 + rng() % 20));
+      insert.bind(14, static_cast<int64_t>(1 + rng() % 3));
+      if (cash_out > 0) insert.bind(15, cash_out / 4);
+    }
+    if (rng() % 3 == 0) insert.bind(16, tags[rng() % 4]);
     insert.bind(9, "uuid-" + std::to_string(i)).bind(10, "2024-01-01T00:00:00.000Z").run();
   }
   conn.commit();

@@ -19,7 +19,9 @@
 #include "figures/run_shape.hpp"
 #include "figures/time_patterns.hpp"
 #include "store/bankroll.hpp"
+#include "store/play_details.hpp"
 #include "figures/top_records.hpp"
+#include "figures/tournament_results.hpp"
 #include "figures/win_rate_spread.hpp"
 
 namespace varnio {
@@ -60,8 +62,34 @@ struct Gathered {
   // Profit and expenses of the filtered records; net is the one less the other.
   double profit = 0, expenses = 0;
   std::unordered_map<std::string, GameTotals> games;
+  TournamentResults tournament_results;
+  // Cash results by stakes and game ("1/2 NLH") and every record's results
+  // under each of its tags.
+  std::unordered_map<std::string, GroupTotals> game_stakes;
+  std::unordered_map<std::string, GroupTotals> tags;
   TimePatterns patterns;
 };
+
+std::optional<int64_t> optional_integer(const Statement& row, int col) {
+  if (row.is_null(col)) return std::nullopt;
+  return row.int64(col);
+}
+
+// An amount of the stakes as players write it: "1", "0.5", "2.5".
+std::string stake_amount(double amount) {
+  if (amount == std::floor(amount) && std::fabs(amount) < 1e15) return std::to_string(static_cast<int64_t>(amount));
+  return number_text(amount);
+}
+
+// "1/2 NLH", "5/10/20 PLO", "1/2" without a game; a big blind alone ("2 NLH")
+// when the small blind is not known.
+std::string game_stake_label(std::optional<double> small_blind, double big_blind, std::optional<double> straddle,
+                             std::string_view game) {
+  std::string label = small_blind ? stake_amount(*small_blind) + "/" + stake_amount(big_blind) : stake_amount(big_blind);
+  if (straddle) label += "/" + stake_amount(*straddle);
+  if (!game.empty()) label += " " + std::string(game);
+  return label;
+}
 
 std::optional<double> optional_real(const Statement& row, int col) {
   if (row.is_null(col)) return std::nullopt;
@@ -73,7 +101,8 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
   // copied out; the record's own text is read only for the top lists.
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
-      "location, type, expenses, game, start_time FROM sessions WHERE " +
+      "location, type, expenses, game, start_time, small_blind, straddle, finish_position, field_size, entries, "
+      "bounties, tags FROM sessions WHERE " +
       filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
@@ -87,7 +116,20 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       g.cash_hourly.push_back({profit, *hours});
       if (big_blind && *big_blind > 0) g.cash_bb.push_back({profit / *big_blind, *hours});
     }
+    std::optional<std::string> game;
+    if (!rows.is_null(12)) game = rows.text(12);
     if (tournament) {
+      TournamentRecord t;
+      t.id = id;
+      t.date = date;
+      t.buy_in = buy_in;
+      t.cash_out = cash_out;
+      t.finish_position = optional_integer(rows, 16);
+      t.field_size = optional_integer(rows, 17);
+      t.entries = optional_integer(rows, 18);
+      t.bounties = optional_real(rows, 19);
+      t.game = game ? &*game : nullptr;
+      g.tournament_results.add(t);
       ++g.tourn_count;
       if (cash_out > 0) ++g.tourn_itm;
       g.tourn_profit += profit;
@@ -110,7 +152,13 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       GroupTotals& stake = g.stakes[*big_blind];
       stake.add(profit, hours);
       stake.add_big_blinds(profit, *big_blind, hours);
+      GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, 14), *big_blind,
+                                                               optional_real(rows, 15), game ? *game : "")];
+      game_stake.add(profit, hours);
+      game_stake.add_big_blinds(profit, *big_blind, hours);
     }
+    if (!rows.is_null(20))
+      for (const std::string& tag : split_tags(rows.text(20))) g.tags[tag].add(profit, hours);
     if (!rows.is_null(9)) {
       std::string location = rows.text(9);
       if (!location.empty()) g.locations[location].add(profit, hours);
@@ -118,10 +166,10 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
     double expenses = rows.is_null(11) ? 0 : rows.real(11);
     g.profit += profit;
     g.expenses += expenses;
-    if (!rows.is_null(12)) {
-      GameTotals& game = g.games[rows.text(12)];
-      game.results.add(profit, hours);
-      game.expenses += expenses;
+    if (game) {
+      GameTotals& game_totals = g.games[*game];
+      game_totals.results.add(profit, hours);
+      game_totals.expenses += expenses;
     }
     if (rows.is_null(13)) g.patterns.add(profit, hours, std::nullopt);
     else g.patterns.add(profit, hours, rows.text(13));
@@ -154,7 +202,7 @@ Json cash_figures(const Gathered& g, const RateEstimate& hourly, double hands_pe
 }
 
 Json tournament_figures(const Gathered& g) {
-  Json t = object_with_room(5);
+  Json t = object_with_room(17);
   t["count"] = g.tourn_count;
   t["itm"] = g.tourn_itm;
   t["itm_rate"] = g.tourn_count > 0 ? Json(round_to(100.0 * g.tourn_itm / g.tourn_count, 1)) : Json(nullptr);
@@ -170,6 +218,7 @@ Json tournament_figures(const Gathered& g) {
     if (range[0].get<double>() < -100) range[0] = -100.0;
     t["roi_ci95"] = std::move(range);
   }
+  g.tournament_results.add_members(t, roi, sd);
   return t;
 }
 
@@ -207,10 +256,15 @@ Json stake_groups(const std::map<double, GroupTotals>& stakes, double hands_per_
   return out;
 }
 
-Json location_groups(const std::unordered_map<std::string, GroupTotals>& locations) {
+// Named groups, highest profit first; with their bb/100 when `hands_per_hour` is given.
+Json named_groups(const std::unordered_map<std::string, GroupTotals>& named,
+                  std::optional<double> hands_per_hour = std::nullopt) {
   Json out = Json::array();
-  for (const auto* entry : by_profit_then_name(locations, [](const GroupTotals& g) { return g.profit; }))
-    out.push_back(group_object(Json(entry->first), entry->second));
+  for (const auto* entry : by_profit_then_name(named, [](const GroupTotals& g) { return g.profit; })) {
+    Json row = group_object(Json(entry->first), entry->second);
+    if (hands_per_hour) row["bb100"] = group_bb100(entry->second, *hands_per_hour);
+    out.push_back(std::move(row));
+  }
   return out;
 }
 
@@ -240,7 +294,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(23);
+  Json insights = object_with_room(25);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -254,13 +308,15 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["by_year"] = groups(g.years);
   insights["by_weekday"] = groups(g.weekdays);
   insights["by_stake"] = stake_groups(g.stakes, hands_per_hour);
-  insights["by_location"] = location_groups(g.locations);
+  insights["by_location"] = named_groups(g.locations);
   insights["expenses"] = round_to(g.expenses, 2);
   insights["net"] = round_to(g.profit - g.expenses, 2);
   insights["by_game"] = game_groups(g.games);
   insights["pattern_min_sessions"] = PATTERN_MIN_SESSIONS;
   insights["by_start_hour"] = g.patterns.by_start_hour();
   insights["by_length"] = g.patterns.by_length();
+  insights["by_game_stake"] = named_groups(g.game_stakes, hands_per_hour);
+  insights["by_tag"] = named_groups(g.tags);
   // Which bankroll the risk of ruin was worked out against.
   insights["bankroll_used"] = bankroll ? Json{{"amount", *bankroll}, {"source", ledger ? "ledger" : "hand_set"}}
                                        : Json(nullptr);

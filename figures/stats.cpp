@@ -96,25 +96,41 @@ Json stats_totals(Connection& conn, const FilterSql& filter) {
   return totals;
 }
 
-ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter) {
-  ChartPoints chart{Json::array(), Json::array()};
+namespace {
+
+// Walks the filtered records oldest first, handing `each` the running profit
+// (rounded as handed out) and the row, whose chart point chart_point() reads.
+template <class Each>
+void for_each_chart_row(Connection& conn, const FilterSql& filter, Each each) {
   Statement points = conn.prepare("SELECT cash_out-buy_in, date, location, cash_out, buy_in FROM sessions WHERE " +
                                   filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(points);
   double running = 0;  // carried at full precision; only what is handed out is rounded
   while (points.step()) {
-    double profit = points.real(0);
-    running += profit;
-    chart.cumulative.push_back(round_to(running, 2));
-    Json point = object_with_room(5);
-    auto& members = point.get_ref<Json::object_t&>();
-    members.emplace_back("profit", round_to(profit, 2));
-    members.emplace_back("date", points.json(1));
-    members.emplace_back("location", points.is_null(2) ? Json("") : points.json(2));
-    members.emplace_back("cash_out", round_to(points.real(3), 2));
-    members.emplace_back("buy_in", round_to(points.real(4), 2));
-    chart.chart_meta.push_back(std::move(point));
+    running += points.real(0);
+    each(round_to(running, 2), points);
   }
+}
+
+Json chart_point(const Statement& points) {
+  Json point = object_with_room(5);
+  auto& members = point.get_ref<Json::object_t&>();
+  members.emplace_back("profit", round_to(points.real(0), 2));
+  members.emplace_back("date", points.json(1));
+  members.emplace_back("location", points.is_null(2) ? Json("") : points.json(2));
+  members.emplace_back("cash_out", round_to(points.real(3), 2));
+  members.emplace_back("buy_in", round_to(points.real(4), 2));
+  return point;
+}
+
+}  // namespace
+
+ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter) {
+  ChartPoints chart{Json::array(), Json::array()};
+  for_each_chart_row(conn, filter, [&](double running, const Statement& row) {
+    chart.cumulative.push_back(running);
+    chart.chart_meta.push_back(chart_point(row));
+  });
   return chart;
 }
 
@@ -210,6 +226,41 @@ Json get_stats(const std::string& db_file, const Json& filter_arg) {
   Json locations = stats_locations(conn, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) stats[key] = std::move(value);
   return stats;
+}
+
+void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream& out) {
+  FilterSql filter = build_filter(filter_arg);
+  Connection conn = get_conn(db_file);
+  // The small parts first; then the object in get_stats' member order, the
+  // two series written while the records are walked, once for each series.
+  Json totals = stats_totals(conn, filter);
+  Json locations = stats_locations(conn, build_filter(nullptr));
+  out.text("{");
+  bool first = true;
+  auto member = [&](const std::string& name) {
+    if (!first) out.text(",");
+    first = false;
+    out.key(name);
+  };
+  for (auto& [key, value] : totals.items()) {
+    if (key == "best_session") {
+      member("cumulative");
+      {
+        JsonArrayWriter cumulative(out);
+        for_each_chart_row(conn, filter, [&](double running, const Statement&) { cumulative.element(running); });
+      }
+      member("chart_meta");
+      JsonArrayWriter chart_meta(out);
+      for_each_chart_row(conn, filter, [&](double, const Statement& row) { chart_meta.element(chart_point(row)); });
+    }
+    member(key);
+    out.value(value);
+  }
+  for (auto& [key, value] : locations.items()) {
+    member(key);
+    out.value(value);
+  }
+  out.text("}");
 }
 
 }  // namespace varnio

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "base/json_stream.hpp"
 #include "store/db.hpp"
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
@@ -16,6 +17,9 @@ namespace varnio {
 // log for a session filter (or null). Throws for a filter of the wrong kind or
 // a database failure.
 Json get_stats(const std::string& db_file, const Json& filter);
+// The same object written to `out` while the records are read: its size in
+// memory does not grow with the log.
+void write_stats(const std::string& db_file, const Json& filter, JsonStream& out);
 
 // The same object without "cumulative" and "chart_meta": what the cards and the
 // location table show, at a size that does not grow with the log. After those

@@ -34,7 +34,7 @@ struct RecordField {
 };
 
 // In table order, which is also the order of the server's columns.
-inline constexpr std::array<RecordField, 12> RECORD_FIELDS = {{
+inline constexpr std::array<RecordField, 19> RECORD_FIELDS = {{
     {"type", StoredAs::Text, true, Joined::FirstVersion, 1, {"type", nullptr}, true},
     {"buy_in", StoredAs::Real, true, Joined::FirstVersion, 2, {"buyin", nullptr}, true},
     {"cash_out", StoredAs::Real, true, Joined::FirstVersion, 3, {"cashout", nullptr}, true},
@@ -47,6 +47,13 @@ inline constexpr std::array<RecordField, 12> RECORD_FIELDS = {{
     {"start_time", StoredAs::Text, false, Joined::AfterSync, 9, {"starttime", nullptr}, true},
     {"expenses", StoredAs::Real, false, Joined::AfterSync, 10, {"expenses", nullptr}, true},
     {"notes", StoredAs::Text, false, Joined::AfterSync, 11, {"notes", nullptr}, true},
+    {"small_blind", StoredAs::Real, false, Joined::AfterSync, 12, {"smallblind", nullptr}, true},
+    {"straddle", StoredAs::Real, false, Joined::AfterSync, 13, {"straddle", nullptr}, true},
+    {"finish_position", StoredAs::Integer, false, Joined::AfterSync, 14, {"finishposition", "finish"}, true},
+    {"entries", StoredAs::Integer, false, Joined::AfterSync, 15, {"entries", nullptr}, true},
+    {"addons", StoredAs::Integer, false, Joined::AfterSync, 16, {"addons", nullptr}, true},
+    {"bounties", StoredAs::Real, false, Joined::AfterSync, 17, {"bounties", nullptr}, true},
+    {"tags", StoredAs::Text, false, Joined::AfterSync, 18, {"tags", nullptr}, true},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.
@@ -63,6 +70,13 @@ enum RecordFieldIndex : size_t {
   FIELD_START_TIME,
   FIELD_EXPENSES,
   FIELD_NOTES,
+  FIELD_SMALL_BLIND,
+  FIELD_STRADDLE,
+  FIELD_FINISH_POSITION,
+  FIELD_ENTRIES,
+  FIELD_ADDONS,
+  FIELD_BOUNTIES,
+  FIELD_TAGS,
   RECORD_FIELD_COUNT,
 };
 
@@ -77,7 +91,10 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_LOCATION, "location") && named(FIELD_DATE, "date") && named(FIELD_HOURS, "hours") &&
               named(FIELD_BIG_BLIND, "big_blind") && named(FIELD_FIELD_SIZE, "field_size") &&
               named(FIELD_GAME, "game") && named(FIELD_START_TIME, "start_time") &&
-              named(FIELD_EXPENSES, "expenses") && named(FIELD_NOTES, "notes"),
+              named(FIELD_EXPENSES, "expenses") && named(FIELD_NOTES, "notes") &&
+              named(FIELD_SMALL_BLIND, "small_blind") && named(FIELD_STRADDLE, "straddle") &&
+              named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
+              named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from

@@ -33,6 +33,13 @@ FilterSql build_filter(const Json& filter) {
   add("game", " AND game=?");
   add("start_date", " AND date>=?");
   add("end_date", " AND date<=?");
+  if (is_given(filter, "tag")) {
+    const Json& tag = filter.at("tag");
+    if (!tag.is_string()) throw ValidationError("The tag of the filter must be text.");
+    // The tag index answers which records carry the tag (see init_db).
+    sql.where += " AND sessions.id IN (SELECT session_id FROM session_tags WHERE tag=?)";
+    sql.params.push_back(std::string(trim(tag.get_ref<const std::string&>())));
+  }
   return sql;
 }
 
@@ -76,6 +83,8 @@ RecordValues record_values(const Json& fields) {
   if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
   if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
   static_cast<SessionDetails&>(values) = read_session_details(fields);
+  static_cast<PlayDetails&>(values) =
+      read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
   return values;
 }
 
@@ -89,15 +98,28 @@ Json record_object(const Statement& row) {
   return record;
 }
 
-Json get_sessions(const std::string& db_file, const Json& filter) {
+namespace {
+// Hands each record of the get_sessions list, in its order, to `each`.
+template <class Each>
+void for_each_session(const std::string& db_file, const Json& filter, Each each) {
   FilterSql where = build_filter(filter);
   Connection conn = get_conn(db_file);
   Statement query = conn.prepare(std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE " + where.where +
                                  " ORDER BY date DESC, id DESC");
   where.bind_to(query);
+  while (query.step()) each(record_object(query));
+}
+}  // namespace
+
+Json get_sessions(const std::string& db_file, const Json& filter) {
   Json records = Json::array();
-  while (query.step()) records.push_back(record_object(query));
+  for_each_session(db_file, filter, [&](Json record) { records.push_back(std::move(record)); });
   return records;
+}
+
+void write_sessions(const std::string& db_file, const Json& filter, JsonStream& out) {
+  JsonArrayWriter records(out);
+  for_each_session(db_file, filter, [&](const Json& record) { records.element(record); });
 }
 
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset_arg, const Json& limit_arg,
@@ -117,18 +139,24 @@ Json get_sessions_page(const std::string& db_file, const Json& filter, const Jso
     return next;
   };
   Connection conn = get_conn(db_file);
-  Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
-  bind_conditions(count);
-  count.step();
-  Json page = Json::object();
-  page["total"] = count.int64(0);
   // In the list's own order the date index holds the order and the engine
   // cuts the stretch inside it. Another order sorts the filtered records,
   // keeping the first offset + limit of them while it does: a stretch in the
   // second half is read from the other end, in the order turned round, so
-  // the end of the list costs what its start does.
-  const int64_t total = page["total"].get<int64_t>();
-  const bool from_end = !listing.reversed_order_by.empty() && offset > total / 2 && offset < total;
+  // the end of the list costs what its start does. Only that choice needs
+  // the count when the caller does not want it: counting walks every record
+  // of the filter, which costs more than the stretch itself far down a long list.
+  const bool may_read_from_end = !listing.reversed_order_by.empty() && offset > 0;
+  int64_t total = -1;
+  if (listing.counted || may_read_from_end) {
+    Statement count = conn.prepare("SELECT COUNT(*) FROM sessions WHERE " + conditions);
+    bind_conditions(count);
+    count.step();
+    total = count.int64(0);
+  }
+  Json page = Json::object();
+  if (listing.counted) page["total"] = total;
+  const bool from_end = may_read_from_end && offset > total / 2 && offset < total;
   int64_t read_offset = offset, read_limit = limit;
   if (from_end) {
     read_limit = std::min(limit, total - offset);
@@ -254,6 +282,17 @@ void delete_session(const std::string& db_file, const Json& id) {
   std::string stamp = edit_stamp(conn, record_id);
   conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, stamp).bind(2, record_id).run();
   conn.commit();
+}
+
+Json get_tags(const std::string& db_file) {
+  Connection conn = get_conn(db_file);
+  Statement query = conn.prepare(
+      "SELECT t.tag FROM session_tags t JOIN sessions s ON s.id=t.session_id WHERE s.deleted=0 "
+      "GROUP BY t.tag ORDER BY COUNT(*) DESC, t.tag LIMIT ?");
+  query.bind(1, MAX_TAGS_LISTED);
+  Json tags = Json::array();
+  while (query.step()) tags.push_back(query.text(0));
+  return tags;
 }
 
 Json get_games(const std::string& db_file) {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/json_stream.hpp"
 #include "store/db.hpp"
 #include "store/record_fields.hpp"
+#include "store/play_details.hpp"
 #include "store/session_details.hpp"
 
 namespace varnio {
@@ -37,7 +39,7 @@ constexpr size_t MAX_LOCATION_CHARACTERS = 100;
 void validate_record_fields(const Json& fields);
 
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
-struct RecordValues : SessionDetails {
+struct RecordValues : SessionDetails, PlayDetails {
   std::string type;
   double buy_in = 0;
   double cash_out = 0;
@@ -53,7 +55,8 @@ template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
 inline auto record_members(Values& v) {
   return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
-                  v.start_time, v.expenses, v.notes);
+                  v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
+                  v.addons, v.bounties, v.tags);
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
@@ -80,12 +83,15 @@ int64_t read_record_id(const Json& id);
 Json record_object(const Statement& row);
 
 Json get_sessions(const std::string& db_file, const Json& filter);
+// The same list written to `out` record by record while it is read.
+void write_sessions(const std::string& db_file, const Json& filter, JsonStream& out);
 // One stretch of the get_sessions list: {"total": records in the filter,
 // "records": at most `limit` of them from position `offset` (from 0), in the
 // same order}. Offset and limit are whole numbers, 0 <= offset, 1 <= limit <=
 // MAX_PAGE_LIMIT; anything else fails with ValidationError. `listing` (null
 // for the get_sessions order) orders and searches the list: see
-// store/session_listing.hpp; "total" then counts the records found.
+// store/session_listing.hpp; "total" then counts the records found, and
+// `{"total": false}` leaves it out.
 constexpr int64_t MAX_PAGE_LIMIT = 1000;
 Json get_sessions_page(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit,
                        const Json& listing = nullptr);
@@ -109,5 +115,10 @@ void delete_session(const std::string& db_file, const Json& id);
 // index alone, so the page never needs the log to offer them.
 constexpr int64_t MAX_GAMES_LISTED = 100;
 Json get_games(const std::string& db_file);
+
+// The tags of the log's records (not deleted), most used first, at most
+// MAX_TAGS_LISTED of them, for the page's suggestions.
+constexpr int64_t MAX_TAGS_LISTED = 200;
+Json get_tags(const std::string& db_file);
 
 }  // namespace varnio

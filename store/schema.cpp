@@ -41,6 +41,43 @@ std::vector<AddedColumn> added_columns() {
     if (field.joined == Joined::AfterSync) add(field.name, field_definition(field));
   return columns;
 }
+// A record's tags travel and export as one text column ("good table, tilt"),
+// which no index can answer "which records carry tilt" from. The table
+// session_tags holds one row per record and tag, keyed by tag first, so a
+// filter by tag is an index range. Triggers keep it in step with the column
+// on every write, whichever code makes it (the page, imports, sync, an older
+// version of the program cannot: it knows no tags column to write). The
+// stored text is split on its commas by json_each over the text made into a
+// JSON list; a tag holds no control character (the reading rule), so only
+// quotes and backslashes need escaping. A text that still does not read
+// leaves its record out of the index rather than failing the write.
+constexpr const char* TAG_ROWS_OF_NEW =
+    "INSERT OR IGNORE INTO session_tags(tag, session_id) "
+    "SELECT trim(j.value), new.id FROM json_each(CASE WHEN json_valid(l.list) THEN l.list ELSE '[]' END) j, "
+    "(SELECT '[\"' || replace(replace(replace(new.tags, '\\', '\\\\'), '\"', '\\\"'), ',', '\",\"') || "
+    "'\"]' AS list) l "
+    "WHERE new.tags IS NOT NULL AND trim(j.value) <> ''; ";
+
+void create_tag_index(Connection& conn) {
+  bool exists = false;
+  {
+    Statement table = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='session_tags'");
+    exists = table.step();
+  }
+  conn.exec("CREATE TABLE IF NOT EXISTS session_tags(tag TEXT NOT NULL, session_id INTEGER NOT NULL, "
+            "PRIMARY KEY(tag, session_id)) WITHOUT ROWID");
+  conn.exec("CREATE INDEX IF NOT EXISTS idx_session_tags_session ON session_tags(session_id)");
+  conn.exec(std::string("CREATE TRIGGER IF NOT EXISTS session_tags_insert AFTER INSERT ON sessions BEGIN ") +
+            TAG_ROWS_OF_NEW + "END");
+  conn.exec(std::string("CREATE TRIGGER IF NOT EXISTS session_tags_update AFTER UPDATE OF tags ON sessions BEGIN "
+                        "DELETE FROM session_tags WHERE session_id=old.id; ") +
+            TAG_ROWS_OF_NEW + "END");
+  conn.exec("CREATE TRIGGER IF NOT EXISTS session_tags_delete AFTER DELETE ON sessions BEGIN "
+            "DELETE FROM session_tags WHERE session_id=old.id; END");
+  // A file whose records hold tags but that has no index of them (the table
+  // dropped by hand, a copy made without it) gets its rows now.
+  if (!exists) conn.exec("UPDATE sessions SET tags=tags WHERE tags IS NOT NULL");
+}
 }  // namespace
 
 void init_db(const std::string& db_file) {
@@ -75,18 +112,20 @@ void init_db(const std::string& db_file) {
   // them, so that record objects and the columns of `sessions` stay as
   // older versions of the program know them.
   conn.exec("CREATE TABLE IF NOT EXISTS sync_refusals(uuid TEXT PRIMARY KEY, updated_at TEXT, message TEXT)");
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_uuid ON sessions(uuid)");
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_date ON sessions(date)");
-  // The list and the chart walk the live records in date order. This index
-  // holds that order with everything the chart line and the common filters
-  // read, so a walk never looks rows up in the table and a stretch far down
-  // the list skips the rows before it inside the index.
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_listed ON sessions(deleted, date, id, type, cash_out, buy_in)");
-  // Covers the list of games already used (get_games reads this index alone)
-  // and serves a filter by game.
-  conn.exec("CREATE INDEX IF NOT EXISTS idx_sessions_game ON sessions(game, deleted)");
+  create_session_indexes(conn);
+  create_tag_index(conn);
   create_ledger_tables(conn);
   conn.commit();
+}
+
+void create_session_indexes(Connection& conn) {
+  for (const SessionIndex& index : SESSION_INDEXES)
+    conn.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON sessions(" + index.columns + ")");
+}
+
+void drop_session_indexes(Connection& conn) {
+  conn.begin_if_needed();
+  for (const SessionIndex& index : SESSION_INDEXES) conn.exec(std::string("DROP INDEX IF EXISTS ") + index.name);
 }
 
 }  // namespace varnio

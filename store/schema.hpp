@@ -46,6 +46,31 @@ inline constexpr auto SESSION_COLUMN_NAMES = session_column_names();
 inline constexpr auto SESSION_COLUMNS_TEXT = joined_names<joined_size(SESSION_COLUMN_NAMES)>(SESSION_COLUMN_NAMES);
 inline constexpr const char* SESSION_COLUMNS = SESSION_COLUMNS_TEXT.data();
 
+// The secondary indexes of `sessions`, by name and indexed columns.
+struct SessionIndex {
+  const char* name;
+  const char* columns;
+};
+inline constexpr std::array<SessionIndex, 4> SESSION_INDEXES = {{
+    {"idx_sessions_uuid", "uuid"},
+    {"idx_sessions_date", "date"},
+    // The list and the chart walk the live records in date order. This index
+    // holds that order with everything the chart line and the common filters
+    // read, so a walk never looks rows up in the table and a stretch far down
+    // the list skips the rows before it inside the index.
+    {"idx_sessions_listed", "deleted, date, id, type, cash_out, buy_in"},
+    // Covers the list of games already used (get_games reads this index alone)
+    // and serves a filter by game.
+    {"idx_sessions_game", "game, deleted"},
+}};
+// Creates those of SESSION_INDEXES that are missing.
+void create_session_indexes(Connection& conn);
+// Drops every one of SESSION_INDEXES inside `conn`'s transaction (opened
+// here if need be), so that a rollback brings them back. A bulk insert into
+// an empty table followed by create_session_indexes() sorts each index once
+// instead of placing every row in it one by one.
+void drop_session_indexes(Connection& conn);
+
 // Brings the schema of the database at `db_file` to its current form: creates
 // the tables, appends missing columns one by one, gives old records a UUID and
 // a time stamp, creates the indexes, commits once.

@@ -32,7 +32,8 @@ const ListingColumn& column_named(const Json& name) {
 }  // namespace
 
 ListingSql build_listing(const Json& listing) {
-  ListingSql sql{"", {}, LIST_ORDER};
+  ListingSql sql;
+  sql.order_by = LIST_ORDER;
   if (!is_given(listing)) return sql;
   if (!listing.is_object()) throw ValidationError("The list order must be an object.");
 
@@ -51,6 +52,10 @@ ListingSql build_listing(const Json& listing) {
   if (listing.contains("descending") && !listing.at("descending").is_null()) {
     if (!listing.at("descending").is_boolean()) throw ValidationError("Descending must be true or false.");
     descending = listing.at("descending").get<bool>();
+  }
+  if (listing.contains("total") && !listing.at("total").is_null()) {
+    if (!listing.at("total").is_boolean()) throw ValidationError("Total must be true or false.");
+    sql.counted = listing.at("total").get<bool>();
   }
   if (is_given(listing, "sort")) {
     const ListingColumn& column = column_named(listing.at("sort"));

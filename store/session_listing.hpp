@@ -27,7 +27,10 @@ inline constexpr ListingColumn LISTING_COLUMNS[] = {
 //   "sort": one of LISTING_COLUMNS' names,
 //   "descending": true for largest / latest / Z first (default false),
 //   "search": text found anywhere in the location, the game or the notes,
-//             without regard to ASCII letter case ("" or white space: none).
+//             without regard to ASCII letter case ("" or white space: none),
+//   "total": false to leave the count of the records found out of the answer
+//            (a list that already knows it reads its further stretches
+//            without counting the whole filter again; default true).
 // Records without a value in the sorted column come last either way; equal
 // values keep the list's own order. Anything else fails with ValidationError.
 struct ListingSql {
@@ -37,6 +40,7 @@ struct ListingSql {
   // The same order turned round exactly (empty for the list's own order,
   // which an index holds): a stretch near the end is read from that end.
   std::string reversed_order_by;
+  bool counted = true;  // the answer carries "total"
 };
 ListingSql build_listing(const Json& listing);
 

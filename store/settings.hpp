@@ -42,6 +42,13 @@ inline constexpr const char* SYNC_WATERMARK_NOTE = "sync_watermark_note";
 // format synced may hold one; the project reset clears it with the rest so
 // that no mark of an old project survives.
 inline constexpr const char* SYNC_PUSHED_AT = "sync_pushed_at";
+// Where a pull that stopped at its page limit goes on, as JSON:
+// {"since": the lower bound it asked with, "received_at" and "uuid": the key
+// of the last record it received}. Absent once a pull has reached the end.
+inline constexpr const char* SYNC_PULL_RESUME = "sync_pull_resume";
+// The same for the ledger's tables, each its own.
+inline constexpr const char* SYNC_WALLETS_PULL_RESUME = "sync_wallets_pull_resume";
+inline constexpr const char* SYNC_LEDGER_ENTRIES_PULL_RESUME = "sync_ledger_entries_pull_resume";
 }  // namespace setting_key
 
 

@@ -42,6 +42,8 @@ constexpr int64_t WATERMARK_SLACK_MS = 60000;
 
 const char* const WRONG_SHAPE = "The server's answer is not a list of records.";
 
+const HeaderList COUNT_ESTIMATE = {{"Prefer", "count=estimated"}};
+
 // A received row's place in the pull's order, read from the row itself.
 std::optional<PullKey> key_of(const Json& row) {
   if (!row.is_object()) return std::nullopt;
@@ -69,6 +71,17 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   };
 
   std::optional<PullKey> after;  // the last row received; none before the first page
+  // A pull that stopped at its page limit goes on from its last key, with the
+  // lower bound it started with. (Starting again from the watermark would
+  // fetch every record received within the rewind once more: a first sync
+  // whose records all reached the server within a minute would never end.)
+  if (auto resume = read_setting(conn, table.resume_key)) {
+    Json saved = Json::parse(*resume, nullptr, false);
+    if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
+      since = saved["since"].get<std::string>();
+      after = key_of(saved);
+    }
+  }
   // The server may cap a page below the limit asked ("Max rows"), so a short
   // page does not mean the end: only an empty page (or the page limit of one
   // cycle) ends the pull. A page over the answer cap is asked for again in
@@ -77,8 +90,17 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   for (int pages = 1;; ++pages) {
     RestAnswer answer;
     try {
-      answer = request("GET", pull_path(table, since, after, limit, pull_columns(table)), token, std::nullopt, {},
-                       page_value_bound(table, limit));
+      // The first page asks for an estimate of how many records are still to
+      // come, for the progress the page shows; the server answers it from its
+      // statistics, without counting.
+      answer = request("GET", pull_path(table, since, after, limit, pull_columns(table)), token, std::nullopt,
+                       pages == 1 ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(table, limit));
+      if (pages == 1 && answer.total) {
+        // Each table's estimate adds to the cycle's: the sessions' count is
+        // not lost when the ledger's tables answer theirs.
+        cycle_estimated_ += *answer.total;
+        pull_expected_ = cycle_pulled_before_ + cycle_estimated_;
+      }
     } catch (const OversizedAnswer&) {
       if (limit > 1) {
         limit = std::max(1, limit / 4);
@@ -101,7 +123,11 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
           received <= key.server_ms.value_or(system_now_ms()) + WATERMARK_SLACK_MS)
         highest = std::max(highest, received);  // not fetched again until it changes
       after = skipped;
-      if (pages >= max_pull_pages_) break;
+      pull_progress_.fetch_add(1);
+      if (pages >= max_pull_pages_) {
+        result.more = true;
+        break;
+      }
       continue;
     }
     Json& page = answer.body;
@@ -144,9 +170,15 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       }
     });
     after = keys.back();
+    pull_progress_.fetch_add(static_cast<int64_t>(page.size()));
     limit = std::min(PAGE, limit * 4);  // back towards full pages once past a large record
-    if (pages >= max_pull_pages_) break;
+    if (pages >= max_pull_pages_) {
+      result.more = true;
+      break;
+    }
   }
+  if (result.more)
+    result.resume = Json{{"since", since}, {"received_at", after->received_at}, {"uuid", after->uuid}}.dump();
   if (highest != 0) result.watermark = stamp_from_ms(highest);
   if (newest_updated != 0) result.newest_updated = stamp_from_ms(newest_updated);
   return result;

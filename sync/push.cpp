@@ -1,5 +1,7 @@
-// The push: every dirty record, oldest change first, in batches. The records
-// are read first, outside any transaction; the batches the server accepted
+// The push: every dirty record, oldest change first, in batches. Which
+// records go, and in which order, is read first, outside any transaction;
+// each batch's records are read just before it is sent, so that a long first
+// push holds one batch in memory, not the whole log. The batches the server accepted
 // are then marked synced in short transactions between requests (about once
 // a second, and always before the cycle ends or fails). A batch that fails
 // leaves its records pending, and the batches accepted before it are marked.
@@ -118,37 +120,52 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   std::string columns;
   for (const std::string& column : table.columns) columns += column + ",";
   const std::string& local = table.local_table;
-  // A record waiting after a refusal of the version it holds stays out.
-  Statement dirty = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM " + local + " WHERE " + DIRTY +
-                                 " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
-                                 ".uuid AND r.updated_at IS " + local + ".updated_at) ORDER BY updated_at");
   const std::string path = push_path(table);
-
   PushResult result;
   const int64_t clock = system_now_ms();
   const int fields = static_cast<int>(table.columns.size());
-  Json records = Json::array();
-  // What marks each record afterwards: its uuid and the updated_at sent.
-  std::vector<std::pair<Json, Json>> sent;
-  while (dirty.step()) {
-    Json stamp = dirty.json(fields + 1);
-    if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS) {
-      ++result.refused;
-      result.refused_message = "A record is stamped " + stamp_from_ms(ms_from_stamp(stamp)) +
-                               ", more than 24 hours ahead of this computer's clock; it goes once the clock "
-                               "has caught up, or when it is edited.";
-      continue;
-    }
-    Json record = object_with_room(fields + 4);
-    for (int i = 0; i < fields; ++i) record[table.columns[i]] = dirty.json(i);
-    record["uuid"] = dirty.json(fields);
-    record["user_id"] = user_id;
-    record["updated_at"] = stamp;
-    record["deleted"] = dirty.int64(fields + 2) != 0;
-    sent.emplace_back(record["uuid"], record["updated_at"]);
-    records.push_back(std::move(record));
+  // The dirty records in push order, by row id (8 bytes each). A record
+  // waiting after a refusal of the version it holds stays out.
+  std::vector<int64_t> ids;
+  {
+    Statement dirty = conn.prepare("SELECT rowid FROM " + local + " WHERE " + DIRTY +
+                                   " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
+                                   ".uuid AND r.updated_at IS " + local + ".updated_at) ORDER BY updated_at");
+    while (dirty.step()) ids.push_back(dirty.int64(0));
   }
-  dirty.reset();
+  Statement read_record = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM " + local + " WHERE rowid=?");
+  size_t next_id = 0;
+  // The next batch: up to BATCH records as they are now (one deleted since
+  // is left out), and what marks each afterwards: its uuid and the
+  // updated_at sent.
+  Json records;
+  std::vector<std::pair<Json, Json>> sent;
+  auto read_batch = [&] {
+    records = Json::array();
+    sent.clear();
+    while (records.size() < static_cast<size_t>(BATCH) && next_id < ids.size()) {
+      read_record.reset();
+      read_record.bind(1, ids[next_id++]);
+      if (!read_record.step()) continue;
+      Json stamp = read_record.json(fields + 1);
+      if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS) {
+        ++result.refused;
+        result.refused_message = "A record is stamped " + stamp_from_ms(ms_from_stamp(stamp)) +
+                                 ", more than 24 hours ahead of this computer's clock; it goes once the clock "
+                                 "has caught up, or when it is edited.";
+        continue;
+      }
+      Json record = object_with_room(fields + 4);
+      for (int i = 0; i < fields; ++i) record[table.columns[i]] = read_record.json(i);
+      record["uuid"] = read_record.json(fields);
+      record["user_id"] = user_id;
+      record["updated_at"] = stamp;
+      record["deleted"] = read_record.int64(fields + 2) != 0;
+      sent.emplace_back(record["uuid"], record["updated_at"]);
+      records.push_back(std::move(record));
+    }
+    read_record.reset();  // no read lock is held while the batch travels
+  };
 
   // Marks a record with the stamp that went out, and only while that is still
   // its stamp: a record edited while its batch travelled stays pending and
@@ -162,27 +179,30 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   }
   Statement remember =
       conn.prepare("INSERT OR REPLACE INTO sync_refusals(uuid, updated_at, message) VALUES(?, ?, ?)");
-  std::vector<size_t> unmarked;                                 // accepted records not marked yet
-  std::vector<std::pair<size_t, std::string>> refused_unsaved;  // refused records, with the refusal
-  std::vector<size_t> kept;                                     // left out by the server's guard
+  // Accepted records not marked yet, and refused ones with the refusal, by
+  // uuid and the stamp sent; the records the server's guard left out, whole.
+  std::vector<std::pair<Json, Json>> unmarked;
+  std::vector<std::pair<std::pair<Json, Json>, std::string>> refused_unsaved;
+  Json kept = Json::array();
   auto last_marked = std::chrono::steady_clock::now();
   auto mark_accepted = [&] {
     if (unmarked.empty() && refused_unsaved.empty()) return;
     claim.write([&] {
-      for (size_t i : unmarked) {
+      for (const auto& [uuid, stamp] : unmarked) {
         mark.reset();
-        mark.bind_json(1, sent[i].second).bind_json(2, sent[i].first).run();
+        mark.bind_json(1, stamp).bind_json(2, uuid).run();
         if (!any_refusals) continue;
         forget.reset();
-        forget.bind_json(1, sent[i].first).run();
+        forget.bind_json(1, uuid).run();
       }
-      for (const auto& [i, message] : refused_unsaved) {
-        if (ms_from_stamp(sent[i].second) > clock + STAMP_AHEAD_LIMIT_MS - NEAR_THE_LIMIT_MS) {
+      for (const auto& [record, message] : refused_unsaved) {
+        const auto& [uuid, stamp] = record;
+        if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS - NEAR_THE_LIMIT_MS) {
           ++result.refused;  // goes again next cycle
           continue;
         }
         remember.reset();
-        remember.bind_json(1, sent[i].first).bind_json(2, sent[i].second).bind(3, bounded_text(message)).run();
+        remember.bind_json(1, uuid).bind_json(2, stamp).bind(3, bounded_text(message)).run();
       }
     });
     unmarked.clear();
@@ -204,14 +224,14 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
       if (!refuses_a_row(refusal)) throw;
       if (end - start == 1) {
         result.refused_message = refusal.what();
-        refused_unsaved.emplace_back(start, refusal.what());
+        refused_unsaved.emplace_back(sent[start], refusal.what());
         return;
       }
       // A check names the failing row, uuid first: set it aside and send
       // the rest, instead of halving the batch.
       if (std::optional<size_t> failing = failing_record(refusal, sent, start, end)) {
         result.refused_message = refusal.what();
-        refused_unsaved.emplace_back(*failing, refusal.what());
+        refused_unsaved.emplace_back(sent[*failing], refusal.what());
         if (*failing > start) self(self, start, *failing);
         if (*failing + 1 < end) self(self, *failing + 1, end);
         return;
@@ -232,21 +252,21 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
     }
     for (size_t i = start; i < end; ++i) {
       if (written.count(sent[i].first.get<std::string>())) {
-        unmarked.push_back(i);
+        unmarked.push_back(sent[i]);
         ++result.pushed;
       } else {
-        kept.push_back(i);
+        kept.push_back(records[i]);
       }
     }
   };
 
   try {
-    for (size_t start = 0; start < records.size(); start += BATCH) {
-      send(send, start, std::min(records.size(), start + BATCH));
+    for (read_batch(); !records.empty(); read_batch()) {
+      send(send, 0, records.size());
       if (std::chrono::steady_clock::now() - last_marked >= MARK_EVERY) mark_accepted();
     }
     mark_accepted();
-    take_kept_versions(conn, claim, token, table, records, kept, result);
+    take_kept_versions(conn, claim, token, table, kept, result);
   } catch (...) {
     // What the server took before the failure is marked; the failure itself
     // is what the cycle reports, even when the marking fails too.
@@ -265,7 +285,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
 }
 
 void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table,
-                              const Json& records, const std::vector<size_t>& kept, PushResult& result) {
+                              const Json& kept, PushResult& result) {
   if (kept.empty()) return;
   ApplyStatements statements(conn, table);
   // A version equal to the one sent (its push repeated) is on the server:
@@ -277,7 +297,7 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
     size_t end = std::min(kept.size(), start + READ_BACK);
     std::map<std::string, const Json*> unread;  // by uuid: the version sent
     for (size_t k = start; k < end; ++k) {
-      const Json& record = records[kept[k]];
+      const Json& record = kept[k];
       unread[record["uuid"].get<std::string>()] = &record;
     }
     // The server's "Max rows" may cut an answer short: ask again for the

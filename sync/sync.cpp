@@ -75,7 +75,7 @@ void Sync::nudge(const std::string& reason) {
     try {
       entry.thread = std::thread([self, name, &entry] {
         pthread_setname_np(pthread_self(), name.c_str());
-        self->run();  // the result of a background cycle is dropped
+        self->run_until_done();  // the result of background cycles is dropped
         std::lock_guard lock(self->nudges_mutex_);
         entry.done = true;
         --self->nudges_running_;
@@ -101,10 +101,51 @@ bool Sync::wait_for_nudges(std::chrono::milliseconds limit) {
 
 Json Sync::run() {
   std::lock_guard lock(cycle_lock_);
+  // Progress counts from this call's start unless cycles of a longer run go on.
+  const bool alone = pull_progress_.load() < 0;
+  if (alone) {
+    pull_progress_ = 0;
+    pull_expected_ = -1;
+  }
+  Json result;
   try {
-    return run_cycle();
+    result = run_cycle();
   } catch (const std::exception& e) {
-    return error_result(bounded_text(e.what()));
+    result = error_result(bounded_text(e.what()));
+  }
+  if (alone) pull_progress_ = -1;
+  return result;
+}
+
+Json Sync::run_until_done() {
+  static const char* const SUMMED[] = {"pulled", "applied", "pushed", "conflicts", "server_kept"};
+  struct Running {
+    std::atomic<int64_t>& progress;
+    std::atomic<int64_t>& expected;
+    Running(std::atomic<int64_t>& p, std::atomic<int64_t>& e) : progress(p), expected(e) {
+      progress = 0;
+      expected = -1;
+    }
+    ~Running() { progress = -1; }
+  };
+  // Another run already counting (a nudge beside sync_now) is left to its own count.
+  std::optional<Running> running;
+  if (pull_progress_.load() < 0) running.emplace(pull_progress_, pull_expected_);
+  Json totals = Json::object();
+  int64_t cycles = 0;
+  for (;;) {
+    Json result = run();
+    ++cycles;
+    if (!result.value("ok", false)) return result;
+    for (const char* member : SUMMED)
+      if (result.contains(member) && result[member].is_number_integer())
+        totals[member] = totals.value(member, int64_t{0}) + result[member].get<int64_t>();
+    if (!result.value("more", false)) {
+      if (cycles == 1) return result;  // one cycle's answer as it is
+      for (auto& [member, sum] : totals.items()) result[member] = sum;
+      result["cycles"] = cycles;
+      return result;
+    }
   }
 }
 
@@ -130,6 +171,7 @@ void Sync::reset_if_project_changed() {
     for (const char* key : PROJECT_BOOKKEEPING) remove_setting(conn, key);
     for (const SyncedTable* table : synced_tables()) {
       remove_setting(conn, table->received_at_key);
+      remove_setting(conn, table->resume_key);
       conn.exec("UPDATE " + table->local_table + " SET synced_at=NULL");
     }
     conn.exec("DELETE FROM sync_refusals");  // another server's refusals
@@ -162,9 +204,12 @@ Json Sync::run_cycle() {
   const std::string user_id = account.get<std::string>();
 
   conflicts_ = 0;
+  cycle_pulled_before_ = std::max<int64_t>(0, pull_progress_.load());
+  cycle_estimated_ = 0;
   // One pull and one push per table, in the order of synced_tables().
   std::vector<PullResult> pulls(synced_tables().size());
   Json missing_tables = Json::array();  // tables the server does not have
+  std::vector<bool> table_was_missing(synced_tables().size(), false);
   PullResult pulled;  // the pull outcomes of all tables together (no watermark)
   PushResult pushed;  // the push outcomes of all tables together
   try {
@@ -188,6 +233,8 @@ Json Sync::run_cycle() {
         if (&table == &sessions_table() || !table_missing(error)) throw;
         pulls[i].watermark.reset();
         pulls[i].newest_updated.reset();
+        pulls[i].more = false;
+        table_was_missing[i] = true;
         missing_tables.push_back(table.server_table);
         continue;
       }
@@ -202,6 +249,7 @@ Json Sync::run_cycle() {
       if (pulled.unreadable == 0) pulled.unreadable_message = table_pulled.unreadable_message;
       pulled.unreadable += table_pulled.unreadable;
       if (pulled.watermark_note.empty()) pulled.watermark_note = table_pulled.watermark_note;
+      pulled.more = pulled.more || table_pulled.more;
     }
     // The bookkeeping only once every page and batch went through: a cycle
     // that failed on the way keeps the old watermark, and the next one fetches
@@ -214,6 +262,10 @@ Json Sync::run_cycle() {
         // Kept for older versions of the program, which pull by updated_at.
         if (pulls[i].newest_updated && table.pulled_at_key)
           write_setting(conn, table.pulled_at_key, *pulls[i].newest_updated);
+        if (pulls[i].more)
+          write_setting(conn, table.resume_key, pulls[i].resume);
+        else if (!table_was_missing[i])
+          remove_setting(conn, table.resume_key);
       }
       write_setting(conn, setting_key::SYNC_REFUSED, std::to_string(pushed.refused));
       write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, bounded_text(pushed.refused_message));
@@ -225,13 +277,15 @@ Json Sync::run_cycle() {
   } catch (const std::exception& e) {
     return error_result(bounded_text(e.what()));
   }
-  return with_members(ok_result({{"pulled", pulled.seen},
-                                 {"applied", static_cast<int64_t>(pulled.written.size())},
-                                 {"pushed", pushed.pushed},
-                                 {"conflicts", conflicts_},
-                                 {"server_kept", pushed.server_kept},
-                                 {"missing_tables", missing_tables}}),
-                      status());
+  Json result = with_members(ok_result({{"pulled", pulled.seen},
+                                        {"applied", static_cast<int64_t>(pulled.written.size())},
+                                        {"pushed", pushed.pushed},
+                                        {"conflicts", conflicts_},
+                                        {"server_kept", pushed.server_kept},
+                                        {"missing_tables", missing_tables}}),
+                             status());
+  result["more"] = pulled.more;
+  return result;
 }
 
 Json Sync::status() {
@@ -266,6 +320,14 @@ Json Sync::status() {
               {"unreadable", unreadable},
               {"unreadable_message", unreadable > 0 ? Json(unreadable_message) : Json(nullptr)},
               {"watermark_note", note.empty() ? Json(nullptr) : Json(note)}};
+}
+
+Json Sync::progress() const {
+  const int64_t pulled = pull_progress_.load();
+  const int64_t about = pull_expected_.load();
+  return Json{{"running", pulled >= 0},
+              {"pulled", std::max<int64_t>(0, pulled)},
+              {"about", pulled >= 0 && about >= 0 ? Json(std::max(about, pulled)) : Json(nullptr)}};
 }
 
 }  // namespace varnio

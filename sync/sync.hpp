@@ -12,6 +12,7 @@
 // Always owned by a shared_ptr (see `create`): a nudged thread keeps the
 // engine, and through it the sign-in session, alive for as long as it runs,
 // so the program may end while a cycle is in flight.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -57,7 +58,15 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // never throws. The thread is named "sync-<reason>" (cut to 15 characters).
   void nudge(const std::string& reason = "write");
   // One cycle on this thread, waiting for any running cycle first. Never throws.
+  // A cycle whose pull stopped at its page limit says "more": true.
   Json run();
+  // Cycles on this thread, one after another for as long as each says
+  // "more", so that a first sync of any size ends in one call; the answer is
+  // the last cycle's, and after more than one, with "pulled", "applied",
+  // "pushed", "conflicts" and "server_kept" summed over all of them and
+  // "cycles", their number.
+  // Nudged cycles run this way too. Never throws.
+  Json run_until_done();
   // {"signed_in", "email", "last_sync", "pending", "refused", "refused_message",
   //  "unreadable", "unreadable_message", "watermark_note"}:
   // `refused` counts the records the server refused (they stay pending, and
@@ -67,6 +76,11 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // `watermark_note` says when a record stamped after the server's clock was
   // not taken as the watermark. Throws on a database error.
   Json status();
+  // {"running": whether cycles run now, "pulled": the records they pulled so
+  // far, "about": about how many they pull in all, or null when the server
+  // gave no estimate}: what the page shows while a long first sync goes on. Touches
+  // neither the database nor the network, so it answers while a cycle runs.
+  Json progress() const;
 
   // Runs `work` with cycles held off: a running cycle is waited for, and none
   // starts until `work` returns. For steps that a cycle must not come between
@@ -97,6 +111,10 @@ class Sync : public std::enable_shared_from_this<Sync> {
     int64_t unreadable = 0;
     std::string unreadable_message;
     std::string watermark_note;
+    // Stopped at the page limit with records left: the next cycle goes on
+    // from `resume` (the text of the table's resume setting).
+    bool more = false;
+    std::string resume;
   };
   // The push's outcome: records the server took, and those it refused
   // (left pending) with the server's message about the last of them.
@@ -118,11 +136,11 @@ class Sync : public std::enable_shared_from_this<Sync> {
                   const SyncedTable& table = sessions_table());
   PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id,
                   const SyncedTable& table = sessions_table());
-  // Reads back the server's versions of the pushed `records` at positions
-  // `kept` (the server's guard left them out) and applies them as the pull
-  // would; a version equal to the one sent marks its record synced.
+  // Reads back the server's versions of the pushed records `kept` (the
+  // server's guard left them out) and applies them as the pull would; a
+  // version equal to the one sent marks its record synced.
   void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table,
-                          const Json& records, const std::vector<size_t>& kept, PushResult& result);
+                          const Json& kept, PushResult& result);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once
@@ -138,6 +156,17 @@ class Sync : public std::enable_shared_from_this<Sync> {
   int64_t conflicts_ = 0;
   // MAX_PULL_PAGES; tests lower it.
   int max_pull_pages_ = MAX_PULL_PAGES;
+  // Records pulled by the cycles running now (run or run_until_done), -1
+  // when none runs: read by status() from any thread.
+  std::atomic<int64_t> pull_progress_{-1};
+  // About how many records those cycles pull in all (the server's estimate
+  // of what was left at the start of the latest, plus what came before); -1
+  // when unknown.
+  std::atomic<int64_t> pull_expected_{-1};
+  // Within one cycle (its thread only): the records pulled before it began,
+  // and the sum of the estimates its tables' first pages brought.
+  int64_t cycle_pulled_before_ = 0;
+  int64_t cycle_estimated_ = 0;
 
   Auth& auth() { return *auth_; }
   const std::string& db_file() const { return db_file_; }

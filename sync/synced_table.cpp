@@ -27,13 +27,15 @@ SyncedTable describe_sessions() {
   table.row_problem = pulled_row_problem;
   table.received_at_key = setting_key::SYNC_RECEIVED_AT;
   table.pulled_at_key = setting_key::SYNC_PULLED_AT;
+  table.resume_key = setting_key::SYNC_PULL_RESUME;
   return table;
 }
 
 template <size_t N>
 SyncedTable describe_ledger_table(const char* name, const std::array<const char*, N>& fields,
                                   std::vector<std::string> required,
-                                  std::optional<std::string> (*row_problem)(const Json&), const char* received_at_key) {
+                                  std::optional<std::string> (*row_problem)(const Json&), const char* received_at_key,
+                                  const char* resume_key) {
   SyncedTable table;
   table.server_table = name;
   table.local_table = name;
@@ -42,6 +44,7 @@ SyncedTable describe_ledger_table(const char* name, const std::array<const char*
   table.row_problem = row_problem;
   table.received_at_key = received_at_key;
   table.pulled_at_key = nullptr;
+  table.resume_key = resume_key;
   return table;
 }
 
@@ -50,14 +53,15 @@ SyncedTable describe_ledger_table(const char* name, const std::array<const char*
 const SyncedTable& wallets_table() {
   static const SyncedTable table =
       describe_ledger_table("wallets", WALLET_FIELDS, {"name", "kind", "archived"}, pulled_wallet_problem,
-                            setting_key::SYNC_WALLETS_RECEIVED_AT);
+                            setting_key::SYNC_WALLETS_RECEIVED_AT, setting_key::SYNC_WALLETS_PULL_RESUME);
   return table;
 }
 
 const SyncedTable& ledger_entries_table() {
   static const SyncedTable table =
       describe_ledger_table("ledger_entries", LEDGER_ENTRY_FIELDS, {"kind", "amount", "date", "wallet"},
-                            pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT);
+                            pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT,
+                            setting_key::SYNC_LEDGER_ENTRIES_PULL_RESUME);
   return table;
 }
 

@@ -32,6 +32,8 @@ struct SyncedTable {
   // The setting holding the newest updated_at pulled, or nullptr. Only the
   // sessions keep it, for older versions of the program that pull by it.
   const char* pulled_at_key;
+  // The setting holding where a pull stopped at its page limit goes on.
+  const char* resume_key;
 
   bool is_required(const std::string& column) const;
 };

@@ -58,6 +58,12 @@ TEST(EnteredAmounts, EveryAmountOfEveryWriteIsReadSo) {
   EXPECT_EQ(added["expenses"], 12.5);
   ASSERT_EQ(device.call("update_session", {1, session({{"buy_in", "$2,000"}})}), ok_result());
   EXPECT_EQ(device.call("get_session", {1})["buy_in"], 2000.0);
+  // The stakes beside the big blind and a tournament's bounties.
+  ASSERT_EQ(device.call("update_session", {1, session({{"cash_out", "$1,450.50"}, {"small_blind", "$1"}, {"big_blind", "$2"},
+                                                       {"straddle", "$4"}, {"bounties", "1.200,50"}})}),
+            ok_result());
+  Json staked = device.call("get_session", {1});
+  EXPECT_EQ((Json{staked["small_blind"], staked["straddle"], staked["bounties"]}), (Json{1.0, 4.0, 1200.5}));
 
   // The live timer's buy-in, at start, on a change, and in its saved record.
   ASSERT_EQ(device.call("start_live_session", {Json{{"type", "Cash"}, {"buy_in", "$300"}}})["ok"], true);

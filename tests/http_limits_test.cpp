@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "backend/http_exchange.hpp"
+#include "backend/service_requests.hpp"
 
 namespace varnio {
 namespace {
@@ -128,6 +129,29 @@ TEST_F(MisbehavingServer, TheDateHeaderIsKept) {
   EXPECT_EQ(http_date_ms(response.date), std::optional<int64_t>(1798954306000));
   EXPECT_EQ(http_date_ms(""), std::nullopt);
   EXPECT_EQ(http_date_ms("yesterday"), std::nullopt);
+}
+
+// The count a data API answer gives in Content-Range ("first-last/count"),
+// read only where it is a whole number.
+TEST_F(MisbehavingServer, TheCountOfAContentRangeIsReadWhenItIsAWholeNumber) {
+  const struct {
+    const char* header;
+    std::optional<int64_t> total;
+  } cases[] = {
+      {"0-499/250000", 250000}, {"*/0", 0}, {"0-9/*", std::nullopt}, {"", std::nullopt},
+      {"0-9/12x", std::nullopt}, {"0-9/", std::nullopt}, {"0-9/99999999999999999999", std::nullopt},
+  };
+  std::string header;
+  server.Get("/rest/v1/counted", [&](const httplib::Request&, httplib::Response& res) {
+    if (!header.empty()) res.set_header("Content-Range", header);
+    res.set_content("[]", "application/json");
+  });
+  BackendConfig config;
+  config.url = "http://127.0.0.1:" + std::to_string(port);
+  for (const auto& c : cases) {
+    header = c.header;
+    EXPECT_EQ(rest_exchange(config, "GET", "/counted", "").total, c.total) << c.header;
+  }
 }
 
 }  // namespace

@@ -87,3 +87,64 @@ TEST(ImportInsert, AFailingSourceLeavesNothingOfTheImportBehind) {
   EXPECT_EQ(nudges, 0);
   EXPECT_EQ(names_starting_with(dir.path(), "log.db.safety-import-").size(), 1u);
 }
+
+namespace {
+// The log's index definitions, by name, as the engine keeps them.
+std::string index_definitions(const std::string& db) {
+  Connection conn(db);
+  Statement rows = conn.prepare("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='sessions' "
+                                "AND sql IS NOT NULL ORDER BY name");
+  std::string all;
+  while (rows.step()) all += rows.text(0) + ": " + rows.text(1) + "\n";
+  return all;
+}
+}  // namespace
+
+// Into an empty log the indexes are made after the rows: whatever the
+// import ends with, the log has the same indexes as before and they serve
+// the reads (the engine's own check finds every row in every index).
+TEST(ImportInsert, TheIndexesComeOutTheSameIntoAnEmptyLogOrNot) {
+  const struct {
+    const char* what;
+    bool log_empty;
+    int fail_at;  // the source throws at this call; 0 never
+    int64_t stored;
+  } cases[] = {
+      {"an empty log", true, 0, 500},
+      {"an empty log, the import failing", true, 300, 0},
+      {"a log with records", false, 0, 501},
+      {"a log with records, the import failing", false, 300, 1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string db = (dir / "log.db").string();
+    init_db(db);
+    const std::string before = index_definitions(db);
+    ASSERT_NE(before.find("idx_sessions_uuid"), std::string::npos);
+    if (!c.log_empty) {
+      Connection conn(db);
+      conn.exec("INSERT INTO sessions(type, buy_in, cash_out, date, uuid, updated_at) "
+                "VALUES('Cash', 1, 2, '2020-01-01', 'u', '2020-01-01T00:00:00.000Z')");
+      conn.commit();
+    }
+    int calls = 0;
+    auto source = [&](RecordValues& record) {
+      if (++calls == c.fail_at) throw std::runtime_error("the file went away");
+      if (calls > 500) return NextRow::End;
+      record.type = calls % 2 ? "Cash" : "Tournament";
+      record.date = "2024-05-" + std::to_string(10 + calls % 20);
+      record.game = calls % 3 ? std::optional<std::string>("NLH") : std::nullopt;
+      return NextRow::Record;
+    };
+    if (c.fail_at)
+      EXPECT_THROW(insert_records(db, source, nullptr), std::runtime_error) << c.what;
+    else
+      EXPECT_EQ(insert_records(db, source, nullptr).imported, 500) << c.what;
+    EXPECT_EQ(index_definitions(db), before) << c.what;
+    EXPECT_EQ(query_value(db, "SELECT COUNT(*) FROM sessions"), c.stored) << c.what;
+    EXPECT_EQ(query_value(db, "PRAGMA integrity_check"), "ok") << c.what;
+    EXPECT_EQ(query_value(db, "SELECT COUNT(*) FROM sessions INDEXED BY idx_sessions_game WHERE game='NLH'"),
+              c.fail_at ? 0 : 334)  // the calls from 1 to 500 that are not multiples of 3
+        << c.what;
+  }
+}

@@ -195,6 +195,26 @@ TEST(Stakes, GiveTheBigBlind) {
   EXPECT_EQ(big_blind_of_stakes("0,50/1,00", NumberStyle::DecimalComma), 1.0);
 }
 
+TEST(Stakes, EveryBlindOfTheText) {
+  struct Case {
+    const char* text;
+    std::optional<double> small_blind, big_blind, straddle;  // big_blind nullopt: not stakes
+  };
+  const Case cases[] = {
+      {"1/2", 1, 2, std::nullopt},      {"2/5 PLO", 2, 5, std::nullopt},  {"5/10/20", 5, 10, 20},
+      {"$0.50/$1", 0.5, 1, std::nullopt}, {"NL200", std::nullopt, 2, std::nullopt},
+      {"2", std::nullopt, 2, std::nullopt}, {"1/2/x", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto stakes = read_stakes(c.text, NumberStyle::DecimalPoint);
+    ASSERT_EQ(stakes.has_value(), c.big_blind.has_value()) << c.text;
+    if (!stakes) continue;
+    EXPECT_EQ(stakes->small_blind, c.small_blind) << c.text;
+    EXPECT_EQ(stakes->big_blind, *c.big_blind) << c.text;
+    EXPECT_EQ(stakes->straddle, c.straddle) << c.text;
+  }
+}
+
 TEST(TypeValues, UsualNamesAndTheUsersMap) {
   const std::pair<const char*, std::optional<std::string>> usual[] = {
       {"Cash Game", "Cash"},  {"RING", "Cash"},      {"Live Cash", "Cash"},      {"cash", "Cash"},

@@ -19,6 +19,12 @@ void add_profit(LocalDevice& d, double profit, const char* date, const char* typ
 }
 Json insights(LocalDevice& d, const Json& filter = nullptr) { return d.call("get_insights", Json::array({filter})); }
 Json pair(double a, double b) { return Json::array({a, b}); }
+// The tournament figures that came first: count, itm, itm_rate, roi, roi_ci95.
+Json first_tournament_figures(const Json& tournaments) {
+  Json out = Json::object();
+  for (const char* member : {"count", "itm", "itm_rate", "roi", "roi_ci95"}) out[member] = tournaments[member];
+  return out;
+}
 }  // namespace
 
 TEST(Insights, EmptyLogMembersAndNulls) {
@@ -30,20 +36,30 @@ TEST(Insights, EmptyLogMembersAndNulls) {
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
                                             "by_weekday", "by_stake", "by_location", "expenses", "net",
                                             "by_game", "pattern_min_sessions", "by_start_hour", "by_length",
-                                            "bankroll_used"}));
+                                            "by_game_stake", "by_tag", "bankroll_used"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},
                              {"bb100_sd", nullptr}}));
   EXPECT_EQ(i["tournaments"],
-            (Json{{"count", 0}, {"itm", 0}, {"itm_rate", nullptr}, {"roi", nullptr}, {"roi_ci95", nullptr}}));
+            (Json{{"count", 0}, {"itm", 0}, {"itm_rate", nullptr}, {"roi", nullptr}, {"roi_ci95", nullptr},
+                  {"final_tables", 0}, {"wins", 0}, {"placed", 0}, {"avg_finish_percentile", nullptr},
+                  {"avg_bullets", nullptr}, {"bounty_share", nullptr}, {"biggest_score", nullptr},
+                  {"tournaments_to_exclude_zero", nullptr},
+                  {"by_buy_in", Json::parse(R"([
+                      {"key":"micro","count":0,"itm":0,"buy_ins":0.0,"profit":0.0,"roi":null},
+                      {"key":"low","count":0,"itm":0,"buy_ins":0.0,"profit":0.0,"roi":null},
+                      {"key":"mid","count":0,"itm":0,"buy_ins":0.0,"profit":0.0,"roi":null},
+                      {"key":"high","count":0,"itm":0,"buy_ins":0.0,"profit":0.0,"roi":null}])")},
+                  {"by_game", Json::array()}}));
   EXPECT_TRUE(i["risk_of_ruin"].is_null());
   EXPECT_TRUE(i["bankroll_for_5pct"].is_null());
   EXPECT_EQ(i["drawdown"], (Json{{"max", 0.0}, {"peak_date", nullptr}, {"trough_date", nullptr}, {"current", 0.0},
                                  {"longest_without_new_peak", 0}}));
   EXPECT_EQ(i["streaks"], (Json{{"longest_win", 0}, {"longest_loss", 0}}));
   for (const char* empty :
-       {"top_wins", "top_losses", "by_month", "by_year", "by_weekday", "by_stake", "by_location", "by_game"})
+       {"top_wins", "top_losses", "by_month", "by_year", "by_weekday", "by_stake", "by_location", "by_game",
+        "by_game_stake", "by_tag"})
     EXPECT_EQ(i[empty], Json::array()) << empty;
   EXPECT_EQ(i["expenses"], 0.0);
   EXPECT_EQ(i["net"], 0.0);
@@ -148,16 +164,19 @@ TEST(Insights, TournamentsItmRoiAndInterval) {
   // r: mean 16.667, squares 13611.1 + 54444.4 + 13611.1 = 81666.7, s = √(81666.7/2) = 202.073;
   // 1.96 · 202.073 / √3 = 228.667 → [−180.7, 276.7], whose lower end no ROI
   // can reach: nothing loses more than its buy-in, so it stops at −100.
-  EXPECT_EQ(insights(d)["tournaments"], (Json{{"count", 4}, {"itm", 2}, {"itm_rate", 50.0}, {"roi", 48.0},
-                                              {"roi_ci95", pair(-100.0, 276.7)}}));
+  EXPECT_EQ(first_tournament_figures(insights(d)["tournaments"]),
+            (Json{{"count", 4}, {"itm", 2}, {"itm_rate", 50.0}, {"roi", 48.0}, {"roi_ci95", pair(-100.0, 276.7)}}));
+  // (1.96 · 202.073 / 48)² = 8.25131² = 68.08: the 69th tournament at this ROI and spread leaves 0 behind.
+  EXPECT_EQ(insights(d)["tournaments"]["tournaments_to_exclude_zero"], 69);
   EXPECT_EQ(insights(d)["tournaments"]["roi"], d.call("get_stats", Json::array({nullptr}))["tourn_roi"]);
 
   LocalDevice one;
   add(one, "Tournament", 10, 0, "2024-01-01");
   add(one, "Tournament", 0, 0, "2024-01-02");
   // m = 1 record with a buy-in: no interval; ROI −10/10 = −100 %.
-  EXPECT_EQ(insights(one)["tournaments"],
+  EXPECT_EQ(first_tournament_figures(insights(one)["tournaments"]),
             (Json{{"count", 2}, {"itm", 0}, {"itm_rate", 0.0}, {"roi", -100.0}, {"roi_ci95", nullptr}}));
+  EXPECT_EQ(insights(one)["tournaments"]["tournaments_to_exclude_zero"], nullptr) << "no spread with one buy-in";
 }
 
 TEST(Insights, TournamentRangeStopsAtMinusOneHundredOnlyWhenItWouldPassIt) {

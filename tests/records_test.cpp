@@ -34,7 +34,8 @@ TEST(Records, AddStoresARecordObjectInTableOrder) {
   for (auto& [k, v] : record.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
                                             "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
-                                            "game", "start_time", "expenses", "notes"}));
+                                            "game", "start_time", "expenses", "notes", "small_blind", "straddle",
+                                            "finish_position", "entries", "addons", "bounties", "tags"}));
   EXPECT_EQ(record["id"], 1);
   EXPECT_EQ(record["location"], "Bellagio");
   EXPECT_NE(record["uuid"], "x");

@@ -105,7 +105,8 @@ TEST(SessionDetails, RecordsCarryThemAfterTodaysMembersAndAnEditReplacesThem) {
   for (auto& [k, v] : record.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
                                             "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
-                                            "game", "start_time", "expenses", "notes"}));
+                                            "game", "start_time", "expenses", "notes", "small_blind", "straddle",
+                                            "finish_position", "entries", "addons", "bounties", "tags"}));
   EXPECT_EQ(sessions(d)[0], record);
   EXPECT_EQ(d.call("get_sessions_page", {nullptr, 0, 10})["records"][0], record);
 
@@ -205,25 +206,37 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
       {{"field_size", 120}, {"game", "Mixed, HORSE"}, {"notes", "  starts with spaces, ends with a break\n"}});
   add(d, "Cash", 1, 2, "2024-05-09", {{"expenses", "1e-7"}, {"notes", "\"quoted\""}});
   add(d, "Cash", 1, 2, "2024-05-10");
+  add(d, "Tournament", 109, 2450, "2024-05-11",
+      {{"field_size", 212}, {"finish_position", 3}, {"entries", 2}, {"addons", 1}, {"bounties", "312.5"},
+       {"tags", "deep run, final table"}});
+  add(d, "Cash", 500, 910, "2024-05-12",
+      {{"big_blind", 5}, {"small_blind", 2}, {"straddle", 10}, {"game", "PLO"}, {"tags", Json::array({"tilt", "good table"})}});
 
   const std::string file = d.path("all.csv");
-  ASSERT_EQ(write_sessions_csv(d.db_file, nullptr, file), 4);
+  ASSERT_EQ(write_sessions_csv(d.db_file, nullptr, file), 6);
   std::string text = testing::read_bytes(file);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes");
-  EXPECT_NE(text.find(",PLO5,09:45,0.1,\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" table;\n\ttips: 15 \xE2\x82\xAC\"\r\n"),
+            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,"
+            "small_blind,straddle,finish_position,entries,addons,bounties,tags");
+  EXPECT_NE(text.find(",PLO5,09:45,0.1,\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" table;\n\ttips: 15 \xE2\x82\xAC\",,,,,,,\r\n"),
             std::string::npos)
       << text;
 
+  EXPECT_NE(text.find("2024-05-11,Tournament,109,2450,,,,212,,,,,,,3,2,1,312.5,\"deep run, final table\"\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("2024-05-12,Cash,500,910,,,5,,PLO,,,,2,10,,,,,\"good table, tilt\"\r\n"), std::string::npos)
+      << text;
+
   LocalDevice copy;
-  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 4}, {"skipped", 0}, {"duplicates", 0}}));
+  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 6}, {"skipped", 0}, {"duplicates", 0}}));
   Json before = sessions(d), after = sessions(copy);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    for (const char* member : {"type", "buy_in", "cash_out", "location", "date", "hours", "big_blind", "field_size",
-                               "game", "start_time", "expenses", "notes"})
-      EXPECT_EQ(after[i][member], before[i][member]) << member << " of record " << i;
+    for (const RecordField& field : RECORD_FIELDS)
+      EXPECT_EQ(after[i][field.name], before[i][field.name]) << field.name << " of record " << i;
   }
+  EXPECT_EQ(copy.call("get_sessions", {Json{{"tag", "tilt"}}}).size(), 1u) << "the import fills the tag index";
 }
 
 TEST(SessionDetails, OwnLayoutImportSkipsRowsWhoseDetailsBreakTheRules) {

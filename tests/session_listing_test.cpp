@@ -148,3 +148,29 @@ TEST(SessionListing, RefusesWhatItCannotOrderBy) {
     EXPECT_THROW(d.call("get_sessions_page", Json::array({nullptr, 0, 10, listing})), std::exception) << listing;
   EXPECT_EQ(d.call("get_sessions_page", Json::array({nullptr, 0, 1}))["total"], 29);
 }
+
+// A list that knows its total reads the further stretches without it: the
+// same records in every order, both halves of a sorted list (the far half is
+// read from the other end, which needs the count inside), and no "total".
+TEST(SessionListing, StretchesWithoutTheTotalAreTheSameStretches) {
+  LocalDevice d;
+  fill(d);
+  const Json listings[] = {nullptr, Json{{"sort", "profit"}, {"descending", true}}, Json{{"sort", "location"}},
+                           Json{{"search", "aria"}, {"sort", "hours"}}};
+  const Json filters[] = {nullptr, Json{{"type", "Cash"}}};
+  for (const Json& filter : filters) {
+    for (const Json& listing : listings) {
+      Json uncounted = listing.is_null() ? Json::object() : listing;
+      uncounted["total"] = false;
+      for (int offset : {0, 3, 13, 20, 27, 40}) {
+        Json counted = d.call("get_sessions_page", Json::array({filter, offset, 4, listing}));
+        Json page = d.call("get_sessions_page", Json::array({filter, offset, 4, uncounted}));
+        EXPECT_FALSE(page.contains("total")) << uncounted;
+        EXPECT_EQ(page["records"], counted["records"]) << uncounted << " " << filter << " at " << offset;
+      }
+    }
+  }
+  Json asked = d.call("get_sessions_page", Json::array({nullptr, 0, 1, Json{{"total", true}}}));
+  EXPECT_EQ(asked["total"], 29);
+  EXPECT_THROW(d.call("get_sessions_page", Json::array({nullptr, 0, 1, Json{{"total", "no"}}})), std::exception);
+}

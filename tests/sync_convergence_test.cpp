@@ -249,6 +249,11 @@ TEST_F(SyncConvergence, EqualStampsEndWithOneVersionEverywhere) {
       {"texts compare by their bytes", "location='Zebra'", {{"location", "\u00c4rger"}},
        {{"location", "\u00c4rger"}}},
       {"numbers compare as numbers", "hours=9", {{"hours", 10.0}}, {{"hours", 10.0}}},
+      // The server's location and date on the device too, so that a later field decides.
+      {"a later field decides: bounties", "location='Club', date='2024-01-01', bounties=9", {{"bounties", 7.0}},
+       {{"bounties", 9.0}}},
+      {"the last field decides: tags by their bytes", "location='Club', date='2024-01-01', tags='tilt'",
+       {{"tags", "Tilt"}}, {{"tags", "tilt"}}},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -852,5 +852,37 @@ TEST_F(SyncTest, DeletionWaitsForTheRunningCycle) {
   EXPECT_TRUE(d->records().empty());
 }
 
+
+// A first sync larger than a cycle's page limit, its records all received
+// within the same second (a first upload from another device leaves them so):
+// each cycle goes on from the last key the one before it received, and one
+// sync_now runs the cycles until nothing is left, its progress readable on
+// the way.
+TEST_F(SyncTest, AFirstSyncOfAnySizeEndsInOneSyncNowWithItsProgressSaid) {
+  const int total = 250000;
+  for (int i = 0; i < total; ++i) put("a@b.c", new_uuid(), "2030-01-01T00:00:00.000Z");
+  auto d = device();
+  EXPECT_EQ(d->call("get_sync_progress"), (Json{{"running", false}, {"pulled", 0}, {"about", nullptr}}));
+  // Asked while the 300th page is on its way: 299 pages of 500 are in, and
+  // the second cycle's first page brought the count of what was left.
+  Json during;
+  fb.before_request("GET", SESSIONS, 299, [&] { during = d->call("get_sync_progress"); });
+  Json result = d->call("sync_now");
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(during, (Json{{"running", true}, {"pulled", 299 * Sync::PAGE}, {"about", total}}));
+  EXPECT_EQ(result["pulled"], total);
+  EXPECT_EQ(result["applied"], total);
+  EXPECT_EQ(result["more"], false);
+  EXPECT_EQ(result["cycles"], 3) << "two cycles stopped at their page limit";
+  EXPECT_EQ(d->records().size(), static_cast<size_t>(total));
+  EXPECT_EQ(d->setting("sync_pull_resume"), std::nullopt);
+  EXPECT_EQ(d->call("get_sync_progress"), (Json{{"running", false}, {"pulled", 0}, {"about", nullptr}}));
+  // The count is asked once per cycle, with its first page.
+  int counted = 0;
+  for (const auto& request : fb.requests_to(SESSIONS))
+    counted += request.method == "GET" && request.header("Prefer") == "count=estimated" ? 1 : 0;
+  EXPECT_EQ(counted, 3);
+}
+
 }  // namespace
 }  // namespace varnio

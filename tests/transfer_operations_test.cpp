@@ -146,17 +146,17 @@ TEST(ExportSessionsCsv, WritesTheFilteredRecordsFromTheDatabase) {
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(testing::read_bytes(device.path("all.csv")),
             "\xEF\xBB\xBF"
-            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes\r\n"
-            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,\r\n"
-            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,\r\n");
+            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags\r\n"
+            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,,,,,,,,\r\n"
+            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,,,,,,,,\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,\r\n");
 
   device.dialogs.answers = {device.path("cash.csv")};
   EXPECT_EQ(device.call("export_sessions_csv", {Json{{"type", "Tournament"}}, "mine.csv"})["count"], 1);
   EXPECT_EQ(device.dialogs.last_file_name, "mine.csv");
   EXPECT_EQ(testing::read_bytes(device.path("cash.csv")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,\r\n");
+            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,\r\n");
 
   // Dismissed: nothing written; a bad filter fails before any dialog shows.
   int shown = device.dialogs.shown;
@@ -273,7 +273,8 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
   ASSERT_EQ(from.call("export_sessions_csv", {nullptr, nullptr})["count"], std::size(cases));
   const std::string text = testing::read_bytes(from.path("out.csv"));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + "\r\n";
+    // The columns after the notes (stakes, tournament details, tags) are empty.
+    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + ",,,,,,,\r\n";
     EXPECT_NE(text.find(row), std::string::npos) << row << "\nin\n" << text;
   }
 
@@ -308,7 +309,7 @@ TEST(ExportSessionsCsv, LineEndsInsideTextsStayInsideTheirRecord) {
   ASSERT_EQ(records.size(), 1 + std::size(texts)) << text;
   std::multiset<std::string> locations, notes;
   for (size_t r = 1; r < records.size(); ++r) {
-    ASSERT_EQ(records[r].size(), 12u) << r;
+    ASSERT_EQ(records[r].size(), static_cast<size_t>(EXPORT_COLUMN_COUNT)) << r;
     locations.insert(records[r][4]);
     notes.insert(records[r][11]);
   }

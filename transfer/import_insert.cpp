@@ -2,8 +2,18 @@
 
 #include "store/db.hpp"
 #include "store/safety_copy.hpp"
+#include "store/schema.hpp"
 
 namespace varnio {
+
+namespace {
+// No record at all, deleted ones included.
+bool log_is_empty(Connection& conn) {
+  Statement any = conn.prepare("SELECT NOT EXISTS(SELECT 1 FROM sessions)");
+  any.step();
+  return any.int64(0) == 1;
+}
+}  // namespace
 
 ImportCounts insert_records(const std::string& db_file, const RecordSource& next,
                             const std::function<void(const std::string&)>& nudge, const ImportOptions& options) {
@@ -15,6 +25,12 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
   // bulk insert touches pages all over the growing file, and through the
   // map each would stay resident for the rest of the import.
   conn.exec("PRAGMA mmap_size=0");
+  // Into an empty log the indexes are made after the rows, each sorted once:
+  // placing a million random uuids one by one in an index costs more than the
+  // rows themselves. The drop is part of the import's transaction, so a failed
+  // import gets them back with everything else.
+  const bool index_afterwards = !options.dry_run && log_is_empty(conn);
+  if (index_afterwards) drop_session_indexes(conn);
   Statement insert = prepare_new_record_insert(conn);
   // Read before the first insert, so that only records already in the log count.
   LiveRecordIndex live(conn);
@@ -32,6 +48,7 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
     ++counts.imported;
   }
   if (options.dry_run) return counts;  // the connection goes without a transaction to end
+  if (index_afterwards) create_session_indexes(conn);
   conn.commit();
   if (counts.imported > 0 && nudge) nudge("import");
   return counts;

@@ -7,6 +7,7 @@
 #include "transfer/readers/durations.hpp"
 #include "transfer/import_header.hpp"
 #include "store/record_fields.hpp"
+#include "store/play_details.hpp"
 #include "store/session_details.hpp"
 #include "transfer/readers/stakes.hpp"
 
@@ -22,12 +23,15 @@ const char* const FIELD_NAMES[PLAN_FIELD_COUNT] = {
     "profit",                stored(FIELD_LOCATION), stored(FIELD_HOURS),    "duration",
     "start",                 "end",                stored(FIELD_BIG_BLIND),  "stakes",
     stored(FIELD_FIELD_SIZE), stored(FIELD_GAME),  stored(FIELD_EXPENSES),   stored(FIELD_NOTES),
+    stored(FIELD_SMALL_BLIND), stored(FIELD_STRADDLE), stored(FIELD_FINISH_POSITION), stored(FIELD_ENTRIES),
+    "rebuys",                stored(FIELD_ADDONS), stored(FIELD_BOUNTIES),   stored(FIELD_TAGS),
 };
 
 // How error messages name each field.
 const char* const FIELD_WORDS[PLAN_FIELD_COUNT] = {
     "date", "type", "buy-in", "cash-out", "profit", "location", "hours",
     "duration", "start time", "end time", "big blind", "stakes", "field size", "game", "expenses", "notes",
+    "small blind", "straddle", "finish position", "entries", "rebuys", "add-ons", "bounties", "tags",
 };
 
 // Header names (as name_key() leaves them) that suggest each field, as spreadsheets
@@ -39,11 +43,11 @@ const std::vector<std::vector<std::string_view>>& header_names() {
       {"buyin", "buyins", "totalbuyin", "cost", "investment", "amountin"},
       {"cashout", "cashedout", "amountout", "prize", "cashedfor"},
       {"profit", "net", "result", "netresult", "netprofit", "profitloss", "pl", "winloss", "won", "netwon"},
-      {"location", "venue", "casino", "place", "site", "room", "cardroom", "where"},
+      {"location", "venue", "casino", "site", "room", "cardroom", "where"},
       {"hours", "hrs", "hoursplayed", "playedhours"},
       {"duration", "length", "time", "timeplayed", "playtime", "sessionlength"},
       {"start", "starttime", "begin", "started", "timein"},
-      {"end", "endtime", "finish", "ended", "timeout"},
+      {"end", "endtime", "ended", "timeout"},
       {"bigblind", "bb"},
       {"stakes", "stake", "blinds", "limit", "limits", "level"},
       {"fieldsize", "field", "entrants", "players", "entries", "runners"},
@@ -51,6 +55,17 @@ const std::vector<std::vector<std::string_view>>& header_names() {
       {"game", "variant", "gamevariant", "gamename", "pokergame"},
       {"expenses", "expense", "costs", "tips", "extras"},
       {"notes", "note", "comment", "comments", "remarks", "memo"},
+      {"smallblind", "sb"},
+      {"straddle"},
+      // "Place" and "Finish" are a tournament's finishing place, not a
+      // location or an end time: a log of sessions names those otherwise.
+      {"finishposition", "finish", "place", "placed", "position", "finished", "rank"},
+      // "Entries" is taken for the field size above, as tournament results list it.
+      {"bullets"},
+      {"rebuys", "rebuy", "reentries", "reentry"},
+      {"addons", "addon"},
+      {"bounties", "bounty", "bountywinnings"},
+      {"tags", "tag", "labels"},
   };
   return names;
 }
@@ -95,7 +110,22 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
     case PLAN_PROFIT:
     case PLAN_HOURS:
     case PLAN_BIG_BLIND:
+    case PLAN_SMALL_BLIND:
+    case PLAN_STRADDLE:
+    case PLAN_FINISH_POSITION:
+    case PLAN_ENTRIES:
+    case PLAN_REBUYS:
+    case PLAN_ADDONS:
+    case PLAN_BOUNTIES:
     case PLAN_FIELD_SIZE: reads = read_amount(text, plan.number_style).has_value(); break;
+    case PLAN_TAGS: {
+      try {
+        read_tag_list(Json(text));
+      } catch (const std::exception&) {
+        reads = false;
+      }
+      break;
+    }
     case PLAN_EXPENSES: {
       auto amount = read_amount(text, plan.number_style);
       reads = amount && *amount >= 0;

@@ -42,6 +42,14 @@ enum PlanField : size_t {
   PLAN_GAME,
   PLAN_EXPENSES,
   PLAN_NOTES,
+  PLAN_SMALL_BLIND,
+  PLAN_STRADDLE,
+  PLAN_FINISH_POSITION,
+  PLAN_ENTRIES,
+  PLAN_REBUYS,  // re-entries or rebuys: the entries are one more
+  PLAN_ADDONS,
+  PLAN_BOUNTIES,
+  PLAN_TAGS,
   PLAN_FIELD_COUNT,
 };
 

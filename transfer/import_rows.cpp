@@ -127,6 +127,12 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
     record.start_time = import_start_time(detail(FIELD_START_TIME));
     record.expenses = read_expenses(detail(FIELD_EXPENSES));
     record.notes = read_notes(detail(FIELD_NOTES));
+    Json play = Json::object();
+    for (size_t field = FIELD_SMALL_BLIND; field <= FIELD_TAGS; ++field)
+      if (const Json* v = value_of(row, static_cast<ImportField>(field)); v && present(*v))
+        play[RECORD_FIELDS[field].name] = *v;
+    static_cast<PlayDetails&>(record) =
+        read_play_details(play, PlayContext{record.cash_out, record.big_blind, record.field_size});
     return record;
   } catch (const std::exception&) {
     return std::nullopt;  // a failed check, or anything unexpected: the row is invalid

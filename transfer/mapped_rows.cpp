@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/errors.hpp"
 #include "base/values.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/readers/stakes.hpp"
@@ -161,6 +162,57 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   if (character_count(notes_text) > MAX_NOTES_CHARACTERS)
     return fail(PLAN_NOTES, "", "are longer than 10,000 characters");
   record.notes = trim(notes_text).empty() ? std::nullopt : std::optional<std::string>(notes_text);
+  return map_play_details(text_of, record, reason);
+}
+
+bool RowMapper::map_play_details(const std::function<std::string_view(size_t)>& text_of, RecordValues& record,
+                                 std::string& reason) const {
+  auto given = [&](size_t field) { return plan_.fields[field].given(); };
+  auto fail = [&](size_t field, std::string_view text, const char* problem) {
+    reason = std::string(plan_field_word(field)) + " " + quoted_cell(text) + " " + problem;
+    return false;
+  };
+  // The details as the page would send them; their rules are the page's.
+  Json details = Json::object();
+  auto number = [&](size_t field, const char* member, bool whole) {
+    std::string_view text = text_of(field);
+    if (text.empty()) return true;
+    auto value = read_amount(text, plan_.number_style);
+    if (!value) return fail(field, text, "is not a number");
+    if (whole && std::trunc(*value) != *value) return fail(field, text, "is not a whole number");
+    details[member] = *value;
+    return true;
+  };
+  if (given(PLAN_STAKES) && !given(PLAN_BIG_BLIND)) {
+    if (auto stakes = read_stakes(text_of(PLAN_STAKES), plan_.number_style)) {
+      if (stakes->small_blind) details["small_blind"] = *stakes->small_blind;
+      if (stakes->straddle) details["straddle"] = *stakes->straddle;
+    }
+  }
+  if (given(PLAN_SMALL_BLIND) && !number(PLAN_SMALL_BLIND, "small_blind", false)) return false;
+  if (given(PLAN_STRADDLE) && !number(PLAN_STRADDLE, "straddle", false)) return false;
+  if (!number(PLAN_FINISH_POSITION, "finish_position", true)) return false;
+  if (given(PLAN_ENTRIES)) {
+    if (!number(PLAN_ENTRIES, "entries", true)) return false;
+  } else if (given(PLAN_REBUYS)) {
+    if (!number(PLAN_REBUYS, "entries", true)) return false;
+    if (details.contains("entries")) details["entries"] = details["entries"].get<double>() + 1;
+  }
+  if (!number(PLAN_ADDONS, "addons", true)) return false;
+  if (!number(PLAN_BOUNTIES, "bounties", false)) return false;
+  if (std::string_view tags = text_of(PLAN_TAGS); !tags.empty()) details["tags"] = std::string(tags);
+  try {
+    static_cast<PlayDetails&>(record) =
+        read_play_details(details, PlayContext{record.cash_out, record.big_blind, record.field_size});
+  } catch (const ValidationError& e) {
+    // "Bounties must not be more than the cash-out." as the reason of the row: "bounties must ...".
+    std::string message = e.what();
+    if (!message.empty() && message.back() == '.') message.pop_back();
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z')
+      message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    reason = message;
+    return false;
+  }
   return true;
 }
 

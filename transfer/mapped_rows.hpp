@@ -1,7 +1,9 @@
 #pragma once
 // One data row of a CSV file turned into a record by an import plan, or the
 // reason why it cannot be one ("date '31/02/2021' is not a real date").
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,11 @@ class RowMapper {
   bool map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason);
 
  private:
+  // The stakes beside the big blind, the tournament details and the tags,
+  // once the fields they are checked against are read.
+  bool map_play_details(const std::function<std::string_view(size_t)>& text_of, RecordValues& record,
+                        std::string& reason) const;
+
   const ImportPlan& plan_;
   size_t cells_needed_ = 0;  // one past the highest column the plan reads
   size_t header_cells_;

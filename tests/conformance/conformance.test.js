@@ -156,7 +156,9 @@ describe('@supabase/supabase-js against the fake backend', () => {
     assert.equal(new Set(seen).size, seen.length);
 
     for (const fields of [{location: 'l'.repeat(101)}, {type: 't'.repeat(41)}, {date: '2024-02-30'}, {expenses: -1},
-      {start_time: '25:00'}, {buy_in: 'NaN'}]) {
+      {start_time: '25:00'}, {buy_in: 'NaN'}, {big_blind: 2, small_blind: 3}, {big_blind: 2, straddle: 1},
+      {field_size: 9, finish_position: 10}, {finish_position: 0}, {entries: 0}, {addons: -1}, {bounties: 26},
+      {tags: ' tilt'}, {tags: 'a,b'}, {tags: 'x'.repeat(31)}, {tags: Array.from({length: 11}, (_, i) => String(i)).join(', ')}]) {
       const refused = await sessions.upsert([row('k5', t0, fields)], {onConflict: 'uuid'});
       assert.equal(refused.status, 400, JSON.stringify(fields));
       assert.equal(refused.error.code, '23514', JSON.stringify(fields));
@@ -164,6 +166,9 @@ describe('@supabase/supabase-js against the fake backend', () => {
     }
     ok(await sessions.upsert([row('k5', t0, {location: 'l'.repeat(100), type: 't'.repeat(40), date: '2024-3- 7'})],
       {onConflict: 'uuid'}), 'upsert at the limits, in the program\'s date form');
+    ok(await sessions.upsert([row('k7', t0, {big_blind: 2, small_blind: 2, straddle: 2, field_size: 9, finish_position: 9,
+      entries: 1, addons: 0, bounties: 25.5, tags: Array.from({length: 10}, (_, i) => 'é'.repeat(29) + i).join(', ')})],
+    {onConflict: 'uuid'}), 'upsert of the stakes, tournament details and tags at their limits');
     for (const date of ['2024-13-01', '2024-1-32', '0000-01-01', '2024-001-01', '24-01-01']) {
       const refused = await sessions.upsert([row('k6', t0, {date})], {onConflict: 'uuid'});
       assert.equal(refused.error && refused.error.code, '23514', date);

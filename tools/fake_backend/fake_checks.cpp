@@ -51,6 +51,24 @@ bool clock_time(const std::string& text) {
          std::stoi(text.substr(3, 2)) < 60;
 }
 
+// The tags column: 1 to 10 tags joined by ", ", each 1 to 30 characters
+// with no comma or control character (C0, DEL, C1) and no space at either end.
+bool tag_list(const std::string& text) {
+  size_t begin = 0, tags = 0;
+  while (true) {
+    size_t end = text.find(", ", begin);
+    std::string tag = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (tag.empty() || tag.front() == ' ' || tag.back() == ' ' || char_length(tag) > 30 || ++tags > 10) return false;
+    for (size_t i = 0; i < tag.size(); ++i) {
+      auto c = static_cast<unsigned char>(tag[i]);
+      bool c1 = c == 0xC2 && i + 1 < tag.size() && static_cast<unsigned char>(tag[i + 1]) <= 0x9F;
+      if (c == ',' || c < 0x20 || c == 0x7F || c1) return false;
+    }
+    if (end == std::string::npos) return true;
+    begin = end + 2;
+  }
+}
+
 }  // namespace
 
 bool finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
@@ -72,13 +90,32 @@ std::optional<std::string> violated_check(const StoredRow& row) {
   if (!v["big_blind"].is_null() && !finite_number(v["big_blind"])) return "sessions_big_blind_check";
   if (!v["expenses"].is_null() && !(finite_number(v["expenses"]) && v["expenses"].get<double>() >= 0))
     return "sessions_expenses_check";
+  // The fifth step's columns; a rule that compares two columns holds when either is null.
+  auto number = [&](const char* name) { return v[name].is_number() ? v[name].get<double>() : 0.0; };
+  auto present = [&](const char* name) { return !v[name].is_null(); };
+  if (present("small_blind") && !(finite_number(v["small_blind"]) && number("small_blind") >= 0 &&
+                                  (!present("big_blind") || number("small_blind") <= number("big_blind"))))
+    return "sessions_small_blind_check";
+  if (present("straddle") && !(finite_number(v["straddle"]) && number("straddle") >= 0 &&
+                               (!present("big_blind") || number("straddle") >= number("big_blind"))))
+    return "sessions_straddle_check";
+  if (present("finish_position") &&
+      !(number("finish_position") >= 1 && (!present("field_size") || number("finish_position") <= number("field_size"))))
+    return "sessions_finish_position_check";
+  if (present("entries") && !(number("entries") >= 1)) return "sessions_entries_check";
+  if (present("addons") && !(number("addons") >= 0)) return "sessions_addons_check";
+  if (present("bounties") &&
+      !(finite_number(v["bounties"]) && number("bounties") >= 0 && number("bounties") <= number("cash_out")))
+    return "sessions_bounties_check";
+  if (present("tags") && !(v["tags"].is_string() && tag_list(text("tags")))) return "sessions_tags_check";
   return std::nullopt;
 }
 
 int tie_order(const StoredRow& a, const StoredRow& b) {
-  static const std::vector<const char*> fields = {"type",       "buy_in", "cash_out",   "location",
-                                                  "date",       "hours",  "big_blind",  "field_size",
-                                                  "game",       "start_time", "expenses", "notes"};
+  static const std::vector<const char*> fields = {
+      "type",       "buy_in",   "cash_out", "location",    "date",            "hours",   "big_blind",
+      "field_size", "game",     "start_time", "expenses",  "notes",           "small_blind", "straddle",
+      "finish_position", "entries", "addons", "bounties", "tags"};
   return tie_order_by(a, b, fields);
 }
 

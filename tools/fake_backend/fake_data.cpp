@@ -5,6 +5,7 @@
 // PostgREST shape ("code", "details", "hint", "message").
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <functional>
 #include <sstream>
@@ -15,18 +16,22 @@
 namespace varnio::fake {
 
 // In table order: the first migration's columns, received_at of the second,
-// then the record details of the third. This is the server's table as
+// then the record details of the third, then the stakes, tournament details
+// and tags of the fifth. This is the server's table as
 // supabase/migrations/ creates it, written out here rather than made from the
 // program's RECORD_FIELDS: the fake stands in for the real server, so a field
 // added to the program but not to the server must fail against the fake as
 // it would against the server, not be accepted because both read one list.
-const Column SESSION_COLUMNS[17] = {
+const Column SESSION_COLUMNS[24] = {
     {"uuid", ColumnKind::Text},          {"user_id", ColumnKind::Uuid},     {"updated_at", ColumnKind::Time},
     {"deleted", ColumnKind::Bool},       {"type", ColumnKind::Text},        {"buy_in", ColumnKind::Double},
     {"cash_out", ColumnKind::Double},    {"location", ColumnKind::Text},    {"date", ColumnKind::Text},
     {"hours", ColumnKind::Double},       {"big_blind", ColumnKind::Double}, {"field_size", ColumnKind::BigInt},
     {"received_at", ColumnKind::Time},   {"game", ColumnKind::Text},        {"start_time", ColumnKind::Text},
     {"expenses", ColumnKind::Double},    {"notes", ColumnKind::Text},
+    {"small_blind", ColumnKind::Double}, {"straddle", ColumnKind::Double}, {"finish_position", ColumnKind::BigInt},
+    {"entries", ColumnKind::BigInt},     {"addons", ColumnKind::BigInt},    {"bounties", ColumnKind::Double},
+    {"tags", ColumnKind::Text},
 };
 constexpr size_t FIRST_DETAIL_COLUMN = 13;
 
@@ -164,7 +169,7 @@ int64_t parse_time_or_refuse(const Json& value) {
 
 // The instant held in one of the two time stamp columns.
 int64_t instant(const StoredRow& row, const Column& column) {
-  return std::string(column.name) == "received_at" ? row.received_us : row.updated_us;
+  return std::strcmp(column.name, "received_at") == 0 ? row.received_us : row.updated_us;
 }
 
 // A row as the API shows it: the chosen columns, in the chosen order.
@@ -179,7 +184,14 @@ Json show(const StoredRow& row, const std::vector<const Column*>& columns) {
 // Compares a stored value with filter text; <0, 0, >0.
 int compare(const StoredRow& row, const Column& column, const std::string& text) {
   if (column.kind == ColumnKind::Time) {
-    int64_t bound = parse_time_or_refuse(Json(text)), mine = instant(row, column);
+    // A filter compares every row with the same text: read it once.
+    static thread_local std::string last_text;
+    static thread_local int64_t last_bound = 0;
+    if (text.empty() || text != last_text) {
+      last_bound = parse_time_or_refuse(Json(text));
+      last_text = text;
+    }
+    int64_t bound = last_bound, mine = instant(row, column);
     return mine < bound ? -1 : mine > bound ? 1 : 0;
   }
   const Json& value = row.values[column.name];
@@ -307,7 +319,9 @@ bool passes_tree(const StoredRow& row, const FilterTree& tree) {
   return !tree.any;
 }
 
-Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Request& req, const std::string& user_id) {
+// `matched`: set to the number of rows the filters keep, before offset and limit.
+Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Request& req, const std::string& user_id,
+                 size_t& matched) {
   std::vector<const Column*> columns;
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
@@ -351,12 +365,21 @@ Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
     for (const FilterTree& tree : trees) keep = keep && passes_tree(row, tree);
     if (keep) chosen.push_back(&row);
   }
+  matched = chosen.size();
   // Without an order the table's own order (here: by uuid) stands, as any order may.
   if (s.shuffle_ties) {
     static thread_local std::mt19937 random{std::random_device{}()};
     std::shuffle(chosen.begin(), chosen.end(), random);
   }
-  std::stable_sort(chosen.begin(), chosen.end(), [&](const StoredRow* a, const StoredRow* b) {
+  // Rows the order leaves tied keep the order they have now (their place
+  // decides last). Only the rows an answer can hold are sorted into place:
+  // a large table answered page by page costs a pass per page, not a sort.
+  std::vector<std::pair<const StoredRow*, size_t>> placed;
+  placed.reserve(chosen.size());
+  for (size_t i = 0; i < chosen.size(); ++i) placed.emplace_back(chosen[i], i);
+  auto before = [&](const std::pair<const StoredRow*, size_t>& x, const std::pair<const StoredRow*, size_t>& y) {
+    const StoredRow* a = x.first;
+    const StoredRow* b = y.first;
     for (const auto& [column, ascending] : order) {
       int c;
       if (column->kind == ColumnKind::Time)
@@ -365,8 +388,15 @@ Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
         c = a->values[column->name] < b->values[column->name] ? -1 : b->values[column->name] < a->values[column->name] ? 1 : 0;
       if (c != 0) return ascending ? c < 0 : c > 0;
     }
-    return false;
-  });
+    return x.second < y.second;
+  };
+  int64_t wanted = limit;  // what the answer holds at most, as capped below; -1: every row
+  if (s.max_rows > 0 && (wanted < 0 || wanted > s.max_rows)) wanted = s.max_rows;
+  if (wanted >= 0 && static_cast<size_t>(offset + wanted) < placed.size())
+    std::partial_sort(placed.begin(), placed.begin() + offset + wanted, placed.end(), before);
+  else
+    std::sort(placed.begin(), placed.end(), before);
+  for (size_t i = 0; i < placed.size(); ++i) chosen[i] = placed[i].first;
 
   // The server's "max rows" setting caps every answer, whatever limit was asked.
   if (s.max_rows > 0 && (limit < 0 || limit > s.max_rows)) limit = s.max_rows;
@@ -554,7 +584,20 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
 
     if (std::optional<TableView> table = table_view(s, req.path)) {
       const TableView& t = *table;
-      if (req.method == "GET") return send_json(res, 200, select_rows(s, t, req, *user_id));
+      if (req.method == "GET") {
+        size_t matched = 0;
+        Json rows = select_rows(s, t, req, *user_id, matched);
+        // "Prefer: count=exact|planned|estimated": the count in Content-Range,
+        // "first-last/count" ("*/count" for no rows), exact here whichever is asked.
+        if (req.get_header_value("Prefer").find("count=") != std::string::npos) {
+          const int64_t first = req.has_param("offset") ? std::stoll(req.get_param_value("offset")) : 0;
+          res.set_header("Content-Range", rows.empty() ? "*/" + std::to_string(matched)
+                                                       : std::to_string(first) + "-" +
+                                                             std::to_string(first + static_cast<int64_t>(rows.size()) - 1) +
+                                                             "/" + std::to_string(matched));
+        }
+        return send_json(res, 200, rows);
+      }
       if (req.method == "POST") {
         Json shown = upsert_rows(s, t, req, *user_id);
         if (req.get_header_value("Prefer").find("return=representation") != std::string::npos) {

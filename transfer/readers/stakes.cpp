@@ -15,6 +15,11 @@ bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0
 }  // namespace
 
 std::optional<double> big_blind_of_stakes(std::string_view text, NumberStyle style) {
+  auto stakes = read_stakes(text, style);
+  return stakes ? std::optional<double>(stakes->big_blind) : std::nullopt;
+}
+
+std::optional<Stakes> read_stakes(std::string_view text, NumberStyle style) {
   std::string_view s = trim(text);
   if (s.empty()) return std::nullopt;
   // Game letters in front: "NL200", "PLO 100", "NLH 1/2".
@@ -43,9 +48,15 @@ std::optional<double> big_blind_of_stakes(std::string_view text, NumberStyle sty
     if (!value || *value < 0) return std::nullopt;
     values.push_back(*value);
   }
-  if (values.size() >= 2) return values[1];
-  if (!prefix.empty()) return values[0] / 100.0;
-  return values[0];
+  Stakes stakes;
+  if (values.size() >= 2) {
+    stakes.small_blind = values[0];
+    stakes.big_blind = values[1];
+    if (values.size() >= 3) stakes.straddle = values[2];
+  } else {
+    stakes.big_blind = prefix.empty() ? values[0] : values[0] / 100.0;
+  }
+  return stakes;
 }
 
 }  // namespace varnio

@@ -12,4 +12,14 @@ namespace varnio {
 
 std::optional<double> big_blind_of_stakes(std::string_view text, NumberStyle style);
 
+// All the blinds of a stakes text: "1/2" and "$2/$5" give a small and a big
+// blind, "5/10/20" a straddle too; a lone amount or a game name with a
+// maximum buy-in gives the big blind alone.
+struct Stakes {
+  std::optional<double> small_blind;
+  double big_blind = 0;
+  std::optional<double> straddle;
+};
+std::optional<Stakes> read_stakes(std::string_view text, NumberStyle style);
+
 }  // namespace varnio

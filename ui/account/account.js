@@ -1,5 +1,6 @@
 // ---------- account and sync ----------
 const OWNER_GUARD = 'linked to a different account';
+const SYNC_PROGRESS_EVERY_MS = 1000;
 const account = {
   signedIn: false,
   email: null,
@@ -201,7 +202,22 @@ $('sign-out').addEventListener('click', async () => {
 });
 $('sync-now').addEventListener('click', async () => {
   show($('owner-guard'), false);
-  const result = await accountCall($('sync-now'), 'Syncing…', () => api.sync_now());
+  // A first sync of a large log takes a while: what has come so far is shown
+  // while it runs.
+  const progress = setInterval(async () => {
+    try {
+      const now = await api.get_sync_progress();
+      if (!now || !now.running || !(now.pulled > 0)) return;
+      const of = isNum(now.about) ? ' of about ' + grouped.format(now.about) : '';
+      acctMessage('Syncing: ' + grouped.format(now.pulled) + of + ' received so far…', true);
+    } catch { /* the answer of sync_now says what went wrong */ }
+  }, SYNC_PROGRESS_EVERY_MS);
+  let result;
+  try {
+    result = await accountCall($('sync-now'), 'Syncing…', () => api.sync_now());
+  } finally {
+    clearInterval(progress);
+  }
   if (result && result.ok && result.skipped) {
     acctMessage('Not synced: ' + (result.reason || 'skipped') + '.');
   } else if (result && result.ok) {

@@ -10,9 +10,14 @@ const csvMap = (() => {
     ['profit', 'Profit', 'The cash-out is the buy-in plus the profit'], ['location', 'Location'], ['hours', 'Hours'],
     ['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
     ['end', 'End time', 'With the start time, gives the hours'],
-    ['big_blind', 'Big blind'], ['stakes', 'Stakes', 'Gives the big blind ($1/$2 → 2)'], ['field_size', 'Field size'],
+    ['big_blind', 'Big blind'], ['stakes', 'Stakes', 'Gives the blinds ($1/$2 → 1 and 2; 5/10/20 with a straddle)'],
+    ['field_size', 'Field size'],
     ['game', 'Game'], ['game_type', 'Game + type', 'The game, and cash or tournament from its name'],
     ['expenses', 'Expenses'], ['notes', 'Notes'],
+    ['small_blind', 'Small blind'], ['straddle', 'Straddle'],
+    ['finish_position', 'Finish', 'The place finished in a tournament'], ['entries', 'Bullets', 'Entries bought: 1 + re-entries'],
+    ['rebuys', 'Rebuys', 'Re-entries or rebuys: the bullets are one more'], ['addons', 'Add-ons'],
+    ['bounties', 'Bounties', 'The part of the cash-out won from bounties'], ['tags', 'Tags', 'Separated by commas or semicolons'],
   ];
   // "game_type" is the page's name for one column that gives both the game
   // and the type: the plan has the column under both fields.

@@ -54,7 +54,10 @@ const insights = (() => {
     const range = ' (95' + NBSP + '% range ' + pct(ci[0]) + ' to ' + pct(ci[1]) + ').';
     if (ci[0] > 0) return 'You are a winning tournament player: ROI ' + signedTenths(t.roi) + NBSP + '%' + range + itm;
     if (ci[1] < 0) return 'Your tournaments so far point to a losing ROI: ' + signedTenths(t.roi) + NBSP + '%' + range + itm;
-    return 'Too early to tell: your ROI of ' + signedTenths(t.roi) + NBSP + '% could still be above or below 0' + range + itm;
+    let early = 'Too early to tell: your ROI of ' + signedTenths(t.roi) + NBSP + '% could still be above or below 0' + range + itm;
+    const more = isNum(t.tournaments_to_exclude_zero) ? t.tournaments_to_exclude_zero - t.count : null;
+    if (more > 0) early += ' At this ROI and swing, about ' + count(more, 'more tournament', 'more tournaments') + ' would tell.';
+    return early;
   }
 
   function renderCash(d, filter) {
@@ -113,6 +116,17 @@ const insights = (() => {
     $('ins-roi-range').textContent = Array.isArray(ci) ? '95 % range ' + pct1(ci[0]) + ' to ' + pct1(ci[1]) : '';
     $('ins-tourn-count').textContent = isNum(t.count) ? grouped.format(t.count) : '—';
     $('ins-itm').textContent = isNum(t.itm) ? grouped.format(t.itm) + (isNum(t.itm_rate) ? ' (' + t.itm_rate.toFixed(1) + ' %)' : '') : '—';
+    const counted = (v) => (isNum(v) ? grouped.format(v) : '—');
+    $('ins-final-tables').textContent = counted(t.final_tables);
+    $('ins-tourn-wins').textContent = counted(t.wins);
+    $('ins-finish').textContent = isNum(t.avg_finish_percentile) ? 'top ' + t.avg_finish_percentile.toFixed(1) + ' %' : '—';
+    $('ins-bullets').textContent = isNum(t.avg_bullets) ? t.avg_bullets.toFixed(2) : '—';
+    $('ins-bounty-share').textContent = isNum(t.bounty_share) ? t.bounty_share.toFixed(1) + ' %' : '—';
+    const score = t.biggest_score;
+    // The amount in the box; where and when it was won on hover.
+    $('ins-biggest').textContent = score ? amount(score.cash_out) : '—';
+    $('ins-biggest').title = score ? [isNum(score.finish_position) ? ordinal(score.finish_position) +
+      (isNum(score.field_size) ? ' of ' + grouped.format(score.field_size) : '') : '', shortDate(score.date)].filter(Boolean).join(', ') : '';
     const few = isNum(t.count) && t.count > 0 && t.count < ENOUGH_TOURNAMENTS;
     $('ins-tourn-note').textContent = few ? 'Fewer than ' + ENOUGH_TOURNAMENTS + ' tournaments: not enough data.' : '';
     show($('ins-tourn-note'), few);
@@ -202,6 +216,12 @@ const insights = (() => {
     drawBars($('ins-weekdays'), Array.isArray(data.by_weekday) ? data.by_weekday : [], weekdayLabel, 34);
   }
 
+  const ordinal = (n) => {
+    const tens = n % 100, ones = n % 10;
+    const suffix = tens >= 11 && tens <= 13 ? 'th' : ones === 1 ? 'st' : ones === 2 ? 'nd' : ones === 3 ? 'rd' : 'th';
+    return grouped.format(n) + suffix;
+  };
+  const roiText = (v) => (isNum(v) ? signedTenths(v) + ' %' : '—');
   function fillTable(id, groups, cells) {
     const body = $(id).tBodies[0];
     body.replaceChildren(...groups.map((g) => el('tr', {}, cells(g))));
@@ -223,6 +243,18 @@ const insights = (() => {
       numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
     fillTable('ins-games', d.by_game || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
       numCell(countText(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.net), g.net)]);
+    fillTable('ins-game-stakes', d.by_game_stake || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
+      numCell(countText(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly),
+      numCell(signedTenths(g.bb100), g.bb100)]);
+    fillTable('ins-tags', d.by_tag || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),
+      numCell(countText(g.sessions)), numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly)]);
+    const t = d.tournaments || {};
+    const played = (levels) => (Array.isArray(levels) ? levels : []).filter((g) => g.count > 0);
+    const tournamentCells = (name) => (g) => [el('td', {cls: 'name', text: name(g.key), title: name(g.key)}),
+      numCell(countText(g.count)), numCell(countText(g.itm)), numCell(signed(g.profit), g.profit), numCell(roiText(g.roi), g.roi)];
+    const LEVEL_NAMES = {micro: 'Micro (under 11)', low: 'Low (from 11)', mid: 'Mid (from 55)', high: 'High (from 215)'};
+    fillTable('ins-buy-in-levels', played(t.by_buy_in), tournamentCells((k) => LEVEL_NAMES[k] || String(k)));
+    fillTable('ins-tourn-games', played(t.by_game), tournamentCells(String));
     $('ins-expenses').textContent = isNum(d.expenses) ? amount(d.expenses) : '—';
     $('ins-net').textContent = isNum(d.net) ? signed(d.net) : '—';
     tone($('ins-net'), isNum(d.net) ? d.net : null);

@@ -4,19 +4,31 @@ function typeBadge(type) {
   return el('span', {cls: 'badge' + (t === 'Cash' ? ' cash' : t === 'Tournament' ? ' tournament' : ''), text: t, title: t});
 }
 const cell = (text, cls = 'r num') => el('td', {cls, text});
-// The type, the game as a badge of its own, and a marker that shows the
-// note on hover (a long note is cut there; the dialog shows it whole).
+// The type, the stakes and game as a badge of their own ("1/2 NLH"), a
+// marker that shows the note on hover (a long note is cut there; the dialog
+// shows it whole) and the tags as chips.
 const NOTE_HOVER_CHARACTERS = 600;
+const LISTED_TAGS = 2;
+// "1/2", "5/10/20": the blinds when the small blind is written.
+function stakesLabel(r) {
+  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
+  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map((v) => String(v)).join('/');
+}
 function kindCell(r) {
   const parts = [typeBadge(r.type)];
-  if (r.game !== null && r.game !== undefined && r.game !== '') {
-    const game = String(r.game);
-    parts.push(el('span', {cls: 'badge game', text: game, title: game, attrs: {'data-game': ''}}));
-  }
+  const game = r.game !== null && r.game !== undefined ? String(r.game) : '';
+  const label = [stakesLabel(r), game].filter(Boolean).join(' ');
+  if (label) parts.push(el('span', {cls: 'badge game', text: label, title: label, attrs: {'data-game': ''}}));
   if (typeof r.notes === 'string' && r.notes.trim() !== '') {
     const chars = Array.from(r.notes);
     const hover = chars.length > NOTE_HOVER_CHARACTERS ? chars.slice(0, NOTE_HOVER_CHARACTERS).join('') + '…' : r.notes;
     parts.push(el('span', {cls: 'note-mark', text: '✎', title: hover, attrs: {'aria-label': 'Note: ' + hover, role: 'img'}}));
+  }
+  const tags = typeof r.tags === 'string' ? r.tags.split(',').map((t) => t.trim()).filter(Boolean) : [];
+  for (const tag of tags.slice(0, LISTED_TAGS)) parts.push(el('span', {cls: 'tag-chip', text: tag, title: tag, attrs: {'data-tag': tag}}));
+  if (tags.length > LISTED_TAGS) {
+    const rest = tags.slice(LISTED_TAGS).join(', ');
+    parts.push(el('span', {cls: 'tag-chip more', text: '+' + (tags.length - LISTED_TAGS), title: rest}));
   }
   return parts;
 }
@@ -31,7 +43,8 @@ function sessionRow(r, index) {
   del.addEventListener('click', () => openDeleteDialog(r));
   const row = el('tr', {attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
     el('td', {cls: 'num', text: r.date, title: r.date}),
-    el('td', {cls: 'kind'}, kindCell(r)),
+    // All the tags on hover: a narrow window cuts the chips.
+    el('td', {cls: 'kind', title: typeof r.tags === 'string' && r.tags ? 'Tags: ' + r.tags : ''}, kindCell(r)),
     el('td', {cls: 'loc', text: r.location || '', title: r.location || ''}),
     cell(amount(r.buy_in)), cell(amount(r.cash_out)), profitCell,
     cell(isNum(r.hours) ? String(r.hours) : '—'),
@@ -52,15 +65,24 @@ function loadingRow(index, height) {
 
 // ---------- session list: only the rows in view are in the page ----------
 // The list reads stretches of PAGE records as the view reaches them and
-// keeps a few around it; the rows in view plus OVERSCAN above and below are
-// built, and two padding rows stand in for the rest, so the scrollbar is
-// that of the whole list.
+// keeps the last KEEP_PAGES it used; the rows in view plus OVERSCAN above and
+// below are built, and two padding rows stand in for the rest, so the
+// scrollbar is that of the whole list.
+//
+// Under a fast drag the view passes stretches quicker than they can be read,
+// so reads wait for the view to slow down: a stretch is read once it has been
+// wanted in two frames in a row, one read at a time, and the next read is
+// chosen when the last one answers, from what is in view then. A stretch the
+// view only passed through is never read. The total comes with the first
+// stretch of a load; the further stretches are read without counting the
+// whole list again.
 const list = (() => {
-  const PAGE = 200, OVERSCAN = 40, KEEP_PAGES = 6;
+  const PAGE = 200, OVERSCAN = 40, KEEP_PAGES = 8;
   const viewport = $('list-viewport'), body = $('session-body');
   let filter = null, total = 0, generation = 0, rowHeight = 41;
-  let pages = new Map();     // stretch number → records
-  const reading = new Set(); // stretch numbers being read
+  let pages = new Map();     // stretch number → records, the least recently used first
+  let reading = -1;          // the stretch being read, or -1
+  let wantedBefore = new Set(); // stretches missing in the last frame
   let active = -1;           // the row chosen with the keyboard
   let frame = 0;
   // How the program orders and searches the list: the column, its direction
@@ -71,6 +93,7 @@ const list = (() => {
     : null);
 
   const headHeight = () => viewport.querySelector('thead').offsetHeight;
+  const topRow = () => Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
   function rangeInView() {
     const top = Math.max(0, viewport.scrollTop - headHeight());
     // Past the end (the list just got shorter): the last rows until the scroll settles.
@@ -79,33 +102,55 @@ const list = (() => {
     return {first, last};
   }
   const recordAt = (i) => { const p = pages.get(Math.floor(i / PAGE)); return p ? p[i % PAGE] : undefined; };
+  // A stretch in use moves to the end of the cache's order.
+  function touch(number) {
+    const records = pages.get(number);
+    pages.delete(number);
+    pages.set(number, records);
+  }
+  function keep(number, records) {
+    pages.delete(number);
+    pages.set(number, records);
+    for (const oldest of pages.keys()) {
+      if (pages.size <= KEEP_PAGES) break;
+      pages.delete(oldest);
+    }
+  }
 
   function readPage(number) {
-    if (reading.has(number) || pages.has(number)) return;
     const gen = generation;
-    reading.add(number);
+    reading = number;
     readStarted();
-    api.get_sessions_page(filter, number * PAGE, PAGE, listing()).then((answer) => {
+    api.get_sessions_page(filter, number * PAGE, PAGE, Object.assign(listing() || {}, {total: false})).then((answer) => {
       if (gen !== generation) return;  // the list was reloaded meanwhile
-      pages.set(number, answer.records || []);
-      if (isNum(answer.total) && answer.total !== total) total = answer.total;
-      forget();
-      schedule();
+      const records = answer.records || [];
+      keep(number, records);
+      // Fewer records than the total promised: the log got shorter since the
+      // count (a sync, another window); count again where the list stands.
+      if (records.length < Math.min(PAGE, total - number * PAGE)) recount();
     }, (e) => { if (gen === generation) toast('Could not read the list: ' + errorText(e), 'error'); })
-      .finally(() => { if (gen === generation) reading.delete(number); readEnded(); });
+      .finally(() => { reading = -1; readEnded(); schedule(); });
   }
-  // Drops the stretches farthest from the view beyond KEEP_PAGES.
-  function forget() {
-    if (pages.size <= KEEP_PAGES) return;
-    const here = Math.floor(rangeInView().first / PAGE);
-    const far = [...pages.keys()].sort((a, b) => Math.abs(b - here) - Math.abs(a - here));
-    for (const number of far.slice(0, pages.size - KEEP_PAGES)) pages.delete(number);
+  // The missing stretches of the view, the one at its top first; reads the
+  // first that was already missing in the last frame.
+  function readWanted(first, last) {
+    const missing = [];
+    for (let p = Math.floor(first / PAGE); total > 0 && p <= Math.floor(last / PAGE); p++) {
+      if (pages.has(p)) touch(p); else missing.push(p);
+    }
+    const here = Math.floor(Math.min(topRow(), Math.max(0, total - 1)) / PAGE);
+    missing.sort((a, b) => Math.abs(a - here) - Math.abs(b - here));
+    const settled = missing.filter((p) => wantedBefore.has(p));
+    wantedBefore = new Set(missing);
+    if (reading >= 0) return;  // its answer schedules the next frame
+    if (settled.length) readPage(settled[0]);
+    else if (missing.length) schedule();
   }
 
   function render() {
     frame = 0;
     const {first, last} = rangeInView();
-    for (let p = Math.floor(first / PAGE); total > 0 && p <= Math.floor(last / PAGE); p++) readPage(p);
+    readWanted(first, last);
     // Rows still in range that show the same record stay where they are
     // (a focused button keeps its focus while the list scrolls); the others
     // leave, and the missing ones are built in order around them.
@@ -183,14 +228,16 @@ const list = (() => {
       reload();
     }, SEARCH_AFTER_MS);
   });
-  // The list alone read again from the top, in the order now chosen.
+  // The list alone read again with its count: from the top in the order now
+  // chosen, or where it stands.
   let reloads = 0;
-  function reload() {
+  function reload(fromTop = true) {
     const mine = ++reloads, gen = generation;  // a newer reload or load wins
     readStarted();
-    self.readFirst(filter, true).then((page) => { if (mine === reloads && gen === generation) self.show(filter, page, true); },
+    self.readFirst(filter, fromTop).then((page) => { if (mine === reloads && gen === generation) self.show(filter, page, fromTop); },
       (e) => toast('Could not read the list: ' + errorText(e), 'error')).finally(readEnded);
   }
+  const recount = () => reload(false);
 
   // Keyboard: arrows, Page Up/Down, Home/End choose a row; Enter edits it, Delete deletes it.
   function choose(index) {
@@ -215,8 +262,7 @@ const list = (() => {
   const self = {
     // The first stretch a load needs: the one at the top, or the one in view.
     readFirst(newFilter, fromTop) {
-      const topRow = Math.floor(Math.max(0, viewport.scrollTop - headHeight()) / rowHeight);
-      const number = fromTop ? 0 : Math.floor(Math.min(topRow, Math.max(0, total - 1)) / PAGE);
+      const number = fromTop ? 0 : Math.floor(Math.min(topRow(), Math.max(0, total - 1)) / PAGE);
       return api.get_sessions_page(newFilter, number * PAGE, PAGE, listing()).then((answer) => ({number, answer}));
     },
     // Shows a loaded list: earlier stretches are forgotten (they may be stale).
@@ -225,7 +271,7 @@ const list = (() => {
       filter = newFilter;
       total = isNum(answer.total) ? answer.total : 0;
       pages = new Map([[number, answer.records || []]]);
-      reading.clear();
+      wantedBefore = new Set();
       if (fromTop) { viewport.scrollTop = 0; active = -1; }
       if (active >= total) active = total - 1;
       caption();

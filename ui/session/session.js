@@ -4,7 +4,11 @@ let editing = null;  // the record being edited, or null when adding
 let fromTimer = false;  // the dialog holds the live session's record (opened by Stop)
 const FIELD_INPUTS = {type: 'f-type', date: 'f-date', location: 'f-location', buy_in: 'f-buy-in', cash_out: 'f-cash-out',
   hours: 'f-hours', big_blind: 'f-big-blind', field_size: 'f-field-size',
-  game: 'f-game', start_time: 'f-start-time', expenses: 'f-expenses', notes: 'f-notes'};
+  game: 'f-game', start_time: 'f-start-time', expenses: 'f-expenses', notes: 'f-notes',
+  small_blind: 'f-small-blind', straddle: 'f-straddle', finish_position: 'f-finish-position', entries: 'f-entries',
+  addons: 'f-addons', bounties: 'f-bounties', tags: 'f-tags'};
+// Fields typed in the form that are not sent as they are.
+const HELPER_INPUTS = {stakes: 'f-stakes'};
 function openSessionDialog(record) {
   editing = record || null;
   fromTimer = false;
@@ -20,9 +24,12 @@ function openSessionDialog(record) {
   typeSelect.value = record ? record.type : (state.filter.type === 'Tournament' ? 'Tournament' : 'Cash');
   $('f-date').value = record ? value(record.date) : today();
   $('f-location').value = record ? value(record.location) : state.filter.location;
-  for (const key of ['buy_in', 'cash_out', 'hours', 'big_blind', 'field_size', 'start_time', 'expenses', 'notes'])
+  for (const key of ['buy_in', 'cash_out', 'hours', 'big_blind', 'field_size', 'start_time', 'expenses', 'notes',
+    'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags'])
     $(FIELD_INPUTS[key]).value = record ? value(record[key]) : '';
   $('f-game').value = record ? value(record.game) : state.filter.game;
+  if (!record && state.filter.tag) $('f-tags').value = state.filter.tag;
+  $('f-stakes').value = record ? stakesText(record) : '';
   show($('session-error'), false);
   fieldErrors = {};
   openDialog($('session-dialog'), record ? $('f-buy-in') : $('f-buy-in'));
@@ -35,7 +42,76 @@ function formValues() {
   for (const [key, id] of Object.entries(FIELD_INPUTS)) fields[key] = $(id).value;
   return fields;
 }
+
+// ---------- stakes, bullets and tags ----------
+// Stakes as players write them: "1/2", "$2/$5", "5/10/20" (with a straddle),
+// "2/5 PLO" (with the game). Typing them fills the small blind, big blind and
+// straddle, and the game when it is empty; each of those can be typed on its
+// own as well, and the program checks them on save.
+const STAKE_AMOUNT = '\\$?(\\d+(?:\\.\\d+)?|\\.\\d+)';
+const STAKES = new RegExp('^\\s*' + STAKE_AMOUNT + '\\s*/\\s*' + STAKE_AMOUNT + '(?:\\s*/\\s*' + STAKE_AMOUNT + ')?' +
+  '(?:\\s+([A-Za-z][\\w\' -]*?))?\\s*$');
+function readStakes(text) {
+  const m = STAKES.exec(text);
+  return m ? {small_blind: m[1], big_blind: m[2], straddle: m[3] || '', game: m[4] || ''} : null;
+}
+function stakesText(r) {
+  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
+  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map(String).join('/');
+}
+$('f-stakes').addEventListener('input', () => {
+  const stakes = readStakes($('f-stakes').value);
+  if (!stakes) return;
+  $('f-small-blind').value = stakes.small_blind;
+  $('f-big-blind').value = stakes.big_blind;
+  $('f-straddle').value = stakes.straddle;
+  if (stakes.game && $('f-game').value.trim() === '') $('f-game').value = stakes.game;
+  updatePreview();
+});
+// A tournament's buy-in may be typed per bullet: "55 x 2" is a buy-in of 110
+// in 2 bullets (the bullets are filled in when not typed).
+const PER_BULLET = /^\s*(.+?)\s*[x×*]\s*(\d+)\s*$/;
+function perBullet(text) {
+  const m = PER_BULLET.exec(text);
+  const each = m ? enteredAmount(m[1]) : null;
+  return each === null ? null : {each, bullets: Number(m[2]), total: Math.round(each * Number(m[2]) * 1e6) / 1e6};
+}
+// The fields as sent: a buy-in per bullet becomes the total.
+function fieldsToSave() {
+  const fields = formValues();
+  const split = perBullet(fields.buy_in);
+  if (split) {
+    fields.buy_in = String(split.total);
+    if (fields.entries.trim() === '') fields.entries = String(split.bullets);
+  }
+  return fields;
+}
+// The details of the other type are hidden (and kept as typed).
+function showTypeDetails() {
+  const type = $('f-type').value;
+  sessionForm.dataset.type = type === 'Tournament' ? 'Tournament' : type === 'Cash' ? 'Cash' : '';
+}
+$('f-type').addEventListener('change', showTypeDetails);
+// The tags in use that the field does not hold yet, most used first: a click adds one.
+const TAG_SUGGESTIONS = 8;
+const typedTags = () => $('f-tags').value.split(/[,;]/).map((t) => t.trim()).filter(Boolean);
+function renderTagSuggestions() {
+  const typed = new Set(typedTags());
+  const host = $('tag-suggest');
+  host.replaceChildren(...(state.tags || []).filter((t) => !typed.has(t)).slice(0, TAG_SUGGESTIONS).map((tag) => {
+    const button = el('button', {text: '+ ' + tag, title: 'Add the tag ' + tag, attrs: {type: 'button', 'data-tag': tag}});
+    button.addEventListener('click', () => {
+      $('f-tags').value = typedTags().concat([tag]).join(', ');
+      $('f-tags').dispatchEvent(new Event('input', {bubbles: true}));
+      $('f-tags').focus();
+    });
+    return button;
+  }));
+}
+$('f-tags').addEventListener('input', renderTagSuggestions);
 function formFilled() {
+  showTypeDetails();
+  renderTagSuggestions();
   filledWith = JSON.stringify(formValues());
   show($('session-discard'), false);
   updatePreview();
@@ -58,7 +134,8 @@ function enteredAmount(text) {
   return n === null || !Number.isFinite(n) ? null : (negative ? -n : n);
 }
 function updatePreview() {
-  const b = enteredAmount($('f-buy-in').value), c = enteredAmount($('f-cash-out').value);
+  const split = perBullet($('f-buy-in').value);
+  const b = split ? split.total : enteredAmount($('f-buy-in').value), c = enteredAmount($('f-cash-out').value);
   const ok = b !== null && c !== null;
   const preview = $('f-preview');
   preview.textContent = ok ? 'Profit ' + signed(c - b) : '';
@@ -69,7 +146,9 @@ function updatePreview() {
 // The program's refusals begin with the field's name ("Buy-in must be a number.").
 const MESSAGE_FIELDS = [['Buy-in', 'buy_in'], ['Cash-out', 'cash_out'], ['Hours', 'hours'], ['Big blind', 'big_blind'],
   ['Field size', 'field_size'], ['Date', 'date'], ['Type', 'type'], ['Location', 'location'], ['Game', 'game'],
-  ['Start time', 'start_time'], ['Expenses', 'expenses'], ['Notes', 'notes']];
+  ['Start time', 'start_time'], ['Expenses', 'expenses'], ['Notes', 'notes'], ['Small blind', 'small_blind'],
+  ['Straddle', 'straddle'], ['Finish position', 'finish_position'], ['Entries', 'entries'], ['Add-ons', 'addons'],
+  ['Bounties', 'bounties'], ['Tags', 'tags'], ['A tag', 'tags'], ['A session has', 'tags']];
 const fieldOfMessage = (message) => (MESSAGE_FIELDS.find(([word]) => String(message).startsWith(word + ' ')) || [])[1];
 let fieldErrors = {};  // field → the refusal shown under it until the field is changed
 
@@ -80,6 +159,8 @@ function fieldWarnings(values) {
   if (values.hours.trim() !== '' && hours !== null && hours > 48) warnings.hours = 'More than 48 hours in one session: is that right?';
   const buyIn = enteredAmount(values.buy_in);
   if (buyIn !== null && buyIn < 0) warnings.buy_in = 'A negative buy-in: is that right?';
+  const split = perBullet(values.buy_in);
+  if (split) warnings.buy_in = grouped.format(split.bullets) + ' bullets of ' + plain(split.each) + ': a buy-in of ' + plain(split.total) + '.';
   const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(values.date.trim());
   if (m) {
     const tomorrow = new Date();
@@ -142,7 +223,7 @@ sessionForm.addEventListener('submit', async (e) => {
   e.preventDefault();
   // The program validates; its refusal is shown under the field it names,
   // or above the buttons when it names none.
-  const fields = formValues();
+  const fields = fieldsToSave();
   const save = $('session-save');
   if (save.disabled) return;
   const result = await busy(save, 'Saving…', () => tryWrite(() => {

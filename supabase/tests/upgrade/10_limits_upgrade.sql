@@ -5,7 +5,7 @@
 -- them, and a device can still fix a kept row.
 \set alice '11111111-1111-4111-8111-111111111111'
 begin;
-select plan(12);
+select plan(13);
 set local timezone to 'UTC';
 
 select is((select count(*) from varnio.sessions), (select count(*) from upgrade_fixture.sessions_before),
@@ -22,9 +22,15 @@ select results_eq(
     'repairable rows are repaired, stamped one millisecond later and received again');
 
 select is_empty(
-    $$select uuid from (select * from varnio.sessions where uuid not like 'r-%'
+    $$select uuid from (select uuid, user_id, updated_at, deleted, type, buy_in, cash_out, location, date, hours,
+                               big_blind, field_size, received_at, game, start_time, expenses, notes
+                          from varnio.sessions where uuid not like 'r-%'
                         except select * from upgrade_fixture.sessions_before) as changed$$,
     'every other row is exactly as it was, received_at included');
+select is_empty(
+    $$select uuid from varnio.sessions
+       where num_nonnulls(small_blind, straddle, finish_position, entries, addons, bounties, tags) > 0$$,
+    'the columns of the later step are null on every stored row, kept rows out of range included');
 
 select tests.act_as_role('service_role');
 select results_eq(
@@ -47,16 +53,23 @@ reset role;
 select results_eq(
     $$select conname::text collate "default", convalidated from pg_constraint
        where conrelid = 'varnio.sessions'::regclass and contype = 'c' order by conname$$,
-    $$values ('sessions_big_blind_is_a_finite_number', true),
+    $$values ('sessions_addons_not_negative', true),
+             ('sessions_big_blind_is_a_finite_number', true),
+             ('sessions_bounties_finite_0_to_cash_out', true),
              ('sessions_buy_in_is_a_finite_number', false),
              ('sessions_cash_out_is_a_finite_number', false),
              ('sessions_date_is_a_calendar_date', false),
+             ('sessions_entries_at_least_1', true),
              ('sessions_expenses_finite_and_not_negative', false),
+             ('sessions_finish_position_1_to_field_size', true),
              ('sessions_game_at_most_40_characters', false),
              ('sessions_hours_finite_and_not_negative', true),
              ('sessions_location_at_most_100_characters', false),
              ('sessions_notes_at_most_10000_characters', true),
+             ('sessions_small_blind_finite_0_to_big_blind', true),
              ('sessions_start_time_is_hh_mm', false),
+             ('sessions_straddle_finite_at_least_big_blind', true),
+             ('sessions_tags_1_to_10_of_30_characters', true),
              ('sessions_type_is_1_to_40_characters', false)$$,
     'rules that no stored row breaks are validated, the others not yet');
 

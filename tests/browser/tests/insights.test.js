@@ -113,7 +113,7 @@ describe('the Insights view for a known log', () => {
     const {page} = s;
     await page.click('#type-filter button[data-type="Tournament"]');
     // The question is answered for the tournaments, not with the cash-hours message.
-    await expect.text(page, '#ins-headline', 'Too early to tell: your ROI of +75.0\u00a0% could still be above or below 0 (95\u00a0% range −100.0\u00a0% to 418.0\u00a0%). In the money in 1 of 2 tournaments (50.0\u00a0%).');
+    await expect.text(page, '#ins-headline', 'Too early to tell: your ROI of +75.0\u00a0% could still be above or below 0 (95\u00a0% range −100.0\u00a0% to 418.0\u00a0%). In the money in 1 of 2 tournaments (50.0\u00a0%). At this ROI and swing, about 40 more tournaments would tell.');
     await expect.count(page, '#ins-months rect.ins-bar', 2);
     await expect.text(page, '#ins-ror', '—');
     await page.click('#type-filter button[data-type="All"]');

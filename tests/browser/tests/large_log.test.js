@@ -59,6 +59,46 @@ describe('a log of 100,000 sessions', () => {
     assert.ok(await active.isVisible());
   });
 
+  test('a fast drag to the end shows rows once it stops, reading only a few stretches', async () => {
+    const {page} = s;
+    await page.$eval('#list-viewport', (v) => { v.scrollTop = 0; });
+    await page.locator('#session-body tr[data-index="0"]:not(.loading)').waitFor({timeout: LONG});
+    const reads = [];
+    const counted = (request) => { if ((request.postData() || '').includes('"get_sessions_page"')) reads.push(request.postData()); };
+    page.on('request', counted);
+    // The list moves 1/240 of its height per frame, through every stretch.
+    const FRAMES = 240;
+    await page.$eval('#list-viewport', (v, frames) => new Promise((resolve) => {
+      const step = v.scrollHeight / frames;
+      let n = 0;
+      const move = () => { v.scrollTop = Math.min(v.scrollHeight, (++n) * step); if (n < frames) requestAnimationFrame(move); else resolve(); };
+      requestAnimationFrame(move);
+    }), FRAMES);
+    const [oldest] = (await s.call('get_sessions_page', null, SESSIONS - 1, 1)).records;
+    const last = page.locator(`#session-body tr[data-index="${SESSIONS - 1}"]:not(.loading)`);
+    await last.waitFor({timeout: LONG});
+    assert.equal(await last.getAttribute('data-id'), String(oldest.id));
+    assert.ok(await last.isVisible());
+    await expect.visible(page, '#busy', false, LONG);
+    page.off('request', counted);
+    assert.ok(reads.length <= FRAMES / 4, `${reads.length} reads for ${FRAMES} frames`);
+    // Further stretches come without the count of the whole list.
+    assert.ok(reads.every((r) => r.includes('"total":false')), reads.join('\n'));
+
+    // Back to a place already read: its rows come from what the list kept.
+    const middle = page.locator('#session-body tr[data-index="50000"]:not(.loading)');
+    await page.$eval('#list-viewport', (v) => { v.scrollTop = v.scrollHeight / 2; });
+    await middle.waitFor({timeout: LONG});
+    await page.$eval('#list-viewport', (v) => { v.scrollTop = v.scrollHeight; });
+    await last.waitFor({timeout: LONG});
+    reads.length = 0;
+    page.on('request', counted);
+    await page.$eval('#list-viewport', (v) => { v.scrollTop = v.scrollHeight / 2; });
+    await middle.waitFor({timeout: LONG});
+    page.off('request', counted);
+    assert.deepEqual(reads, [], 'a stretch read before is shown again without a read');
+  });
+
   test('edit and delete work from a row far down the list', async () => {
     const {page} = s;
     const index = 91234;

@@ -10,7 +10,7 @@ const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
 const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size',
-  'game', 'start_time', 'expenses', 'notes'];
+  'game', 'start_time', 'expenses', 'notes', 'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags'];
 const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
 const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
 
@@ -68,22 +68,25 @@ describe('import and export', () => {
       {type: 'Cash', date: '2024-05-08', location: 'Line\nbreak', buy_in: 10, cash_out: 30,
         game: 'PLO', start_time: '7:05', expenses: '4.5', notes: 'Comma, "quote"\r\nand a line break'},
       {type: 'Tournament', date: '2024-05-09', location: '"quoted"', buy_in: 1e3, cash_out: 0, field_size: 250},
-      {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3},
+      {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3, small_blind: 0.05, big_blind: 0.1, straddle: 0.2, tags: 'micro, tilt'},
+      {type: 'Tournament', date: '2024-05-11', buy_in: 22, cash_out: 80, field_size: 90, finish_position: 7, entries: 2, addons: 1,
+        bounties: 15.5, tags: 'final table'},
     ]) assert.equal((await s.call('add_session', fields)).ok, true);
     await page.click('#type-filter [data-type="Cash"]');
     await page.click('#type-filter [data-type="All"]');
-    await expect.count(page, '#session-body tr', 6);
+    await expect.count(page, '#session-body tr', 7);
     const before = (await s.call('get_sessions', null)).map(fieldsOf);
 
     const target = path.join(folder, 'backup');  // the program adds .csv
     await s.queueDialog(target);
     await page.click('#export-btn');
-    await page.locator('.toast', {hasText: `Exported 6 sessions to ${target}.csv`}).waitFor();
+    await page.locator('.toast', {hasText: `Exported 7 sessions to ${target}.csv`}).waitFor();
     assert.deepEqual((await s.dialogsShown()).at(-1), {kind: 'save', name: 'varnio_sessions.csv', filters: ['CSV file (*.csv)', 'All files (*.*)']});
     const bytes = fs.readFileSync(`${target}.csv`);
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
     const text = bytes.subarray(3).toString('utf8');
-    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes');
+    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,' +
+      'small_blind,straddle,finish_position,entries,addons,bounties,tags');
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
 
@@ -91,11 +94,11 @@ describe('import and export', () => {
     await s.queueDialog([`${target}.csv`]);
     await page.click('#import-btn');
     await page.click('#import-csv');
-    await expect.text(page, '#dup-text', '6 of these rows are already in your log. They match a session on every field.');
+    await expect.text(page, '#dup-text', '7 of these rows are already in your log. They match a session on every field.');
     await page.check('#dup-import');
     await page.click('#dup-go');
-    await page.locator('.toast', {hasText: '6 imported, 0 skipped · 6 were already in your log, imported anyway'}).waitFor();
-    await expect.count(page, '#session-body tr', 12);
+    await page.locator('.toast', {hasText: '7 imported, 0 skipped · 7 were already in your log, imported anyway'}).waitFor();
+    await expect.count(page, '#session-body tr', 14);
     const after = (await s.call('get_sessions', null)).map(fieldsOf);
     assert.deepEqual(after.sort(byKey), [...before, ...before].sort(byKey));
   });

@@ -1,0 +1,2 @@
+-- Negative add-ons are stored.
+alter table varnio.sessions drop constraint sessions_addons_not_negative;
