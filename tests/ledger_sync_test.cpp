@@ -4,6 +4,8 @@
 // account's deletion takes the ledger with it.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include "fake_backend.hpp"
@@ -163,6 +165,64 @@ TEST_F(LedgerSync, AServerWithoutTheLedgersTablesStillSyncsTheSessions) {
   EXPECT_EQ(a->pending(), 0);
   run_ok(*b);
   EXPECT_EQ(b->call("get_wallets")["wallets"][0]["uuid"], stars);
+}
+
+// More sessions and more entries than one page, all received within the
+// same second: a cycle limited to one page per table stops every table part
+// way, and each goes on from its own last key. (A key shared by the tables
+// would send one table's pull on after another table's record, or start it
+// again from the watermark, whose rewind fetches the same second again.)
+TEST_F(LedgerSync, EachTableGoesOnFromWhereItsOwnPullStopped) {
+  const int count = Sync::PAGE + 20;
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  for (int i = 0; i < count; ++i) {
+    a->add("Cash", 10, 25);
+    ok(*a, "add_ledger_entry",
+       Json::array({{{"kind", "deposit"}, {"amount", i + 1}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  }
+  run_ok(*a);
+  ASSERT_EQ(fb.rows("ledger_entries").size(), static_cast<size_t>(count));
+  const Json total = a->call("get_balances")["total"];
+  auto entries_of = [](SyncDevice& d) {
+    return d.call("get_ledger_entries", Json::array({nullptr, 0, 1000}))["entries"].size();
+  };
+  const char* const resume_keys[] = {"sync_pull_resume", "sync_wallets_pull_resume",
+                                     "sync_ledger_entries_pull_resume"};
+
+  auto b = device();
+  b->sync->max_pull_pages_ = 1;
+  Json first = run_ok(*b);
+  EXPECT_EQ(first["more"], true);
+  EXPECT_EQ(first["pulled"], 2 * Sync::PAGE + 1) << "a page of sessions, the wallet, a page of entries";
+  std::set<std::string> saved;
+  for (const char* key : resume_keys) {
+    std::optional<std::string> resume = b->setting(key);
+    ASSERT_TRUE(resume.has_value()) << key << ": each table stopped at the limit";
+    saved.insert(*resume);
+  }
+  EXPECT_EQ(saved.size(), 3u) << "each table keeps the key of its own last record";
+
+  // The second cycle goes on after those keys: the rest of each table comes,
+  // and nothing of the first page again.
+  Json second = run_ok(*b);
+  EXPECT_EQ(second["pulled"], 2 * (count - Sync::PAGE));
+  EXPECT_EQ(second["applied"], 2 * (count - Sync::PAGE));
+  EXPECT_EQ(b->records().size(), static_cast<size_t>(count));
+  EXPECT_EQ(entries_of(*b), static_cast<size_t>(count));
+  EXPECT_EQ(b->call("get_balances")["total"], total);
+
+  // One sync_now on a fresh device runs cycles until every table is done.
+  auto c = device();
+  c->sync->max_pull_pages_ = 1;
+  Json all = c->call("sync_now");
+  ASSERT_EQ(all["ok"], true) << all.dump();
+  EXPECT_EQ(all["more"], false);
+  EXPECT_GE(all["cycles"], 2);
+  EXPECT_EQ(c->records().size(), static_cast<size_t>(count));
+  EXPECT_EQ(entries_of(*c), static_cast<size_t>(count));
+  EXPECT_EQ(c->call("get_balances")["total"], total);
+  for (const char* key : resume_keys) EXPECT_EQ(c->setting(key), std::nullopt) << key;
 }
 
 TEST_F(LedgerSync, DeletingTheAccountsDataTakesTheLedgerToo) {
