@@ -7,7 +7,9 @@ namespace varnio {
 
 Json with_entered_amounts(Json fields) {
   if (!fields.is_object()) return fields;
-  for (const char* member : {"buy_in", "cash_out", "big_blind", "expenses", "small_blind", "straddle", "bounties"}) {
+  // "amount" is a ledger entry's; the others a session's.
+  for (const char* member : {"buy_in", "cash_out", "big_blind", "expenses", "small_blind", "straddle", "bounties",
+                             "amount"}) {
     auto it = fields.find(member);
     if (it == fields.end() || !it->is_string()) continue;
     const std::string& text = it->get_ref<const std::string&>();

@@ -9,6 +9,7 @@
 #include "transfer/import_csv.hpp"
 #include "transfer/import_db.hpp"
 #include "transfer/import_mapped.hpp"
+#include "transfer/ledger_csv.hpp"
 #include "store/records.hpp"
 #include "store/wipe.hpp"
 
@@ -116,6 +117,22 @@ void register_transfer_operations(Api& api) {
     std::string path = with_csv_extension(*chosen);
     int64_t count = write_sessions_csv(ctx.db_file, a[0], path);
     return ok_result({{"path", path}, {"count", count}});
+  });
+
+  // The ledger in a CSV file of its own (transfer/ledger_csv.hpp).
+  api.add("export_ledger_csv", OnFailure::ErrorResult, {"file_name"}, [&ctx](const Json& a) {
+    std::string suggested = is_given(a[0]) ? suggested_name(a[0]) : "varnio_ledger.csv";
+    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
+    auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
+    if (!chosen) return cancelled_result();
+    std::string path = with_csv_extension(*chosen);
+    int64_t count = write_ledger_csv(ctx.db_file, path);
+    return ok_result({{"path", path}, {"count", count}});
+  });
+  api.add("import_ledger_csv", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
+    Json result = import_ledger_csv(ctx.db_file, path_argument(a[0]));
+    if (result.value("imported", 0) > 0 || result.value("wallets_created", 0) > 0) nudge("import");
+    return result;
   });
 
   // For callers that build the CSV text themselves. Touches no database:

@@ -10,6 +10,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/balances.hpp"
 #include "figures/breakdowns.hpp"
 #include "store/db.hpp"
 #include "figures/group_order.hpp"
@@ -286,12 +287,14 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
   double hands_per_hour = read_hands_per_hour(conn);
-  std::optional<double> bankroll = stored_bankroll(conn);
+  // A ledger with entries is the bankroll; otherwise the hand-set figure.
+  std::optional<double> ledger = ledger_total(conn);
+  std::optional<double> bankroll = ledger ? std::optional<double>(std::max(0.0, *ledger)) : stored_bankroll(conn);
   Gathered g;
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(24);
+  Json insights = object_with_room(25);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -314,6 +317,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["by_length"] = g.patterns.by_length();
   insights["by_game_stake"] = named_groups(g.game_stakes, hands_per_hour);
   insights["by_tag"] = named_groups(g.tags);
+  // Which bankroll the risk of ruin was worked out against.
+  insights["bankroll_used"] = bankroll ? Json{{"amount", *bankroll}, {"source", ledger ? "ledger" : "hand_set"}}
+                                       : Json(nullptr);
   return insights;
 }
 

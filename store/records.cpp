@@ -7,6 +7,7 @@
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "store/edit_stamp.hpp"
 #include "store/schema.hpp"
 #include "store/session_listing.hpp"
 
@@ -261,21 +262,7 @@ void add_session(const std::string& db_file, const Json& fields) {
   conn.commit();
 }
 
-std::string edit_stamp(Connection& conn, int64_t record_id) {
-  // The stored stamp in epoch milliseconds; julianday is exact to well
-  // below a millisecond at today's dates, so the rounding gives it back.
-  Statement stored = conn.prepare(
-      "SELECT CAST(round((julianday(updated_at) - 2440587.5) * 86400000.0) AS INTEGER) FROM sessions WHERE id=?");
-  stored.bind(1, record_id);
-  int64_t now = system_now_ms();
-  // A stamp further ahead than the server takes (a day, less a margin for
-  // the clocks) cannot be the server's version: following it would only make
-  // the edit one the server refuses too.
-  constexpr int64_t FURTHEST_AHEAD_MS = 23 * 3600 * 1000;
-  if (stored.step() && !stored.is_null(0) && stored.int64(0) < now + FURTHEST_AHEAD_MS)
-    now = std::max(now, stored.int64(0) + 1);
-  return iso_of_ms(now);
-}
+std::string edit_stamp(Connection& conn, int64_t record_id) { return edit_stamp_of(conn, "sessions", record_id); }
 
 void update_session(const std::string& db_file, const Json& id, const Json& fields) {
   RecordValues values = record_values(fields);

@@ -16,11 +16,16 @@ inline constexpr const char* BANKROLL_UPDATED = "bankroll_updated";
 inline constexpr const char* HANDS_PER_HOUR = "hands_per_hour";
 // The running live timer, as JSON.
 inline constexpr const char* LIVE_SESSION = "live_session";
+// The wallet (a uuid) that the sessions without a wallet count in.
+inline constexpr const char* DEFAULT_WALLET = "ledger_default_wallet";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with
 inline constexpr const char* SYNC_RECEIVED_AT = "sync_received_at";  // the pull's watermark
 inline constexpr const char* SYNC_PULLED_AT = "sync_pulled_at";    // newest updated_at pulled
+// The pull's watermarks of the ledger's tables.
+inline constexpr const char* SYNC_WALLETS_RECEIVED_AT = "sync_wallets_received_at";
+inline constexpr const char* SYNC_LEDGER_ENTRIES_RECEIVED_AT = "sync_ledger_entries_received_at";
 inline constexpr const char* SYNC_REFUSED = "sync_refused";
 inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
 inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";
@@ -41,6 +46,9 @@ inline constexpr const char* SYNC_PUSHED_AT = "sync_pushed_at";
 // {"since": the lower bound it asked with, "received_at" and "uuid": the key
 // of the last record it received}. Absent once a pull has reached the end.
 inline constexpr const char* SYNC_PULL_RESUME = "sync_pull_resume";
+// The same for the ledger's tables, each its own.
+inline constexpr const char* SYNC_WALLETS_PULL_RESUME = "sync_wallets_pull_resume";
+inline constexpr const char* SYNC_LEDGER_ENTRIES_PULL_RESUME = "sync_ledger_entries_pull_resume";
 }  // namespace setting_key
 
 

@@ -10,10 +10,14 @@ void wipe_local(const std::string& db_file) {
   Connection conn = get_conn(db_file);
   conn.exec("DELETE FROM sessions");
   conn.exec("DELETE FROM settings");
-  Statement refusals = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sync_refusals'");
-  bool has_refusals = refusals.step();
-  refusals.reset();
-  if (has_refusals) conn.exec("DELETE FROM sync_refusals");
+  // Tables a file may lack when it was never opened by a version that has them.
+  for (const char* table : {"sync_refusals", "wallets", "ledger_entries"}) {
+    Statement exists = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    exists.bind(1, table);
+    bool has = exists.step();
+    exists.reset();
+    if (has) conn.exec(std::string("DELETE FROM ") + table);
+  }
   conn.commit();
 }
 

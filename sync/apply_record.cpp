@@ -5,8 +5,6 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "store/record_fields.hpp"
-#include "store/schema.hpp"
 #include "sync/tie_rule.hpp"
 #include "sync/timestamps.hpp"
 
@@ -14,32 +12,25 @@ namespace varnio {
 
 namespace {
 
-// The columns that the local table declares NOT NULL, among SYNC_COLUMNS.
-bool required_column(std::string_view name) {
-  for (const RecordField& field : RECORD_FIELDS)
-    if (field.name == name) return field.required;
-  return false;
-}
-
 bool given_uuid(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
 
 // True when the local table can hold the record's values: no null where a
 // column is NOT NULL, no list or object anywhere. A record that fails this
 // is skipped instead of failing this and every later cycle.
-bool storable(const Json& record) {
-  for (const char* column : SYNC_COLUMNS) {
+bool storable(const SyncedTable& table, const Json& record) {
+  for (const std::string& column : table.columns) {
     auto it = record.find(column);
     bool missing = it == record.end() || it->is_null();
-    if (missing && required_column(column)) return false;
+    if (missing && table.is_required(column)) return false;
     if (!missing && (it->is_array() || it->is_object())) return false;
   }
   return true;
 }
 
-// "type=?,buy_in=?,..." and "type,buy_in,..." from SYNC_COLUMNS.
-std::string column_list(const char* suffix) {
+// "type=?,buy_in=?,..." and "type,buy_in,..." from the table's columns.
+std::string column_list(const SyncedTable& table, const char* suffix) {
   std::string list;
-  for (const char* column : SYNC_COLUMNS) list += (list.empty() ? "" : ",") + std::string(column) + suffix;
+  for (const std::string& column : table.columns) list += (list.empty() ? "" : ",") + column + suffix;
   return list;
 }
 
@@ -52,12 +43,14 @@ std::string placeholders(size_t count) {
 
 }  // namespace
 
-ApplyStatements::ApplyStatements(Connection& conn)
-      : find(conn.prepare("SELECT updated_at, synced_at, deleted, " + column_list("") +
-                          " FROM sessions WHERE uuid=? LIMIT 1")),
-        insert(conn.prepare("INSERT INTO sessions(" + column_list("") + ",uuid,updated_at,deleted,synced_at) VALUES(" +
-                            placeholders(SYNC_COLUMNS.size() + 4) + ")")),
-        update(conn.prepare("UPDATE sessions SET " + column_list("=?") +
+ApplyStatements::ApplyStatements(Connection& conn, const SyncedTable& table)
+      : table(table),
+        find(conn.prepare("SELECT updated_at, synced_at, deleted, " + column_list(table, "") + " FROM " +
+                          table.local_table + " WHERE uuid=? LIMIT 1")),
+        insert(conn.prepare("INSERT INTO " + table.local_table + "(" + column_list(table, "") +
+                            ",uuid,updated_at,deleted,synced_at) VALUES(" + placeholders(table.columns.size() + 4) +
+                            ")")),
+        update(conn.prepare("UPDATE " + table.local_table + " SET " + column_list(table, "=?") +
                             ",updated_at=?,deleted=?,synced_at=? WHERE uuid=?")) {}
 
 bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
@@ -67,7 +60,7 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   };
   Json uuid = member("uuid");
   if (!given_uuid(uuid)) return false;
-  if (!storable(record)) return false;
+  if (!storable(s.table, record)) return false;
 
   int64_t remote = ms_from_stamp(member("updated_at"));
   std::string stamp = remote != 0 ? stamp_from_ms(remote) : now_iso();
@@ -90,8 +83,8 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
       Json local = Json::object();
       local["deleted"] = s.find.json(2);
       int col = 3;
-      for (const char* column : SYNC_COLUMNS) local[column] = s.find.json(col++);
-      local_wins = tie_order(record, local) <= 0;
+      for (const std::string& column : s.table.columns) local[column] = s.find.json(col++);
+      local_wins = tie_order(record, local, s.table) <= 0;
     }
   }
   // Released at once, on every path: a read left open keeps its lock on the
@@ -108,7 +101,7 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   Statement& w = *write;
   w.reset();
   int index = 1;
-  for (const char* column : SYNC_COLUMNS) w.bind_json(index++, member(column));
+  for (const std::string& column : s.table.columns) w.bind_json(index++, member(column.c_str()));
   const std::string& id = uuid.get_ref<const std::string&>();
   if (exists) {  // ... updated_at=?, deleted=?, synced_at=? WHERE uuid=?
     w.bind(index, stamp).bind(index + 1, deleted).bind(index + 2, stamp).bind(index + 3, id);

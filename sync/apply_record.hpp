@@ -8,16 +8,18 @@
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "sync/synced_table.hpp"
 
 namespace varnio {
 
-// The three statements of an apply, prepared once per pull.
+// The three statements of an apply on one table, prepared once per pull.
 struct ApplyStatements {
+  const SyncedTable& table;
   Statement find;
   Statement insert;
   Statement update;
 
-  explicit ApplyStatements(Connection& conn);
+  explicit ApplyStatements(Connection& conn, const SyncedTable& table = sessions_table());
 };
 
 // Applies `record`; counts a conflict (a dirty local record that loses) into

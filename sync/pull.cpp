@@ -25,11 +25,9 @@
 #include "backend/service_requests.hpp"
 #include "base/calendar.hpp"
 #include "base/clock.hpp"
-#include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "sync/apply_record.hpp"
 #include "sync/pull_query.hpp"
-#include "sync/pulled_row.hpp"
 #include "sync/sync.hpp"
 #include "sync/timestamps.hpp"
 
@@ -57,14 +55,15 @@ std::optional<PullKey> key_of(const Json& row) {
 
 }  // namespace
 
-Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token) {
-  std::string watermark = read_setting(conn, setting_key::SYNC_RECEIVED_AT).value_or("");
+Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table) {
+  std::string watermark = read_setting(conn, table.received_at_key).value_or("");
   std::string since = "1970-01-01T00:00:00.000Z";
   if (!watermark.empty()) since = stamp_from_ms(std::max<int64_t>(0, ms_from_stamp(Json(watermark)) - PULL_LAG_MS));
   int64_t highest = ms_from_stamp(Json(watermark));
-  int64_t newest_updated = ms_from_stamp(Json(read_setting(conn, setting_key::SYNC_PULLED_AT).value_or("")));
+  int64_t newest_updated =
+      table.pulled_at_key ? ms_from_stamp(Json(read_setting(conn, table.pulled_at_key).value_or(""))) : 0;
 
-  ApplyStatements statements(conn);
+  ApplyStatements statements(conn, table);
   PullResult result;
   auto not_applied = [&](const std::string& uuid, const std::string& reason) {
     if (result.unreadable++ == 0)
@@ -76,7 +75,7 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
   // lower bound it started with. (Starting again from the watermark would
   // fetch every record received within the rewind once more: a first sync
   // whose records all reached the server within a minute would never end.)
-  if (auto resume = read_setting(conn, setting_key::SYNC_PULL_RESUME)) {
+  if (auto resume = read_setting(conn, table.resume_key)) {
     Json saved = Json::parse(*resume, nullptr, false);
     if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
       since = saved["since"].get<std::string>();
@@ -94,9 +93,14 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       // The first page asks for an estimate of how many records are still to
       // come, for the progress the page shows; the server answers it from its
       // statistics, without counting.
-      answer = request("GET", pull_path(since, after, limit, PULL_COLUMNS), token, std::nullopt,
-                       pages == 1 ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(limit));
-      if (pages == 1 && answer.total) pull_expected_ = pull_progress_.load() + *answer.total;
+      answer = request("GET", pull_path(table, since, after, limit, pull_columns(table)), token, std::nullopt,
+                       pages == 1 ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(table, limit));
+      if (pages == 1 && answer.total) {
+        // Each table's estimate adds to the cycle's: the sessions' count is
+        // not lost when the ledger's tables answer theirs.
+        cycle_estimated_ += *answer.total;
+        pull_expected_ = cycle_pulled_before_ + cycle_estimated_;
+      }
     } catch (const OversizedAnswer&) {
       if (limit > 1) {
         limit = std::max(1, limit / 4);
@@ -105,8 +109,8 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       // One row alone is over the cap: its key is small, so learn it, step
       // past the row and say which it was. The rest of the pull goes on, and
       // the push after it, so a fix made on any device reaches the server.
-      RestAnswer key = request("GET", pull_path(since, after, 1, "uuid,received_at"), token, std::nullopt, {},
-                               page_value_bound(1));
+      RestAnswer key = request("GET", pull_path(table, since, after, 1, "uuid,received_at"), token, std::nullopt, {},
+                               page_value_bound(table, 1));
       std::optional<PullKey> skipped;
       if (key.body.is_array() && key.body.size() == 1) skipped = key_of(key.body[0]);
       // The key must move on, or a server that ignores the filter would
@@ -157,7 +161,7 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
         } else {
           highest = std::max(highest, received);
         }
-        if (auto problem = pulled_row_problem(record)) {
+        if (auto problem = table.row_problem(record)) {
           not_applied(keys[i].uuid, *problem);
           continue;
         }

@@ -4,17 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "store/schema.hpp"
 
 namespace varnio {
 
 namespace {
-
-std::string pull_columns() {
-  std::string list = "uuid,updated_at,received_at,deleted";
-  for (const char* column : SYNC_COLUMNS) list += std::string(",") + column;
-  return list;
-}
 
 // A value inside a filter: in double quotes (with \ before " and \) when it
 // holds a character that PostgREST reads as part of the filter's syntax.
@@ -48,9 +41,13 @@ std::string query_encoded(const std::string& text) {
 
 }  // namespace
 
-const std::string PULL_COLUMNS = pull_columns();
+std::string pull_columns(const SyncedTable& table) {
+  std::string list = "uuid,updated_at,received_at,deleted";
+  for (const std::string& column : table.columns) list += "," + column;
+  return list;
+}
 
-std::string pull_path(const std::string& since, const std::optional<PullKey>& after, int limit,
+std::string pull_path(const SyncedTable& table, const std::string& since, const std::optional<PullKey>& after, int limit,
                       const std::string& columns) {
   std::string filter;
   if (!after) {
@@ -63,18 +60,18 @@ std::string pull_path(const std::string& since, const std::optional<PullKey>& af
     filter = "received_at=gte." + query_encoded(after->received_at) + "&or=" +
              query_encoded("(received_at.gt." + x + ",and(received_at.eq." + x + ",uuid.gt." + y + "))");
   }
-  return "/sessions?select=" + columns + "&" + filter + "&order=received_at.asc,uuid.asc&limit=" +
+  return "/" + table.server_table + "?select=" + columns + "&" + filter + "&order=received_at.asc,uuid.asc&limit=" +
          std::to_string(limit);
 }
 
-std::string records_path(const std::vector<std::string>& uuids) {
+std::string records_path(const SyncedTable& table, const std::vector<std::string>& uuids) {
   std::string list;
   for (const std::string& uuid : uuids) list += (list.empty() ? "" : ",") + filter_value(uuid);
-  return "/sessions?select=" + PULL_COLUMNS + "&uuid=" + query_encoded("in.(" + list + ")");
+  return "/" + table.server_table + "?select=" + pull_columns(table) + "&uuid=" + query_encoded("in.(" + list + ")");
 }
 
-size_t page_value_bound(size_t rows) {
-  size_t columns = static_cast<size_t>(std::count(PULL_COLUMNS.begin(), PULL_COLUMNS.end(), ',')) + 1;
+size_t page_value_bound(const SyncedTable& table, size_t rows) {
+  size_t columns = 4 + table.columns.size();  // uuid, updated_at, received_at, deleted and the fields
   return 1 + rows * (1 + columns);
 }
 

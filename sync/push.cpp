@@ -37,7 +37,6 @@
 #include "store/schema.hpp"
 #include "sync/apply_record.hpp"
 #include "sync/pull_query.hpp"
-#include "sync/pulled_row.hpp"
 #include "sync/sync.hpp"
 #include "sync/tie_rule.hpp"
 #include "sync/timestamps.hpp"
@@ -47,7 +46,6 @@ namespace varnio {
 namespace {
 
 const HeaderList PUSH_HEADERS = {{"Prefer", "return=representation,resolution=merge-duplicates"}};
-const char* const PUSH_PATH = "/sessions?on_conflict=uuid&select=uuid";
 
 // Accepted batches are marked together at most this often: each commit costs
 // a flush to disk, and one per batch would make a long first push several
@@ -92,12 +90,15 @@ std::optional<size_t> failing_record(const ServiceError& refusal, const std::vec
   return std::nullopt;
 }
 
-// The records waiting here because the server refused the version they
-// hold, and the server's word on the latest refusal.
-std::pair<int64_t, std::string> waiting_refusals(Connection& conn) {
-  Statement waiting = conn.prepare(
-      "SELECT COUNT(*), MAX(r.rowid) FROM sync_refusals r JOIN sessions s ON s.uuid=r.uuid AND s.updated_at IS "
-      "r.updated_at WHERE COALESCE(s.synced_at,'') <> COALESCE(s.updated_at,'')");
+std::string push_path(const SyncedTable& table) { return "/" + table.server_table + "?on_conflict=uuid&select=uuid"; }
+
+// The records of `table` waiting here because the server refused the
+// version they hold, and the server's word on the latest refusal. (The
+// refusals of all tables share one list: uuids do not repeat across tables.)
+std::pair<int64_t, std::string> waiting_refusals(Connection& conn, const SyncedTable& table) {
+  Statement waiting = conn.prepare("SELECT COUNT(*), MAX(r.rowid) FROM sync_refusals r JOIN " + table.local_table +
+                                   " s ON s.uuid=r.uuid AND s.updated_at IS "
+                                   "r.updated_at WHERE COALESCE(s.synced_at,'') <> COALESCE(s.updated_at,'')");
   waiting.step();
   int64_t count = waiting.int64(0);
   std::optional<int64_t> latest;
@@ -114,22 +115,25 @@ std::pair<int64_t, std::string> waiting_refusals(Connection& conn) {
 
 }  // namespace
 
-Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id) {
+Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id,
+                            const SyncedTable& table) {
   std::string columns;
-  for (const char* column : SYNC_COLUMNS) columns += std::string(column) + ",";
+  for (const std::string& column : table.columns) columns += column + ",";
+  const std::string& local = table.local_table;
+  const std::string path = push_path(table);
   PushResult result;
   const int64_t clock = system_now_ms();
-  const int fields = static_cast<int>(SYNC_COLUMNS.size());
+  const int fields = static_cast<int>(table.columns.size());
   // The dirty records in push order, by row id (8 bytes each). A record
   // waiting after a refusal of the version it holds stays out.
   std::vector<int64_t> ids;
   {
-    Statement dirty = conn.prepare("SELECT id FROM sessions WHERE " + std::string(DIRTY) +
-                                   " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=sessions.uuid AND "
-                                   "r.updated_at IS sessions.updated_at) ORDER BY updated_at");
+    Statement dirty = conn.prepare("SELECT rowid FROM " + local + " WHERE " + DIRTY +
+                                   " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
+                                   ".uuid AND r.updated_at IS " + local + ".updated_at) ORDER BY updated_at");
     while (dirty.step()) ids.push_back(dirty.int64(0));
   }
-  Statement read_record = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM sessions WHERE id=?");
+  Statement read_record = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM " + local + " WHERE rowid=?");
   size_t next_id = 0;
   // The next batch: up to BATCH records as they are now (one deleted since
   // is left out), and what marks each afterwards: its uuid and the
@@ -152,7 +156,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
         continue;
       }
       Json record = object_with_room(fields + 4);
-      for (int i = 0; i < fields; ++i) record[SYNC_COLUMNS[i]] = read_record.json(i);
+      for (int i = 0; i < fields; ++i) record[table.columns[i]] = read_record.json(i);
       record["uuid"] = read_record.json(fields);
       record["user_id"] = user_id;
       record["updated_at"] = stamp;
@@ -166,7 +170,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   // Marks a record with the stamp that went out, and only while that is still
   // its stamp: a record edited while its batch travelled stays pending and
   // goes with the next cycle.
-  Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
+  Statement mark = conn.prepare("UPDATE " + local + " SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   Statement forget = conn.prepare("DELETE FROM sync_refusals WHERE uuid=?");
   bool any_refusals = false;  // most logs have none: no delete per accepted record then
   {
@@ -212,7 +216,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
     RestAnswer answer;
     try {
       // The batch is a temporary: gone before any part of it is sent again.
-      answer = request("POST", PUSH_PATH, token,
+      answer = request("POST", path, token,
                        Json(records.begin() + static_cast<std::ptrdiff_t>(start),
                             records.begin() + static_cast<std::ptrdiff_t>(end)),
                        PUSH_HEADERS, 1 + 2 * (end - start));
@@ -262,7 +266,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
       if (std::chrono::steady_clock::now() - last_marked >= MARK_EVERY) mark_accepted();
     }
     mark_accepted();
-    take_kept_versions(conn, claim, token, kept, result);
+    take_kept_versions(conn, claim, token, table, kept, result);
   } catch (...) {
     // What the server took before the failure is marked; the failure itself
     // is what the cycle reports, even when the marking fails too.
@@ -272,7 +276,7 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
     }
     throw;
   }
-  auto [waiting, message] = waiting_refusals(conn);
+  auto [waiting, message] = waiting_refusals(conn, table);
   if (waiting > 0) {
     result.refused += waiting;
     if (result.refused_message.empty()) result.refused_message = message;
@@ -280,15 +284,15 @@ Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& to
   return result;
 }
 
-void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& kept,
-                              PushResult& result) {
+void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table,
+                              const Json& kept, PushResult& result) {
   if (kept.empty()) return;
-  ApplyStatements statements(conn);
+  ApplyStatements statements(conn, table);
   // A version equal to the one sent (its push repeated) is on the server:
   // the record is synced. Marked only while it still holds the stamp sent.
   // (Equal in content too: a stamp finer than a millisecond, written by
   // another program, may read as the same millisecond and still be newer.)
-  Statement mark = conn.prepare("UPDATE sessions SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
+  Statement mark = conn.prepare("UPDATE " + table.local_table + " SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
   for (size_t start = 0; start < kept.size(); start += READ_BACK) {
     size_t end = std::min(kept.size(), start + READ_BACK);
     std::map<std::string, const Json*> unread;  // by uuid: the version sent
@@ -301,7 +305,8 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
     while (!unread.empty()) {
       std::vector<std::string> uuids;
       for (const auto& [uuid, sent] : unread) uuids.push_back(uuid);
-      RestAnswer answer = request("GET", records_path(uuids), token, std::nullopt, {}, page_value_bound(uuids.size()));
+      RestAnswer answer = request("GET", records_path(table, uuids), token, std::nullopt, {},
+                                  page_value_bound(table, uuids.size()));
       if (!answer.body.is_array() || answer.body.size() > uuids.size())
         throw ServiceError("The server's answer is not a list of records.");
       size_t taken = 0;
@@ -314,11 +319,11 @@ void Sync::take_kept_versions(Connection& conn, CycleClaim& claim, std::string& 
           const Json& version = *sent->second;
           unread.erase(sent);
           ++taken;
-          if (pulled_row_problem(row)) continue;  // stays pending; the pull reports such a record
+          if (table.row_problem(row)) continue;  // stays pending; the pull reports such a record
           if (apply_record(statements, row, conflicts_)) {
             ++result.server_kept;
           } else if (ms_from_stamp(row["updated_at"]) == ms_from_stamp(version["updated_at"]) &&
-                     tie_order(row, version) == 0) {
+                     tie_order(row, version, table) == 0) {
             mark.reset();
             mark.bind_json(1, version["updated_at"]).bind_json(2, row["uuid"]).run();
             ++result.pushed;  // the server holds the version sent

@@ -24,6 +24,9 @@ constexpr const char* OTHER_OWNER =
 
 bool is_given_text(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
 
+// The data API's answer for a table its schema does not hold.
+bool table_missing(const ServiceError& error) { return error.status() == 404 && error.code() == "PGRST205"; }
+
 // The data API's answer to an access token it found expired or invalid.
 bool token_refused(const ServiceError& error) {
   return error.status() == 401 && (error.code() == "PGRST301" || error.code() == "PGRST303");
@@ -154,7 +157,7 @@ constexpr const char* PROJECT_BOOKKEEPING[] = {
     setting_key::SYNC_USER_ID,  setting_key::SYNC_PULLED_AT, setting_key::SYNC_RECEIVED_AT,
     setting_key::SYNC_PUSHED_AT, setting_key::SYNC_LAST_OK,  setting_key::SYNC_REFUSED,
     setting_key::SYNC_REFUSED_MESSAGE, setting_key::SYNC_UNREADABLE, setting_key::SYNC_UNREADABLE_MESSAGE,
-    setting_key::SYNC_WATERMARK_NOTE, setting_key::SYNC_PULL_RESUME};
+    setting_key::SYNC_WATERMARK_NOTE};
 
 }  // namespace
 
@@ -166,7 +169,11 @@ void Sync::reset_if_project_changed() {
   if (!stored.empty()) {
     // Another project's bookkeeping: forget it and mark the whole log for upload.
     for (const char* key : PROJECT_BOOKKEEPING) remove_setting(conn, key);
-    conn.exec("UPDATE sessions SET synced_at=NULL");
+    for (const SyncedTable* table : synced_tables()) {
+      remove_setting(conn, table->received_at_key);
+      remove_setting(conn, table->resume_key);
+      conn.exec("UPDATE " + table->local_table + " SET synced_at=NULL");
+    }
     conn.exec("DELETE FROM sync_refusals");  // another server's refusals
   }
   write_setting(conn, setting_key::SYNC_PROJECT, project);
@@ -197,8 +204,14 @@ Json Sync::run_cycle() {
   const std::string user_id = account.get<std::string>();
 
   conflicts_ = 0;
-  PullResult pulled;
-  PushResult pushed;
+  cycle_pulled_before_ = std::max<int64_t>(0, pull_progress_.load());
+  cycle_estimated_ = 0;
+  // One pull and one push per table, in the order of synced_tables().
+  std::vector<PullResult> pulls(synced_tables().size());
+  Json missing_tables = Json::array();  // tables the server does not have
+  std::vector<bool> table_was_missing(synced_tables().size(), false);
+  PullResult pulled;  // the pull outcomes of all tables together (no watermark)
+  PushResult pushed;  // the push outcomes of all tables together
   try {
     // No transaction is open while a request travels: each pulled page and
     // each accepted push batch is written in a short transaction of its own
@@ -207,25 +220,58 @@ Json Sync::run_cycle() {
     std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
     if (!claim) return error_result(OTHER_OWNER);
 
-    pulled = pull(conn, *claim, *token);
-    pushed = push(conn, *claim, *token, user_id);
+    for (size_t i = 0; i < synced_tables().size(); ++i) {
+      const SyncedTable& table = *synced_tables()[i];
+      PushResult table_pushed;
+      try {
+        pulls[i] = pull(conn, *claim, *token, table);
+        table_pushed = push(conn, *claim, *token, user_id, table);
+      } catch (const ServiceError& error) {
+        // A project whose schema predates this table: the sessions (and any
+        // other table it has) still sync, and the result says what is missing.
+        // Its watermark stays where it was.
+        if (&table == &sessions_table() || !table_missing(error)) throw;
+        pulls[i].watermark.reset();
+        pulls[i].newest_updated.reset();
+        pulls[i].more = false;
+        table_was_missing[i] = true;
+        missing_tables.push_back(table.server_table);
+        continue;
+      }
+      pushed.pushed += table_pushed.pushed;
+      pushed.refused += table_pushed.refused;
+      pushed.server_kept += table_pushed.server_kept;
+      if (!table_pushed.refused_message.empty()) pushed.refused_message = table_pushed.refused_message;
+    }
+    for (const PullResult& table_pulled : pulls) {
+      pulled.seen += table_pulled.seen;
+      pulled.written.insert(table_pulled.written.begin(), table_pulled.written.end());
+      if (pulled.unreadable == 0) pulled.unreadable_message = table_pulled.unreadable_message;
+      pulled.unreadable += table_pulled.unreadable;
+      if (pulled.watermark_note.empty()) pulled.watermark_note = table_pulled.watermark_note;
+      pulled.more = pulled.more || table_pulled.more;
+    }
     // The bookkeeping only once every page and batch went through: a cycle
     // that failed on the way keeps the old watermark, and the next one fetches
     // from there again. What it did apply stays, and applying it again is a
     // no-op (last-write-wins finds the same version).
     claim->write([&] {
-      if (pulled.watermark) write_setting(conn, setting_key::SYNC_RECEIVED_AT, *pulled.watermark);
-      // Kept for older versions of the program, which pull by updated_at.
-      if (pulled.newest_updated) write_setting(conn, setting_key::SYNC_PULLED_AT, *pulled.newest_updated);
+      for (size_t i = 0; i < pulls.size(); ++i) {
+        const SyncedTable& table = *synced_tables()[i];
+        if (pulls[i].watermark) write_setting(conn, table.received_at_key, *pulls[i].watermark);
+        // Kept for older versions of the program, which pull by updated_at.
+        if (pulls[i].newest_updated && table.pulled_at_key)
+          write_setting(conn, table.pulled_at_key, *pulls[i].newest_updated);
+        if (pulls[i].more)
+          write_setting(conn, table.resume_key, pulls[i].resume);
+        else if (!table_was_missing[i])
+          remove_setting(conn, table.resume_key);
+      }
       write_setting(conn, setting_key::SYNC_REFUSED, std::to_string(pushed.refused));
       write_setting(conn, setting_key::SYNC_REFUSED_MESSAGE, bounded_text(pushed.refused_message));
       write_setting(conn, setting_key::SYNC_UNREADABLE, std::to_string(pulled.unreadable));
       write_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE, bounded_text(pulled.unreadable_message));
       write_setting(conn, setting_key::SYNC_WATERMARK_NOTE, pulled.watermark_note);
-      if (pulled.more)
-        write_setting(conn, setting_key::SYNC_PULL_RESUME, pulled.resume);
-      else
-        remove_setting(conn, setting_key::SYNC_PULL_RESUME);
       write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
   } catch (const std::exception& e) {
@@ -235,7 +281,8 @@ Json Sync::run_cycle() {
                                         {"applied", static_cast<int64_t>(pulled.written.size())},
                                         {"pushed", pushed.pushed},
                                         {"conflicts", conflicts_},
-                                        {"server_kept", pushed.server_kept}}),
+                                        {"server_kept", pushed.server_kept},
+                                        {"missing_tables", missing_tables}}),
                              status());
   result["more"] = pulled.more;
   return result;
@@ -245,8 +292,12 @@ Json Sync::status() {
   Json account = auth_->status();
   Connection conn = get_conn(db_file_);
   std::optional<std::string> last = read_setting(conn, setting_key::SYNC_LAST_OK);
-  Statement count = conn.prepare(std::string("SELECT COUNT(*) FROM sessions WHERE ") + DIRTY);
-  count.step();
+  int64_t pending = 0;
+  for (const SyncedTable* table : synced_tables()) {
+    Statement count = conn.prepare("SELECT COUNT(*) FROM " + table->local_table + " WHERE " + DIRTY);
+    count.step();
+    pending += count.int64(0);
+  }
   int64_t refused = 0;
   try {
     refused = std::stoll(read_setting(conn, setting_key::SYNC_REFUSED).value_or("0"));
@@ -263,7 +314,7 @@ Json Sync::status() {
   return Json{{"signed_in", account["signed_in"]},
               {"email", account["email"]},
               {"last_sync", last ? Json(*last) : Json(nullptr)},
-              {"pending", count.int64(0)},
+              {"pending", pending},
               {"refused", refused},
               {"refused_message", refused > 0 ? Json(refused_message) : Json(nullptr)},
               {"unreadable", unreadable},

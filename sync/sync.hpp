@@ -1,7 +1,8 @@
 #pragma once
 // The sync engine: keeps the local log and the backend's copy in step.
-// One cycle = project check, access token, owner guard, pull (last-write-wins),
-// push of every dirty record, bookkeeping. No transaction is open while a
+// One cycle = project check, access token, owner guard, then for each synced
+// table (sync/synced_table.hpp) a pull (last-write-wins) and a push of every
+// dirty record, then the bookkeeping. No transaction is open while a
 // request travels: each pulled page, each accepted push batch and the
 // bookkeeping is a short transaction of its own (see sync/cycle_claim.hpp).
 // Cycles run one at a time under `cycle_lock_`, either on a background thread
@@ -30,6 +31,7 @@
 #include "base/json.hpp"
 #include "store/db.hpp"
 #include "sync/cycle_claim.hpp"
+#include "sync/synced_table.hpp"
 
 namespace varnio {
 
@@ -110,7 +112,7 @@ class Sync : public std::enable_shared_from_this<Sync> {
     std::string unreadable_message;
     std::string watermark_note;
     // Stopped at the page limit with records left: the next cycle goes on
-    // from `resume` (the SYNC_PULL_RESUME setting's text).
+    // from `resume` (the text of the table's resume setting).
     bool more = false;
     std::string resume;
   };
@@ -129,13 +131,16 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // cycle's access token; a request that finds it refused replaces it.
   Json run_cycle();
   void reset_if_project_changed();
-  PullResult pull(Connection& conn, CycleClaim& claim, std::string& token);
-  PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id);
+  // The pull and the push of one synced table, with its own watermark.
+  PullResult pull(Connection& conn, CycleClaim& claim, std::string& token,
+                  const SyncedTable& table = sessions_table());
+  PushResult push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id,
+                  const SyncedTable& table = sessions_table());
   // Reads back the server's versions of the pushed records `kept` (the
   // server's guard left them out) and applies them as the pull would; a
   // version equal to the one sent marks its record synced.
-  void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const Json& kept,
-                          PushResult& result);
+  void take_kept_versions(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table,
+                          const Json& kept, PushResult& result);
   // One data API request of a cycle. When the server refuses the access
   // token as expired or invalid (401 PGRST301/PGRST303, e.g. its clock runs
   // ahead of this computer's), refreshes it once and sends the request once
@@ -158,6 +163,10 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // of what was left at the start of the latest, plus what came before); -1
   // when unknown.
   std::atomic<int64_t> pull_expected_{-1};
+  // Within one cycle (its thread only): the records pulled before it began,
+  // and the sum of the estimates its tables' first pages brought.
+  int64_t cycle_pulled_before_ = 0;
+  int64_t cycle_estimated_ = 0;
 
   Auth& auth() { return *auth_; }
   const std::string& db_file() const { return db_file_; }

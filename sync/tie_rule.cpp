@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "store/schema.hpp"
 
 namespace varnio {
 
@@ -15,7 +14,7 @@ bool is_deleted(const Json& record) {
   return it->is_number() && it->get<double>() != 0;
 }
 
-const Json& member(const Json& record, const char* name) {
+const Json& member(const Json& record, const std::string& name) {
   static const Json absent;
   auto it = record.find(name);
   return it == record.end() ? absent : *it;
@@ -40,10 +39,10 @@ int compare_values(const Json& a, const Json& b) {
 
 }  // namespace
 
-int tie_order(const Json& a, const Json& b) {
+int tie_order(const Json& a, const Json& b, const SyncedTable& table) {
   bool a_deleted = is_deleted(a), b_deleted = is_deleted(b);
   if (a_deleted != b_deleted) return a_deleted ? 1 : -1;
-  for (const char* column : SYNC_COLUMNS)
+  for (const std::string& column : table.columns)
     if (int c = compare_values(member(a, column), member(b, column)); c != 0) return c;
   return 0;
 }

@@ -36,7 +36,7 @@ TEST(Insights, EmptyLogMembersAndNulls) {
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
                                             "by_weekday", "by_stake", "by_location", "expenses", "net",
                                             "by_game", "pattern_min_sessions", "by_start_hour", "by_length",
-                                            "by_game_stake", "by_tag"}));
+                                            "by_game_stake", "by_tag", "bankroll_used"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},

@@ -32,9 +32,11 @@ select results_eq(
         from pg_proc p where p.pronamespace = 'varnio'::regnamespace order by 1$$,
     $$values ('varnio.delete_my_account()', true, array['search_path=""']),
              ('varnio.delete_my_data()', true, array['search_path=""']),
+             ('varnio.ledger_entries_guard()', false, array['search_path=""']),
              ('varnio.sessions_guard()', false, array['search_path=""']),
-             ('varnio.sessions_out_of_range()', false, array['search_path=""'])$$,
-    'varnio holds the two deletion functions, security definer, the trigger guard and the report of rows out of range, each with an empty search_path');
+             ('varnio.sessions_out_of_range()', false, array['search_path=""']),
+             ('varnio.wallets_guard()', false, array['search_path=""'])$$,
+    'varnio holds the two deletion functions, security definer, the trigger guards and the report of rows out of range, each with an empty search_path');
 
 select has_index('varnio', 'sessions', 'sessions_pull_idx', array['user_id', 'updated_at', 'uuid'],
                  'an index serves the pull by account, time and uuid');

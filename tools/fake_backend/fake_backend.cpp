@@ -268,16 +268,29 @@ int FakeBackend::live_sessions(const std::string& email) const {
   return static_cast<int>(live.size());
 }
 
-std::vector<Json> FakeBackend::rows() const {
-  std::lock_guard lock(state_->mu);
+namespace {
+// Stored rows with their time stamps in the server's form.
+std::vector<Json> shown_rows(const std::map<std::string, StoredRow>& rows) {
   std::vector<Json> out;
-  for (const auto& [uuid, row] : state_->rows) {
+  for (const auto& [uuid, row] : rows) {
     Json copy = row.values;
     copy["updated_at"] = format_instant_us(row.updated_us);
     copy["received_at"] = format_instant_us(row.received_us);
     out.push_back(std::move(copy));
   }
   return out;
+}
+}  // namespace
+
+std::vector<Json> FakeBackend::rows() const {
+  std::lock_guard lock(state_->mu);
+  return shown_rows(state_->rows);
+}
+
+std::vector<Json> FakeBackend::rows(const std::string& table) const {
+  std::lock_guard lock(state_->mu);
+  auto found = state_->ledger_rows.find(table);
+  return found == state_->ledger_rows.end() ? std::vector<Json>{} : shown_rows(found->second);
 }
 
 void FakeBackend::put_row(const Json& row) {
@@ -302,6 +315,11 @@ void FakeBackend::put_row(const Json& row) {
 void FakeBackend::set_max_rows(int rows) {
   std::lock_guard lock(state_->mu);
   state_->max_rows = rows;
+}
+
+void FakeBackend::set_without_ledger(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_ledger = on;
 }
 
 void FakeBackend::set_without_details(bool on) {

@@ -77,6 +77,8 @@ class FakeBackend {
   // Every stored row of every account, columns in table order, time stamps
   // in the server's "+00:00" form.
   std::vector<Json> rows() const;
+  // The same for one of the ledger's tables ("wallets", "ledger_entries").
+  std::vector<Json> rows(const std::string& table) const;
   // Stores a row as if some device had pushed it, past the schema's guard
   // and checks (so it also stages rows a server without them may hold);
   // needs `uuid` and `user_id`, `updated_at` and `received_at` in any ISO
@@ -93,6 +95,10 @@ class FakeBackend {
   // On: the table is as a server without the value checks has it (any
   // length, any date text, negative amounts...), as older projects are.
   void set_without_checks(bool on);
+  // On: the schema is as a server without the ledger's migration has it: no
+  // wallets or ledger_entries tables (a request to one is answered 404
+  // PGRST205, as PostgREST answers it).
+  void set_without_ledger(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

@@ -51,8 +51,6 @@ bool clock_time(const std::string& text) {
          std::stoi(text.substr(3, 2)) < 60;
 }
 
-bool finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
-
 // The tags column: 1 to 10 tags joined by ", ", each 1 to 30 characters
 // with no comma or control character (C0, DEL, C1) and no space at either end.
 bool tag_list(const std::string& text) {
@@ -72,6 +70,10 @@ bool tag_list(const std::string& text) {
 }
 
 }  // namespace
+
+bool finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+bool server_calendar_date(const std::string& text) { return calendar_date(text); }
+size_t server_char_length(const std::string& text) { return char_length(text); }
 
 std::optional<std::string> violated_check(const StoredRow& row) {
   const Json& v = row.values;
@@ -110,11 +112,17 @@ std::optional<std::string> violated_check(const StoredRow& row) {
 }
 
 int tie_order(const StoredRow& a, const StoredRow& b) {
+  static const std::vector<const char*> fields = {
+      "type",       "buy_in",   "cash_out", "location",    "date",            "hours",   "big_blind",
+      "field_size", "game",     "start_time", "expenses",  "notes",           "small_blind", "straddle",
+      "finish_position", "entries", "addons", "bounties", "tags"};
+  return tie_order_by(a, b, fields);
+}
+
+int tie_order_by(const StoredRow& a, const StoredRow& b, const std::vector<const char*>& fields) {
   bool a_deleted = a.values["deleted"] == true, b_deleted = b.values["deleted"] == true;
   if (a_deleted != b_deleted) return a_deleted ? 1 : -1;
-  for (const char* name : {"type", "buy_in", "cash_out", "location", "date", "hours", "big_blind", "field_size", "game",
-                           "start_time", "expenses", "notes", "small_blind", "straddle", "finish_position", "entries",
-                           "addons", "bounties", "tags"}) {
+  for (const char* name : fields) {
     const Json &x = a.values[name], &y = b.values[name];
     if (x.is_null() || y.is_null()) {
       if (x.is_null() != y.is_null()) return x.is_null() ? -1 : 1;

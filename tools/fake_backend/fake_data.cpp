@@ -1,4 +1,5 @@
 // The fake backend's data API: the `sessions` table of the schema "varnio"
+// and the ledger's `wallets` and `ledger_entries` (fake_ledger_tables.cpp)
 // as PostgREST serves it, with row security (each account sees and writes
 // only its own rows), and the two deletion functions. Error bodies have the
 // PostgREST shape ("code", "details", "hint", "message").
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <functional>
 #include <sstream>
 
 #include "fake_state.hpp"
@@ -47,6 +49,42 @@ const Column* find_column(const FakeBackend::State& state, const std::string& na
 }
 
 namespace {
+
+// One table of the data API as a request sees it: its columns, its rows, its
+// checks and its guard's tie order.
+struct TableView {
+  std::string name;
+  std::vector<const Column*> columns;  // as the API shows the table
+  std::vector<const Column*> stored;   // every column a stored row holds (the sessions' details too)
+  std::map<std::string, StoredRow>* rows;
+  std::function<std::optional<std::string>(const StoredRow&)> violated;
+  std::function<int(const StoredRow&, const StoredRow&)> tie;
+
+  const Column* find(const std::string& column) const {
+    for (const Column* c : columns)
+      if (column == c->name) return c;
+    return nullptr;
+  }
+};
+
+// The table a data API path names ("/rest/v1/<table>"), if the fake has it.
+std::optional<TableView> table_view(FakeBackend::State& s, const std::string& path) {
+  if (path == "/rest/v1/sessions") {
+    TableView view{"sessions", table_columns(s), {}, &s.rows, violated_check, tie_order};
+    for (const Column& column : SESSION_COLUMNS) view.stored.push_back(&column);
+    return view;
+  }
+  for (const LedgerTable& table : ledger_tables()) {
+    if (s.without_ledger || path != "/rest/v1/" + std::string(table.name)) continue;
+    TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
+    for (const Column& column : table.columns) view.columns.push_back(&column);
+    view.stored = view.columns;
+    const std::vector<const char*>* fields = &table.tie_fields;
+    view.tie = [fields](const StoredRow& a, const StoredRow& b) { return tie_order_by(a, b, *fields); };
+    return view;
+  }
+  return std::nullopt;
+}
 
 // A request the fake refuses, with the answer to give.
 struct Refusal {
@@ -240,9 +278,9 @@ int64_t read_count(const std::string& text, const char* what) {
   throw Refusal{400, "PGRST100", std::string("\"failed to parse ") + what + " (" + text + ")\""};
 }
 
-const Column& column_or_refuse(const FakeBackend::State& s, const std::string& name) {
-  const Column* column = find_column(s, name);
-  if (!column) throw Refusal{400, "42703", "column sessions." + name + " does not exist"};
+const Column& column_or_refuse(const TableView& s, const std::string& name) {
+  const Column* column = s.find(name);
+  if (!column) throw Refusal{400, "42703", "column " + s.name + "." + name + " does not exist"};
   return *column;
 }
 
@@ -255,7 +293,7 @@ struct FilterTree {
   std::string filter;
 };
 
-FilterTree read_tree(const FakeBackend::State& s, bool any, const std::string& list) {
+FilterTree read_tree(const TableView& s, bool any, const std::string& list) {
   FilterTree tree;
   tree.any = any;
   for (const std::string& item : list_items(list, list)) {
@@ -282,7 +320,8 @@ bool passes_tree(const StoredRow& row, const FilterTree& tree) {
 }
 
 // `matched`: set to the number of rows the filters keep, before offset and limit.
-Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id, size_t& matched) {
+Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Request& req, const std::string& user_id,
+                 size_t& matched) {
   std::vector<const Column*> columns;
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
@@ -291,13 +330,13 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
 
   for (const auto& [key, value] : req.params) {
     if (key == "or" || key == "and") {
-      trees.push_back(read_tree(s, key == "or", value));
+      trees.push_back(read_tree(t, key == "or", value));
     } else if (key == "select") {
       for (const std::string& name : split(value, ',')) {
         if (name == "*")
-          for (const Column* column : table_columns(s)) columns.push_back(column);
+          for (const Column* column : t.columns) columns.push_back(column);
         else
-          columns.push_back(&column_or_refuse(s, name));
+          columns.push_back(&column_or_refuse(t, name));
       }
     } else if (key == "order") {
       for (const std::string& term : split(value, ',')) {
@@ -306,20 +345,20 @@ Json select_rows(FakeBackend::State& s, const httplib::Request& req, const std::
         bool ascending = parts.size() < 2 || parts[1] == "asc";
         if (parts.size() >= 2 && parts[1] != "asc" && parts[1] != "desc")
           throw Refusal{400, "PGRST100", "\"failed to parse order (" + value + ")\""};
-        order.emplace_back(&column_or_refuse(s, parts[0]), ascending);
+        order.emplace_back(&column_or_refuse(t, parts[0]), ascending);
       }
     } else if (key == "limit") {
       limit = read_count(value, "limit");
     } else if (key == "offset") {
       offset = read_count(value, "offset");
     } else {
-      filters.emplace_back(&column_or_refuse(s, key), value);
+      filters.emplace_back(&column_or_refuse(t, key), value);
     }
   }
-  if (columns.empty()) columns = table_columns(s);
+  if (columns.empty()) columns = t.columns;
 
   std::vector<const StoredRow*> chosen;
-  for (const auto& [uuid, row] : s.rows) {
+  for (const auto& [uuid, row] : *t.rows) {
     if (row.values["user_id"] != user_id) continue;  // row security
     bool keep = true;
     for (const auto& [column, filter] : filters) keep = keep && passes(row, *column, filter);
@@ -376,20 +415,21 @@ constexpr int64_t DAY_US = 86'400'000'000;
 // incoming stamp is not newer (false: skip the row), and sets received_at.
 // For equal stamps the tie order decides; equal contents leave the stored
 // row as it is (received_at included).
-bool guard_row(StoredRow& row, const StoredRow* stored, int64_t now) {
+bool guard_row(const TableView& t, StoredRow& row, const StoredRow* stored, int64_t now) {
   if (row.updated_us > now + DAY_US)
     throw Refusal{400, "23514", "updated_at " + format_instant_us(row.updated_us) +
                                     " is more than 24 hours ahead of the server clock"};
   if (stored && row.updated_us < stored->updated_us) return false;
-  if (stored && row.updated_us == stored->updated_us && tie_order(row, *stored) <= 0) return false;
+  if (stored && row.updated_us == stored->updated_us && t.tie(row, *stored) <= 0) return false;
   row.received_us = now;
   return true;
 }
 
 // The table's CHECK constraints, on a row about to be written (PostgreSQL
 // checks them after the BEFORE triggers).
-void check_row(const StoredRow& row, const std::vector<const Column*>& columns) {
-  std::optional<std::string> violated = violated_check(row);
+void check_row(const TableView& t, const StoredRow& row) {
+  const std::vector<const Column*>& columns = t.columns;
+  std::optional<std::string> violated = t.violated(row);
   if (!violated) return;
   std::string failing;
   for (const Column* column : columns) {
@@ -399,7 +439,7 @@ void check_row(const StoredRow& row, const std::vector<const Column*>& columns) 
                            : value.is_null() ? "null" : value.is_string() ? value.get<std::string>() : value.dump();
     failing += (failing.empty() ? "" : ", ") + text;
   }
-  throw Refusal{400, "23514", "new row for relation \"sessions\" violates check constraint \"" + *violated + "\"",
+  throw Refusal{400, "23514", "new row for relation \"" + t.name + "\" violates check constraint \"" + *violated + "\"",
                 "Failing row contains (" + failing + ")."};
 }
 
@@ -407,7 +447,7 @@ void check_row(const StoredRow& row, const std::vector<const Column*>& columns) 
 // exists: merge-duplicates updates it with the members sent (through the
 // trigger's guard), ignore-duplicates leaves it. The whole batch succeeds or
 // nothing changes. Returns the rows written.
-Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::string& user_id) {
+Json upsert_rows(FakeBackend::State& s, const TableView& t, const httplib::Request& req, const std::string& user_id) {
   Json body;
   try {
     body = Json::parse(req.body);
@@ -441,8 +481,8 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     for (const auto& [key, value] : body[0].items()) names.push_back(key);
   }
   for (const std::string& name : names)
-    if (!find_column(s, name))
-      throw Refusal{400, "PGRST204", "Could not find the '" + name + "' column of 'sessions' in the schema cache"};
+    if (!t.find(name))
+      throw Refusal{400, "PGRST204", "Could not find the '" + name + "' column of '" + t.name + "' in the schema cache"};
   for (const Json& item : body) {
     if (!item.is_object()) throw Refusal{400, "PGRST102", "All object keys must match"};
     if (req.has_param("columns")) continue;
@@ -459,27 +499,30 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
     if (!item.contains("uuid")) coerce(SESSION_COLUMNS[0], nullptr);  // refuses: uuid is the key
     std::string uuid = coerce(SESSION_COLUMNS[0], item["uuid"]).get<std::string>();
 
-    auto existing = staged.count(uuid) ? staged.find(uuid) : s.rows.find(uuid);
-    bool exists = staged.count(uuid) || existing != s.rows.end();
+    auto existing = staged.count(uuid) ? staged.find(uuid) : t.rows->find(uuid);
+    bool exists = staged.count(uuid) || existing != t.rows->end();
     if (exists && !merge && !ignore)
-      throw Refusal{409, "23505", "duplicate key value violates unique constraint \"sessions_pkey\"",
+      throw Refusal{409, "23505", "duplicate key value violates unique constraint \"" + t.name + "_pkey\"",
                     "Key (uuid)=(" + uuid + ") already exists."};
     if (exists && existing->second.values["user_id"] != user_id)
-      throw Refusal{403, "42501", "new row violates row-level security policy (USING expression) for table \"sessions\""};
+      throw Refusal{403, "42501",
+                    "new row violates row-level security policy (USING expression) for table \"" + t.name + "\""};
 
     // The row as proposed for insertion: defaults, then the members sent.
     StoredRow proposed;
     proposed.values = Json::object();
-    for (const Column& column : SESSION_COLUMNS) proposed.values[column.name] = nullptr;
+    for (const Column* column : t.stored) proposed.values[column->name] = nullptr;
+    if (t.find("archived")) proposed.values["archived"] = 0;  // default 0
     proposed.values["user_id"] = user_id;  // default auth.uid()
     proposed.values["deleted"] = false;
     proposed.updated_us = now;  // default now()
     StoredRow row = exists ? existing->second : proposed;
     for (const auto& [key, value] : item.items()) {
-      const Column& column = *find_column(s, key);
+      const Column& column = *t.find(key);
       if (column.kind == ColumnKind::Time) {
         if (value.is_null() && key == "updated_at")
-          throw Refusal{400, "23502", "null value in column \"updated_at\" of relation \"sessions\" violates not-null constraint"};
+          throw Refusal{400, "23502", "null value in column \"updated_at\" of relation \"" + t.name +
+                                          "\" violates not-null constraint"};
         if (value.is_null()) continue;  // received_at: the trigger sets it
         int64_t instant = parse_time_or_refuse(value);
         if (key == "updated_at") proposed.updated_us = row.updated_us = instant;
@@ -488,21 +531,21 @@ Json upsert_rows(FakeBackend::State& s, const httplib::Request& req, const std::
       }
     }
     if (row.values["user_id"] != user_id)
-      throw Refusal{403, "42501", "new row violates row-level security policy for table \"sessions\""};
+      throw Refusal{403, "42501", "new row violates row-level security policy for table \"" + t.name + "\""};
     // The insert trigger sees every proposed row, the update trigger the merged one.
-    guard_row(proposed, nullptr, now);
-    if (!s.without_checks) check_row(proposed, table_columns(s));
-    if (exists && (ignore || !guard_row(row, &existing->second, now))) continue;
+    guard_row(t, proposed, nullptr, now);
+    if (!s.without_checks) check_row(t, proposed);
+    if (exists && (ignore || !guard_row(t, row, &existing->second, now))) continue;
     if (!exists) row = proposed;
-    if (!s.without_checks) check_row(row, table_columns(s));
+    if (!s.without_checks) check_row(t, row);
     if (!staged.count(uuid)) order.push_back(uuid);
     staged[uuid] = std::move(row);
   }
 
   Json shown = Json::array();
-  std::vector<const Column*> all = table_columns(s);
+  const std::vector<const Column*>& all = t.columns;
   for (const std::string& uuid : order) {
-    s.rows[uuid] = staged[uuid];
+    (*t.rows)[uuid] = staged[uuid];
     shown.push_back(show(staged[uuid], all));
   }
   return shown;
@@ -539,10 +582,11 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
     if (!who) return;
     const std::string* user_id = &who->user_id;
 
-    if (req.path == "/rest/v1/sessions") {
+    if (std::optional<TableView> table = table_view(s, req.path)) {
+      const TableView& t = *table;
       if (req.method == "GET") {
         size_t matched = 0;
-        Json rows = select_rows(s, req, *user_id, matched);
+        Json rows = select_rows(s, t, req, *user_id, matched);
         // "Prefer: count=exact|planned|estimated": the count in Content-Range,
         // "first-last/count" ("*/count" for no rows), exact here whichever is asked.
         if (req.get_header_value("Prefer").find("count=") != std::string::npos) {
@@ -555,7 +599,7 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
         return send_json(res, 200, rows);
       }
       if (req.method == "POST") {
-        Json shown = upsert_rows(s, req, *user_id);
+        Json shown = upsert_rows(s, t, req, *user_id);
         if (req.get_header_value("Prefer").find("return=representation") != std::string::npos) {
           // The rows written, with the columns of `select` when given.
           if (req.has_param("select") && req.get_param_value("select") != "*") {
@@ -563,7 +607,7 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
             for (const Json& row : shown) {
               Json picked = Json::object();
               for (const std::string& name : split(req.get_param_value("select"), ','))
-                picked[column_or_refuse(s, name).name] = row[name];
+                picked[column_or_refuse(t, name).name] = row[name];
               chosen.push_back(std::move(picked));
             }
             shown = std::move(chosen);
@@ -574,12 +618,16 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
         return;
       }
       // No DELETE (or anything else) is granted on the table.
-      throw Refusal{403, "42501", "permission denied for table sessions"};
+      throw Refusal{403, "42501", "permission denied for table " + t.name};
     }
     if (req.path == "/rest/v1/rpc/delete_my_data" || req.path == "/rest/v1/rpc/delete_my_account") {
       if (req.method != "POST") throw Refusal{405, "PGRST101", "Only POST is allowed for this function"};
-      for (auto it = s.rows.begin(); it != s.rows.end();)
-        it = it->second.values["user_id"] == *user_id ? s.rows.erase(it) : std::next(it);
+      // Every table's rows of the account: the sessions and the ledger's.
+      std::vector<std::map<std::string, StoredRow>*> tables = {&s.rows};
+      for (auto& [name, rows] : s.ledger_rows) tables.push_back(&rows);
+      for (auto* rows : tables)
+        for (auto it = rows->begin(); it != rows->end();)
+          it = it->second.values["user_id"] == *user_id ? rows->erase(it) : std::next(it);
       if (req.path == "/rest/v1/rpc/delete_my_account") {
         for (auto it = s.users_by_email.begin(); it != s.users_by_email.end();)
           it = it->second.id == *user_id ? s.users_by_email.erase(it) : std::next(it);

@@ -87,6 +87,23 @@ const Column* find_column(const FakeBackend::State& state, const std::string& na
 // Every column of the table as `state` has it, in table order.
 std::vector<const Column*> table_columns(const FakeBackend::State& state);
 
+// The ledger's two tables as the server's migration creates them: their
+// columns in table order, their value checks and the fields their guard's
+// tie order compares.
+struct LedgerTable {
+  const char* name;
+  std::vector<Column> columns;
+  std::optional<std::string> (*violated)(const StoredRow& row);
+  std::vector<const char*> tie_fields;
+};
+const std::vector<LedgerTable>& ledger_tables();
+// Pieces of the server's checks, shared by the tables.
+bool finite_number(const Json& value);
+bool server_calendar_date(const std::string& text);
+size_t server_char_length(const std::string& text);
+// The tie order over `fields`, as tie_order has it over the sessions' fields.
+int tie_order_by(const StoredRow& a, const StoredRow& b, const std::vector<const char*>& fields);
+
 struct FakeBackend::State {
   mutable std::mutex mu;  // guards everything below
   std::condition_variable changed;
@@ -102,9 +119,11 @@ struct FakeBackend::State {
 
   // data
   std::map<std::string, StoredRow> rows;  // by uuid
+  std::map<std::string, std::map<std::string, StoredRow>> ledger_rows;  // by table, then uuid
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
   bool without_checks = false;            // the table before its value checks
+  bool without_ledger = false;            // the schema before the ledger's tables
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;

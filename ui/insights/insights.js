@@ -6,7 +6,8 @@ const insights = (() => {
   const ENOUGH_HOURS = 30, ENOUGH_TOURNAMENTS = 30;
   let serial = 0;
   let data = null;
-  let bankroll = null;  // the setting the risk of ruin was computed with
+  let bankroll = null;  // the bankroll the risk of ruin was computed with
+  let bankrollSource = null;  // "ledger" or "hand_set"
   let filterShown = null;  // the filter the figures were read for
 
   // Whole percents; the ends say "over 99" and "under 1" rather than a certainty the figures cannot give.
@@ -97,7 +98,8 @@ const insights = (() => {
     else if (noBankroll) note = 'Set a bankroll above 0 to see your risk of ruin.';
     else if (ror >= 1 && cash.hourly <= 0) note = 'At a losing rate any bankroll runs out in the end.';
     else if (!isNum(ror)) note = 'No swing in your results to judge by.';
-    else note = 'Chance of losing the bankroll of ' + plain(bankroll) + ' at this win rate and swing.';
+    else note = 'Chance of losing ' + (bankrollSource === 'ledger' ? 'the ledger total of ' : 'the hand-set bankroll of ') +
+      plain(bankroll) + ' at this win rate and swing.';
     if (isNum(ror) && cash.hours < ENOUGH_HOURS) note += ' Fewer than ' + ENOUGH_HOURS + ' hours: not enough data.';
     $('ins-ror-note').textContent = note;
     setFigure('ins-b5', plain(d.bankroll_for_5pct));
@@ -301,7 +303,10 @@ const insights = (() => {
       if (mine !== serial) return;  // a newer load is on its way
       data = result || null;
       filterShown = filter;
-      bankroll = settings && isNum(settings.bankroll) ? settings.bankroll : null;
+      // Once the ledger has entries its total is the bankroll of the risk figures.
+      const used = data && data.bankroll_used;
+      bankroll = used && isNum(used.amount) ? used.amount : settings && isNum(settings.bankroll) ? settings.bankroll : null;
+      bankrollSource = used ? used.source : null;
       render();
     } catch (e) {
       if (mine !== serial) return;

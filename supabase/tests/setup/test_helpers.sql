@@ -119,3 +119,24 @@ as $$
         ('b2', '22222222-2222-4222-8222-222222222222', '2025-03-03T11:00:00Z', 'Cash', 20, 40, 'Online', '2025-03-03'),
         ('c1', '33333333-3333-4333-8333-333333333333', '2025-03-04T12:00:00Z', 'Cash', 10, 10, 'Pub', '2025-03-04');
 $$;
+
+-- A push to one of the ledger's tables, as the data API runs it: the keys of
+-- the first object are the columns, an existing row is updated in those
+-- columns alone, and the answer lists the uuids the server wrote.
+create function tests.push_ledger(target text, body json)
+returns setof text
+language plpgsql
+as $$
+declare
+    names text;
+    updates text;
+begin
+    select string_agg(quote_ident(key), ', '), string_agg(format('%1$I = excluded.%1$I', key), ', ')
+      into names, updates
+      from json_object_keys(body -> 0) as key;
+    return query execute format(
+        'insert into varnio.%1$I (%2$s) select %2$s from json_populate_recordset(null::varnio.%1$I, $1) '
+        'on conflict (uuid) do update set %3$s returning uuid', target, names, updates)
+    using body;
+end;
+$$;

@@ -44,6 +44,7 @@ describe('the views of a small log', () => {
       ['sessions', {cards: false, chart: false, list: true, insights: false, filters: true}],
       ['insights', {cards: false, chart: false, list: false, insights: true, filters: true}],
       ['reports', {cards: false, chart: false, list: false, insights: false, filters: true}],
+      ['bankroll', {cards: false, chart: false, list: false, insights: false, filters: false}],
     ];
     for (const [view, expected] of table) {
       await page.click('#view-tab-' + view);
@@ -51,11 +52,11 @@ describe('the views of a small log', () => {
       assert.equal(await page.getAttribute('#view-tab-' + view, 'aria-selected'), 'true');
     }
     // The arrow keys move along the switch, round from the last to the first.
-    await page.focus('#view-tab-reports');
+    await page.focus('#view-tab-bankroll');
     await page.keyboard.press('ArrowRight');
     assert.equal(await page.getAttribute('#view-tab-overview', 'aria-selected'), 'true');
     await page.keyboard.press('ArrowLeft');
-    assert.equal(await page.getAttribute('#view-tab-reports', 'aria-selected'), 'true');
+    assert.equal(await page.getAttribute('#view-tab-bankroll', 'aria-selected'), 'true');
     // In the Sessions view the list starts within the first screen, above any analysis.
     await page.click('#view-tab-sessions');
     const top = await page.$eval('#list-viewport', (v) => v.getBoundingClientRect().top);

@@ -1,0 +1,214 @@
+#include "store/ledger.hpp"
+
+#include <cmath>
+
+#include "base/clock.hpp"
+#include "base/errors.hpp"
+#include "base/values.hpp"
+#include "store/edit_stamp.hpp"
+#include "store/session_details.hpp"
+#include "store/wallets.hpp"
+
+namespace varnio {
+
+namespace {
+
+const Json& member(const Json& object, const char* name) {
+  static const Json absent;
+  auto it = object.find(name);
+  return it == object.end() ? absent : *it;
+}
+
+bool known_kind(const std::string& kind) {
+  return kind == "deposit" || kind == "withdrawal" || kind == "transfer" || kind == "bonus" || kind == "adjustment";
+}
+
+std::optional<std::string> optional_uuid(const Json& value, const char* what) {
+  if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) return std::nullopt;
+  return read_wallet_uuid(value, what);
+}
+
+// Fails unless the wallet exists and takes new money.
+void check_wallet_open(Connection& conn, const std::string& uuid) {
+  Statement find = conn.prepare("SELECT archived FROM wallets WHERE uuid=? AND deleted=0 LIMIT 1");
+  find.bind(1, uuid);
+  if (!find.step()) throw ValidationError("No such wallet.");
+  if (find.int64(0) != 0) throw ValidationError("The wallet is archived; restore it first.");
+}
+
+void check_wallets(Connection& conn, const LedgerEntryValues& values) {
+  check_wallet_open(conn, values.wallet);
+  if (values.to_wallet) check_wallet_open(conn, *values.to_wallet);
+}
+
+int64_t live_entry_id(Connection& conn, const Json& uuid) {
+  if (!uuid.is_string()) throw ValidationError("Entry must name a ledger entry.");
+  Statement find = conn.prepare("SELECT id FROM ledger_entries WHERE uuid=? AND deleted=0 LIMIT 1");
+  find.bind(1, uuid.get_ref<const std::string&>());
+  if (!find.step()) throw ValidationError("No such ledger entry.");
+  return find.int64(0);
+}
+
+void bind_entry(Statement& statement, const LedgerEntryValues& values) {
+  statement.bind(1, values.kind)
+      .bind(2, values.amount)
+      .bind(3, values.date)
+      .bind(4, values.wallet)
+      .bind(5, values.to_wallet)
+      .bind(6, values.note);
+}
+
+struct EntryFilterSql {
+  std::string where = "deleted=0";
+  std::vector<Json> params;
+};
+
+EntryFilterSql entry_filter(const Json& filter) {
+  EntryFilterSql sql;
+  if (filter.is_null()) return sql;
+  if (!filter.is_object()) throw ValidationError("The filter must be an object.");
+  auto add = [&](const char* name, const char* condition, int uses = 1) {
+    const Json& value = member(filter, name);
+    if (value.is_null() || value == "") return;
+    if (!value.is_string()) throw ValidationError(std::string("The filter's ") + name + " must be text.");
+    sql.where += condition;
+    for (int i = 0; i < uses; ++i) sql.params.push_back(value);
+  };
+  add("wallet", " AND (wallet=? OR to_wallet=?)", 2);
+  add("kind", " AND kind=?");
+  add("start_date", " AND date>=?");
+  add("end_date", " AND date<=?");
+  return sql;
+}
+
+}  // namespace
+
+LedgerEntryValues ledger_entry_values(const Json& fields) {
+  if (!fields.is_object()) throw ValidationError("Expected a ledger entry object.");
+  LedgerEntryValues values;
+  const Json& kind = member(fields, "kind");
+  if (!kind.is_string() || !known_kind(kind.get<std::string>()))
+    throw ValidationError("Kind must be deposit, withdrawal, transfer, bonus or adjustment.");
+  values.kind = kind.get<std::string>();
+  const Json& amount = member(fields, "amount");
+  if (amount.is_null()) throw ValidationError("Amount required.");
+  values.amount = read_number(amount, "Amount") + 0.0;
+  if (!std::isfinite(values.amount)) throw ValidationError("Amount must be a number.");
+  if (values.kind == "adjustment") {
+    if (values.amount == 0) throw ValidationError("An adjustment must not be 0.");
+  } else if (!(values.amount > 0)) {
+    throw ValidationError("Amount must be above 0.");
+  }
+  const Json& date = member(fields, "date");
+  if (!date.is_string() || !is_date_form(date.get_ref<const std::string&>()))
+    throw ValidationError("Date must be a real calendar date written as YYYY-MM-DD.");
+  values.date = date.get<std::string>();
+  values.wallet = read_wallet_uuid(member(fields, "wallet"));
+  values.to_wallet = optional_uuid(member(fields, "to_wallet"), "The transfer's destination");
+  if (values.kind == "transfer") {
+    if (!values.to_wallet) throw ValidationError("A transfer needs the wallet it goes to.");
+    if (*values.to_wallet == values.wallet) throw ValidationError("A transfer goes to another wallet.");
+  } else if (values.to_wallet) {
+    throw ValidationError("Only a transfer names a second wallet.");
+  }
+  const Json& note = member(fields, "note");
+  if (!note.is_null()) {
+    if (!note.is_string()) throw ValidationError("Note must be text.");
+    if (character_count(note.get_ref<const std::string&>()) > MAX_LEDGER_NOTE_CHARACTERS)
+      throw ValidationError("Note must be at most 1,000 characters.");
+    if (!trim(note.get_ref<const std::string&>()).empty()) values.note = note.get<std::string>();
+  }
+  if (values.kind == "adjustment" && !values.note) throw ValidationError("An adjustment needs a note saying why.");
+  return values;
+}
+
+Json ledger_entry_object(const std::string& uuid, const LedgerEntryValues& values) {
+  return Json{{"uuid", uuid},
+              {"kind", values.kind},
+              {"amount", values.amount},
+              {"date", values.date},
+              {"wallet", values.wallet},
+              {"to_wallet", values.to_wallet ? Json(*values.to_wallet) : Json(nullptr)},
+              {"note", values.note ? Json(*values.note) : Json(nullptr)}};
+}
+
+Json get_ledger_entries(const std::string& db_file, const Json& filter, const Json& offset_arg,
+                        const Json& limit_arg) {
+  EntryFilterSql where = entry_filter(filter);
+  int64_t offset = offset_arg.is_null() ? 0 : read_integer(offset_arg, "Offset");
+  int64_t limit = limit_arg.is_null() ? 100 : read_integer(limit_arg, "Limit");
+  if (offset < 0) throw ValidationError("Offset must not be negative.");
+  if (limit < 1 || limit > MAX_LEDGER_PAGE_LIMIT) throw ValidationError("Limit must be from 1 to 1000.");
+  Connection conn = get_conn(db_file);
+  auto bind_where = [&](Statement& statement) {
+    int index = 1;
+    for (const Json& param : where.params) statement.bind_json(index++, param);
+    return index;
+  };
+  Statement count = conn.prepare("SELECT COUNT(*) FROM ledger_entries WHERE " + where.where);
+  bind_where(count);
+  count.step();
+  Statement rows = conn.prepare("SELECT uuid, kind, amount, date, wallet, to_wallet, note FROM ledger_entries WHERE " +
+                                where.where + " ORDER BY date DESC, id DESC LIMIT ? OFFSET ?");
+  int next = bind_where(rows);
+  rows.bind(next, limit).bind(next + 1, offset);
+  Json entries = Json::array();
+  int64_t unreadable = 0;
+  Json message = nullptr;
+  while (rows.step()) {
+    Json fields = {{"kind", rows.json(1)}, {"amount", rows.json(2)},    {"date", rows.json(3)},
+                   {"wallet", rows.json(4)}, {"to_wallet", rows.json(5)}, {"note", rows.json(6)}};
+    try {
+      entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(fields)));
+    } catch (const ValidationError& e) {
+      if (unreadable++ == 0) message = "A ledger entry was skipped: " + std::string(e.what());
+    }
+  }
+  return Json{{"total", count.int64(0)},
+              {"entries", std::move(entries)},
+              {"unreadable", unreadable},
+              {"unreadable_message", message}};
+}
+
+Json add_ledger_entry(const std::string& db_file, const Json& fields) {
+  LedgerEntryValues values = ledger_entry_values(fields);
+  Connection conn = get_conn(db_file);
+  check_wallets(conn, values);
+  std::string uuid = new_uuid();
+  Statement insert = conn.prepare(
+      "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
+      "VALUES(?,?,?,?,?,?,?,?,0)");
+  bind_entry(insert, values);
+  insert.bind(7, uuid).bind(8, now_iso()).run();
+  conn.commit();
+  return ledger_entry_object(uuid, values);
+}
+
+void update_ledger_entry(const std::string& db_file, const Json& uuid, const Json& fields) {
+  LedgerEntryValues values = ledger_entry_values(fields);
+  Connection conn = get_conn(db_file);
+  int64_t id = live_entry_id(conn, uuid);
+  check_wallets(conn, values);
+  Statement update = conn.prepare(
+      "UPDATE ledger_entries SET kind=?, amount=?, date=?, wallet=?, to_wallet=?, note=?, updated_at=? WHERE id=?");
+  bind_entry(update, values);
+  update.bind(7, edit_stamp_of(conn, "ledger_entries", id)).bind(8, id).run();
+  conn.commit();
+}
+
+void delete_ledger_entry(const std::string& db_file, const Json& uuid) {
+  Connection conn = get_conn(db_file);
+  int64_t id = live_entry_id(conn, uuid);
+  conn.prepare("UPDATE ledger_entries SET deleted=1, updated_at=? WHERE id=?")
+      .bind(1, edit_stamp_of(conn, "ledger_entries", id))
+      .bind(2, id)
+      .run();
+  conn.commit();
+}
+
+bool ledger_has_entries(Connection& conn) {
+  Statement any = conn.prepare("SELECT 1 FROM ledger_entries WHERE deleted=0 LIMIT 1");
+  return any.step();
+}
+
+}  // namespace varnio

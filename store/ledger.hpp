@@ -1,0 +1,53 @@
+#pragma once
+// Ledger entries: money moved into, out of or between wallets. Each is a
+// synced record named by its uuid:
+//   deposit     money put into a wallet            (amount > 0)
+//   withdrawal  money taken out of a wallet        (amount > 0)
+//   transfer    from `wallet` to `to_wallet`, one entry (amount > 0)
+//   bonus       bonus or rakeback credited         (amount > 0)
+//   adjustment  a correction, signed (amount != 0), with a required note
+#include <optional>
+#include <string>
+
+#include "base/json.hpp"
+#include "store/db.hpp"
+
+namespace varnio {
+
+constexpr size_t MAX_LEDGER_NOTE_CHARACTERS = 1000;
+constexpr int64_t MAX_LEDGER_PAGE_LIMIT = 1000;
+
+struct LedgerEntryValues {
+  std::string kind;
+  double amount = 0;
+  std::string date;                      // YYYY-MM-DD, as session dates are
+  std::string wallet;                    // uuid of the wallet the entry belongs to (the source of a transfer)
+  std::optional<std::string> to_wallet;  // uuid of a transfer's destination; none for other kinds
+  std::optional<std::string> note;       // up to 1,000 characters
+};
+
+// The reading rules of an entry (writes, rows read back, rows pulled); they
+// do not look at whether the wallets exist. Throws ValidationError.
+LedgerEntryValues ledger_entry_values(const Json& fields);
+
+// {"uuid", "kind", "amount", "date", "wallet", "to_wallet", "note"}.
+Json ledger_entry_object(const std::string& uuid, const LedgerEntryValues& values);
+
+// One stretch of the entries in `filter`, newest first:
+// {"total": entries in the filter, "entries": at most `limit` from `offset`,
+//  "unreadable": rows of the stretch skipped because they fail the reading
+//  rules, "unreadable_message": why the first was, or null}.
+// The filter (null for all) may hold "wallet" (a uuid: entries from or to
+// it), "kind", "start_date" and "end_date" (inclusive).
+Json get_ledger_entries(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit);
+
+// The writes commit once and throw on failure. The wallets an entry names
+// must exist and, for a new or changed entry, must not be archived.
+Json add_ledger_entry(const std::string& db_file, const Json& fields);  // the new entry
+void update_ledger_entry(const std::string& db_file, const Json& uuid, const Json& fields);
+void delete_ledger_entry(const std::string& db_file, const Json& uuid);
+
+// True when the log holds a live entry.
+bool ledger_has_entries(Connection& conn);
+
+}  // namespace varnio

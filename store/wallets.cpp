@@ -1,0 +1,180 @@
+#include "store/wallets.hpp"
+
+#include "base/clock.hpp"
+#include "base/errors.hpp"
+#include "base/values.hpp"
+#include "store/edit_stamp.hpp"
+#include "store/session_details.hpp"
+
+namespace varnio {
+
+namespace {
+
+const Json& member(const Json& object, const char* name) {
+  static const Json absent;
+  auto it = object.find(name);
+  return it == object.end() ? absent : *it;
+}
+
+bool read_archived(const Json& value) {
+  if (value.is_null()) return false;
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer() && (value.get<int64_t>() == 0 || value.get<int64_t>() == 1)) return value.get<int64_t>() == 1;
+  throw ValidationError("Archived must be true or false.");
+}
+
+// Fails when another live wallet than `self` (0: none) has `name`.
+void check_name_free(Connection& conn, const std::string& name, int64_t self) {
+  Statement same = conn.prepare(
+      "SELECT 1 FROM wallets WHERE deleted=0 AND archived=0 AND lower(name)=lower(?) AND id<>? LIMIT 1");
+  same.bind(1, name).bind(2, self);
+  if (same.step()) throw ValidationError("A wallet named \"" + name + "\" already exists.");
+}
+
+WalletValues stored_wallet(const Statement& row, int first) {
+  Json fields = {{"name", row.json(first)},
+                 {"kind", row.json(first + 1)},
+                 {"currency", row.json(first + 2)},
+                 {"archived", row.json(first + 3)}};
+  return wallet_values(fields);
+}
+
+}  // namespace
+
+WalletValues wallet_values(const Json& fields) {
+  if (!fields.is_object()) throw ValidationError("Expected a wallet object.");
+  WalletValues values;
+  const Json& name = member(fields, "name");
+  if (!name.is_null() && !name.is_string()) throw ValidationError("Wallet name must be text.");
+  values.name = name.is_string() ? std::string(trim(name.get_ref<const std::string&>())) : "";
+  if (values.name.empty()) throw ValidationError("Wallet name required.");
+  if (character_count(values.name) > MAX_WALLET_NAME_CHARACTERS)
+    throw ValidationError("Wallet name must be at most 60 characters.");
+  const Json& kind = member(fields, "kind");
+  if (!kind.is_string() || (kind != "cash" && kind != "online" && kind != "other"))
+    throw ValidationError("Wallet kind must be cash, online or other.");
+  values.kind = kind.get<std::string>();
+  const Json& currency = member(fields, "currency");
+  if (!currency.is_null()) {
+    if (!currency.is_string()) throw ValidationError("Currency must be text.");
+    std::string label(trim(currency.get_ref<const std::string&>()));
+    if (character_count(label) > MAX_CURRENCY_CHARACTERS)
+      throw ValidationError("Currency must be at most 10 characters.");
+    if (!label.empty()) values.currency = label;
+  }
+  values.archived = read_archived(member(fields, "archived"));
+  return values;
+}
+
+Json wallet_object(const std::string& uuid, const WalletValues& values) {
+  return Json{{"uuid", uuid},
+              {"name", values.name},
+              {"kind", values.kind},
+              {"currency", values.currency ? Json(*values.currency) : Json(nullptr)},
+              {"archived", values.archived}};
+}
+
+std::string read_wallet_uuid(const Json& uuid, const char* what) {
+  if (!uuid.is_string() || uuid.get_ref<const std::string&>().empty())
+    throw ValidationError(std::string(what) + " must name a wallet.");
+  return uuid.get<std::string>();
+}
+
+int64_t live_wallet_id(Connection& conn, const std::string& uuid) {
+  Statement find = conn.prepare("SELECT id FROM wallets WHERE uuid=? AND deleted=0 LIMIT 1");
+  find.bind(1, uuid);
+  if (!find.step()) throw ValidationError("No such wallet.");
+  return find.int64(0);
+}
+
+Json get_wallets(const std::string& db_file) {
+  Connection conn = get_conn(db_file);
+  return wallets_in(conn);
+}
+
+Json wallets_in(Connection& conn) {
+  Statement rows = conn.prepare(
+      "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), id");
+  Json wallets = Json::array();
+  int64_t unreadable = 0;
+  Json message = nullptr;
+  while (rows.step()) {
+    try {
+      wallets.push_back(wallet_object(rows.text(0), stored_wallet(rows, 1)));
+    } catch (const ValidationError& e) {
+      if (unreadable++ == 0) message = "A wallet was skipped: " + std::string(e.what());
+    }
+  }
+  return Json{{"wallets", std::move(wallets)}, {"unreadable", unreadable}, {"unreadable_message", message}};
+}
+
+Json add_wallet(const std::string& db_file, const Json& fields) {
+  WalletValues values = wallet_values(fields);
+  Connection conn = get_conn(db_file);
+  if (!values.archived) check_name_free(conn, values.name, 0);
+  std::string uuid = new_uuid();
+  conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) VALUES(?,?,?,?,?,?,0)")
+      .bind(1, values.name)
+      .bind(2, values.kind)
+      .bind(3, values.currency)
+      .bind(4, values.archived ? 1 : 0)
+      .bind(5, uuid)
+      .bind(6, now_iso())
+      .run();
+  conn.commit();
+  return wallet_object(uuid, values);
+}
+
+void update_wallet(const std::string& db_file, const Json& uuid_arg, const Json& fields) {
+  WalletValues values = wallet_values(fields);
+  std::string uuid = read_wallet_uuid(uuid_arg);
+  Connection conn = get_conn(db_file);
+  int64_t id = live_wallet_id(conn, uuid);
+  if (!values.archived) check_name_free(conn, values.name, id);
+  conn.prepare("UPDATE wallets SET name=?, kind=?, currency=?, archived=?, updated_at=? WHERE id=?")
+      .bind(1, values.name)
+      .bind(2, values.kind)
+      .bind(3, values.currency)
+      .bind(4, values.archived ? 1 : 0)
+      .bind(5, edit_stamp_of(conn, "wallets", id))
+      .bind(6, id)
+      .run();
+  conn.commit();
+}
+
+void set_wallet_archived(const std::string& db_file, const Json& uuid_arg, const Json& archived_arg) {
+  std::string uuid = read_wallet_uuid(uuid_arg);
+  bool archived = archived_arg.is_null() ? true : read_archived(archived_arg);
+  Connection conn = get_conn(db_file);
+  int64_t id = live_wallet_id(conn, uuid);
+  if (!archived) {
+    Statement name = conn.prepare("SELECT name FROM wallets WHERE id=?");
+    name.bind(1, id);
+    name.step();
+    check_name_free(conn, name.text(0), id);
+  }
+  conn.prepare("UPDATE wallets SET archived=?, updated_at=? WHERE id=?")
+      .bind(1, archived ? 1 : 0)
+      .bind(2, edit_stamp_of(conn, "wallets", id))
+      .bind(3, id)
+      .run();
+  conn.commit();
+}
+
+void delete_wallet(const std::string& db_file, const Json& uuid_arg) {
+  std::string uuid = read_wallet_uuid(uuid_arg);
+  Connection conn = get_conn(db_file);
+  int64_t id = live_wallet_id(conn, uuid);
+  Statement used =
+      conn.prepare("SELECT 1 FROM ledger_entries WHERE deleted=0 AND (wallet=?1 OR to_wallet=?1) LIMIT 1");
+  used.bind(1, uuid);
+  if (used.step()) throw ValidationError("This wallet is in use; archive it instead.");
+  used.reset();
+  conn.prepare("UPDATE wallets SET deleted=1, updated_at=? WHERE id=?")
+      .bind(1, edit_stamp_of(conn, "wallets", id))
+      .bind(2, id)
+      .run();
+  conn.commit();
+}
+
+}  // namespace varnio

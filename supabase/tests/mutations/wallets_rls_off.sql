@@ -1,0 +1,2 @@
+-- Row level security switched off for the wallets.
+alter table varnio.wallets disable row level security;

@@ -1,0 +1,15 @@
+#pragma once
+// The reading rules a wallet or a ledger entry from the server must pass
+// before the pull applies it: the rules of the local writes (store/wallets,
+// store/ledger) and the exact JSON forms of the server's columns.
+#include <optional>
+#include <string>
+
+#include "base/json.hpp"
+
+namespace varnio {
+
+std::optional<std::string> pulled_wallet_problem(const Json& row);
+std::optional<std::string> pulled_ledger_entry_problem(const Json& row);
+
+}  // namespace varnio

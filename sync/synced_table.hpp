@@ -1,0 +1,50 @@
+#pragma once
+// What the sync engine needs to know about one table it keeps in step: the
+// server's table and the local one, the fields that travel (in the order the
+// tie rule compares them), which of them the local table declares NOT NULL,
+// the reading rules a server row must pass before it is applied, and the
+// settings that hold the table's own watermarks. The pull, the apply and the
+// push are written once against this description and run once per table.
+//
+// Every synced table has the same bookkeeping beside its fields: uuid,
+// updated_at, deleted and synced_at locally; user_id and received_at on the
+// server.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.hpp"
+
+namespace varnio {
+
+struct SyncedTable {
+  std::string server_table;
+  std::string local_table;
+  // The synced fields, in the tie rule's order (the server's column order).
+  std::vector<std::string> columns;
+  // The fields among `columns` that must not be null locally.
+  std::vector<std::string> required;
+  // Why a server row cannot be applied, in words for the user; nullopt when
+  // it can. Called with the whole row as the server sent it.
+  std::optional<std::string> (*row_problem)(const Json& row);
+  // The setting holding the pull's watermark (newest received_at seen).
+  const char* received_at_key;
+  // The setting holding the newest updated_at pulled, or nullptr. Only the
+  // sessions keep it, for older versions of the program that pull by it.
+  const char* pulled_at_key;
+  // The setting holding where a pull stopped at its page limit goes on.
+  const char* resume_key;
+
+  bool is_required(const std::string& column) const;
+};
+
+// The session records: the first synced table.
+const SyncedTable& sessions_table();
+// The ledger's wallets and entries.
+const SyncedTable& wallets_table();
+const SyncedTable& ledger_entries_table();
+
+// Every synced table, in the order a cycle pulls and pushes them.
+const std::vector<const SyncedTable*>& synced_tables();
+
+}  // namespace varnio

@@ -1,0 +1,247 @@
+// The ledger travels between two devices of one account through the fake
+// backend as the sessions do: wallets and entries converge, edits and
+// tombstones travel, the server refuses what its checks refuse, and the
+// account's deletion takes the ledger with it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "fake_backend.hpp"
+#include "store/db.hpp"
+#include "tests/support/sync_devices.hpp"
+
+namespace varnio {
+namespace {
+
+using fake::FakeBackend;
+using testing::quick_config;
+using testing::SyncDevice;
+
+class LedgerSync : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fb.start();
+    fb.create_user("a@b.c", "pw");
+  }
+  std::unique_ptr<SyncDevice> device() {
+    auto d = std::make_unique<SyncDevice>(quick_config(fb));
+    d->sign_in("a@b.c");
+    return d;
+  }
+  static Json run_ok(SyncDevice& d) {
+    Json result = d.sync->run();
+    EXPECT_EQ(result["ok"], true) << result.dump();
+    return result;
+  }
+  static Json ok(SyncDevice& d, const std::string& op, Json args) {
+    Json result = d.call(op, std::move(args));
+    EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
+    return result;
+  }
+  // What a device's ledger adds up to, as the page reads it.
+  static Json ledger_of(SyncDevice& d) {
+    Json balances = d.call("get_balances");
+    Json entries = d.call("get_ledger_entries", Json::array({nullptr, 0, 1000}));
+    return Json{{"wallets", d.call("get_wallets")["wallets"]},
+                {"entries", entries["entries"]},
+                {"total", balances["total"]},
+                {"wallet_balances", balances["wallets"]}};
+  }
+  FakeBackend fb;
+};
+
+TEST_F(LedgerSync, WalletsEntriesEditsAndTombstonesConverge) {
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}, {"currency", "USD"}}}))
+                          ["wallet"]["uuid"];
+  std::string cage = ok(*a, "add_wallet", Json::array({{{"name", "Cage"}, {"kind", "cash"}}}))["wallet"]["uuid"];
+  std::string deposit = ok(*a, "add_ledger_entry",
+                           Json::array({{{"kind", "deposit"}, {"amount", 500}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                            ["entry"]["uuid"];
+  std::string transfer =
+      ok(*a, "add_ledger_entry",
+         Json::array({{{"kind", "transfer"}, {"amount", 120}, {"date", "2024-05-02"}, {"wallet", stars}, {"to_wallet", cage}}}))
+          ["entry"]["uuid"];
+  run_ok(*a);
+  EXPECT_EQ(fb.rows("wallets").size(), 2u);
+  EXPECT_EQ(fb.rows("ledger_entries").size(), 2u);
+  EXPECT_EQ(a->pending(), 0) << "the ledger's records are counted and marked like the sessions";
+
+  Json pulled = run_ok(*b);
+  EXPECT_EQ(pulled["applied"], 4);
+  EXPECT_EQ(ledger_of(*b), ledger_of(*a));
+  EXPECT_EQ(ledger_of(*b)["total"], 500.0);
+
+  // Edits on B, and a tombstone: the deposit grows, the transfer goes, Cage is archived.
+  ok(*b, "update_ledger_entry",
+     Json::array({deposit, {{"kind", "deposit"}, {"amount", 700}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  ok(*b, "delete_ledger_entry", Json::array({transfer}));
+  ok(*b, "archive_wallet", Json::array({cage, true}));
+  EXPECT_EQ(b->pending(), 3);
+  run_ok(*b);
+  run_ok(*a);
+  EXPECT_EQ(ledger_of(*a), ledger_of(*b));
+  Json a_ledger = ledger_of(*a);
+  EXPECT_EQ(a_ledger["entries"].size(), 1u);
+  EXPECT_EQ(a_ledger["total"], 700.0);
+  EXPECT_EQ(a_ledger["wallets"][1]["archived"], true);
+  for (const Json& row : fb.rows("ledger_entries"))
+    if (row["uuid"] == transfer) EXPECT_EQ(row["deleted"], true) << "the server keeps the tombstone";
+  EXPECT_EQ(a->pending(), 0);
+  EXPECT_EQ(b->pending(), 0);
+
+  // Each table keeps its own watermark: nothing comes again to a device that has it all.
+  Json again = run_ok(*a);
+  EXPECT_EQ(again["applied"], 0);
+}
+
+TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  ok(*a, "add_ledger_entry",
+     Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  std::string bad = ok(*a, "add_ledger_entry",
+                       Json::array({{{"kind", "bonus"}, {"amount", 5}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                        ["entry"]["uuid"];
+  {
+    // Another program wrote an amount the server's check refuses.
+    Connection conn(a->db_file);
+    conn.prepare("UPDATE ledger_entries SET amount=-5 WHERE uuid=?").bind(1, bad).run();
+    conn.commit();
+  }
+  Json result = a->sync->run();
+  EXPECT_EQ(result["ok"], true) << result.dump();
+  EXPECT_EQ(result["refused"], 1);
+  EXPECT_NE(result["refused_message"].get<std::string>().find("ledger_entries_amount_fits_the_kind"), std::string::npos)
+      << result.dump();
+  EXPECT_EQ(fb.rows("ledger_entries").size(), 1u) << "the good entry went";
+  EXPECT_EQ(fb.rows("wallets").size(), 1u);
+}
+
+TEST_F(LedgerSync, APulledRowThatBreaksTheReadingRulesIsNotAppliedAndSaysWhy) {
+  // A server without the value checks holds what another program pushed.
+  fb.set_without_checks(true);
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  std::string good = ok(*a, "add_ledger_entry",
+                        Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                         ["entry"]["uuid"];
+  std::string bad = ok(*a, "add_ledger_entry",
+                       Json::array({{{"kind", "bonus"}, {"amount", 5}, {"date", "2024-05-01"}, {"wallet", stars}}}))
+                        ["entry"]["uuid"];
+  {
+    Connection conn(a->db_file);
+    conn.prepare("UPDATE ledger_entries SET amount=-5 WHERE uuid=?").bind(1, bad).run();
+    conn.commit();
+  }
+  run_ok(*a);
+  Json pulled = run_ok(*b);
+  EXPECT_EQ(pulled["unreadable"], 1);
+  EXPECT_NE(pulled["unreadable_message"].get<std::string>().find(bad), std::string::npos) << pulled.dump();
+  EXPECT_NE(pulled["unreadable_message"].get<std::string>().find("above 0"), std::string::npos) << pulled.dump();
+  Json entries = b->call("get_ledger_entries", Json::array({nullptr, 0, 10}));
+  ASSERT_EQ(entries["total"], 1);
+  EXPECT_EQ(entries["entries"][0]["uuid"], good);
+}
+
+TEST_F(LedgerSync, AServerWithoutTheLedgersTablesStillSyncsTheSessions) {
+  fb.set_without_ledger(true);
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  a->add("Cash", 10, 25);
+  Json result = run_ok(*a);
+  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["missing_tables"], Json::array({"wallets", "ledger_entries"}));
+  EXPECT_EQ(a->pending(), 1) << "the wallet waits for the server's tables";
+  EXPECT_EQ(run_ok(*b)["applied"], 1);
+  EXPECT_EQ(b->records().size(), 1u);
+
+  // Once the project has the migration, the wallet goes with the next cycle.
+  fb.set_without_ledger(false);
+  result = run_ok(*a);
+  EXPECT_EQ(result["missing_tables"], Json::array());
+  EXPECT_EQ(a->pending(), 0);
+  run_ok(*b);
+  EXPECT_EQ(b->call("get_wallets")["wallets"][0]["uuid"], stars);
+}
+
+// More sessions and more entries than one page, all received within the
+// same second: a cycle limited to one page per table stops every table part
+// way, and each goes on from its own last key. (A key shared by the tables
+// would send one table's pull on after another table's record, or start it
+// again from the watermark, whose rewind fetches the same second again.)
+TEST_F(LedgerSync, EachTableGoesOnFromWhereItsOwnPullStopped) {
+  const int count = Sync::PAGE + 20;
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  for (int i = 0; i < count; ++i) {
+    a->add("Cash", 10, 25);
+    ok(*a, "add_ledger_entry",
+       Json::array({{{"kind", "deposit"}, {"amount", i + 1}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  }
+  run_ok(*a);
+  ASSERT_EQ(fb.rows("ledger_entries").size(), static_cast<size_t>(count));
+  const Json total = a->call("get_balances")["total"];
+  auto entries_of = [](SyncDevice& d) {
+    return d.call("get_ledger_entries", Json::array({nullptr, 0, 1000}))["entries"].size();
+  };
+  const char* const resume_keys[] = {"sync_pull_resume", "sync_wallets_pull_resume",
+                                     "sync_ledger_entries_pull_resume"};
+
+  auto b = device();
+  b->sync->max_pull_pages_ = 1;
+  Json first = run_ok(*b);
+  EXPECT_EQ(first["more"], true);
+  EXPECT_EQ(first["pulled"], 2 * Sync::PAGE + 1) << "a page of sessions, the wallet, a page of entries";
+  std::set<std::string> saved;
+  for (const char* key : resume_keys) {
+    std::optional<std::string> resume = b->setting(key);
+    ASSERT_TRUE(resume.has_value()) << key << ": each table stopped at the limit";
+    saved.insert(*resume);
+  }
+  EXPECT_EQ(saved.size(), 3u) << "each table keeps the key of its own last record";
+
+  // The second cycle goes on after those keys: the rest of each table comes,
+  // and nothing of the first page again.
+  Json second = run_ok(*b);
+  EXPECT_EQ(second["pulled"], 2 * (count - Sync::PAGE));
+  EXPECT_EQ(second["applied"], 2 * (count - Sync::PAGE));
+  EXPECT_EQ(b->records().size(), static_cast<size_t>(count));
+  EXPECT_EQ(entries_of(*b), static_cast<size_t>(count));
+  EXPECT_EQ(b->call("get_balances")["total"], total);
+
+  // One sync_now on a fresh device runs cycles until every table is done.
+  auto c = device();
+  c->sync->max_pull_pages_ = 1;
+  Json all = c->call("sync_now");
+  ASSERT_EQ(all["ok"], true) << all.dump();
+  EXPECT_EQ(all["more"], false);
+  EXPECT_GE(all["cycles"], 2);
+  EXPECT_EQ(c->records().size(), static_cast<size_t>(count));
+  EXPECT_EQ(entries_of(*c), static_cast<size_t>(count));
+  EXPECT_EQ(c->call("get_balances")["total"], total);
+  for (const char* key : resume_keys) EXPECT_EQ(c->setting(key), std::nullopt) << key;
+}
+
+TEST_F(LedgerSync, DeletingTheAccountsDataTakesTheLedgerToo) {
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  ok(*a, "add_ledger_entry",
+     Json::array({{{"kind", "deposit"}, {"amount", 50}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  a->add("Cash", 10, 20);
+  run_ok(*a);
+  ASSERT_EQ(fb.rows("wallets").size(), 1u);
+  Json deleted = a->call("auth_delete_data");
+  ASSERT_EQ(deleted["ok"], true) << deleted.dump();
+  EXPECT_TRUE(fb.rows().empty());
+  EXPECT_TRUE(fb.rows("wallets").empty());
+  EXPECT_TRUE(fb.rows("ledger_entries").empty());
+  // And the local copy goes with it, as the sessions do.
+  EXPECT_TRUE(a->call("get_wallets")["wallets"].empty());
+  EXPECT_EQ(a->call("get_ledger_entries", Json::array({nullptr, 0, 10}))["total"], 0);
+}
+
+}  // namespace
+}  // namespace varnio

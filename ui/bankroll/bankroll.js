@@ -1,0 +1,294 @@
+// ---------- bankroll ----------
+// The Bankroll view: a card per wallet and the total (get_balances), the
+// balance over time with deposits and withdrawals marked (get_balance_series,
+// reduced to the chart's width by the program), the ledger a page at a time
+// (get_ledger_entries), and the dialogs that add and edit wallets and entries.
+// While the ledger is empty and a bankroll is set by hand, the view offers
+// to start the ledger with it as one opening deposit.
+const bankroll = (() => {
+  const PAGE = 50;
+  const KINDS = {deposit: 'Deposit', withdrawal: 'Withdrawal', transfer: 'Transfer', bonus: 'Bonus / rakeback',
+    adjustment: 'Adjustment'};
+  const WALLET_KINDS = {cash: 'Cash', online: 'Online', other: 'Other'};
+  let wallets = [];
+  let byUuid = new Map();
+  let offset = 0;
+  let total = 0;
+  let settings = null;
+  let editingWallet = null;
+  let editingEntry = null;
+  let serial = 0;
+
+  const nameOf = (uuid) => (byUuid.has(uuid) ? byUuid.get(uuid).name : 'Unknown wallet');
+  const withCurrency = (text, wallet) => (wallet && wallet.currency ? text + ' ' + wallet.currency : text);
+  const listFilter = () => {
+    const f = {};
+    if ($('ledger-filter-wallet').value) f.wallet = $('ledger-filter-wallet').value;
+    if ($('ledger-filter-kind').value) f.kind = $('ledger-filter-kind').value;
+    return Object.keys(f).length ? f : null;
+  };
+
+  function fillKinds() {
+    $('ledger-filter-kind').append(...Object.entries(KINDS).map(([value, label]) => el('option', {text: label, attrs: {value}})));
+  }
+
+  function card(title, balance, sub, cls, wallet) {
+    const node = el(wallet ? 'button' : 'div', {cls: 'wallet-card ' + cls, attrs: wallet ? {type: 'button', 'data-wallet': wallet.uuid} : {}}, [
+      el('h3', {text: title, title}),
+      el('div', {cls: 'big num', text: withCurrency(signed(balance), wallet)}),
+      el('div', {cls: 'sub', text: sub, title: sub}),
+    ]);
+    tone(node.querySelector('.big'), balance);
+    if (wallet) node.addEventListener('click', () => openWallet(wallet));
+    return node;
+  }
+
+  function renderCards(b) {
+    const cards = [card('Total', b.total, b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets', 'total')];
+    for (const w of b.wallets) {
+      const sub = [WALLET_KINDS[w.kind] || w.kind, w.archived ? 'archived' : '', b.default_wallet === w.uuid ? 'sessions' : '']
+        .filter(Boolean).join(' · ');
+      cards.push(card(w.name, w.balance, sub, w.archived ? 'archived' : '', w));
+    }
+    const u = b.unassigned || {};
+    if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
+    $('ledger-cards').replaceChildren(...cards);
+  }
+
+  // Drawn at the chart's own pixel width (the width the series was reduced
+  // for), so that the marks stay round.
+  function renderChart(series, columns) {
+    const width = columns, height = 220, pad = {l: 56, r: 10, t: 12, b: 18};
+    const points = series.points || [];
+    const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img', 'aria-label': 'Balance over time'});
+    $('ledger-chart-caption').textContent = series.count ? grouped.format(series.count) + (series.count === 1 ? ' day' : ' days') : '';
+    if (!points.length) {
+      $('ledger-chart').replaceChildren(el('div', {cls: 'empty muted', text: 'The balance shows here once the ledger or the log has something in it.'}));
+      return;
+    }
+    const values = points.map((p) => p.balance);
+    const hi = Math.max(0, ...values), lo = Math.min(0, ...values), span = hi - lo || 1;
+    const last = Math.max(1, series.count - 1);
+    const x = (p) => pad.l + (p.index / last) * (width - pad.l - pad.r);
+    const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
+    const label = (text, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 13}, text));
+    label(compact(hi), y(hi));
+    if (lo < 0) label(compact(lo), y(lo));
+    root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: y(0), y2: y(0), stroke: '#7D8BA7', 'stroke-dasharray': '4 4'}));
+    root.append(svg('polyline', {points: points.map((p) => x(p) + ',' + y(p.balance)).join(' '), fill: 'none', stroke: '#4C8DFF',
+      'stroke-width': 2}));
+    for (const p of points) {
+      if (p.deposits > 0) root.append(svg('circle', {class: 'mark-deposit', cx: x(p), cy: y(p.balance), r: 4, fill: '#2FBF84'}));
+      if (p.withdrawals > 0) root.append(svg('circle', {class: 'mark-withdrawal', cx: x(p), cy: y(p.balance), r: 4, fill: '#E5534B'}));
+    }
+    $('ledger-chart').replaceChildren(root);
+  }
+
+  function entryAmount(e) {
+    if (e.kind === 'withdrawal') return [signed(-e.amount), -e.amount];
+    if (e.kind === 'transfer') return [plain(e.amount), null];
+    return [signed(e.amount), e.amount];
+  }
+
+  function renderList(page) {
+    total = page.total;
+    const rows = page.entries.map((e) => {
+      const [text, value] = entryAmount(e);
+      const where = e.kind === 'transfer' ? nameOf(e.wallet) + ' → ' + nameOf(e.to_wallet) : nameOf(e.wallet);
+      const amountCell = el('td', {cls: 'r num', text: withCurrency(text, byUuid.get(e.wallet))});
+      tone(amountCell, value);
+      const row = el('tr', {attrs: {'data-entry': e.uuid}}, [el('td', {text: shortDate(e.date)}), el('td', {text: KINDS[e.kind] || e.kind}),
+        el('td', {text: where, title: where}), el('td', {text: e.note || '', title: e.note || ''}), amountCell]);
+      row.addEventListener('click', () => openEntry(e));
+      return row;
+    });
+    $('ledger-table').querySelector('tbody').replaceChildren(...rows);
+    show($('ledger-empty'), total === 0);
+    const end = Math.min(total, offset + page.entries.length);
+    $('ledger-range').textContent = total ? grouped.format(offset + 1) + '–' + grouped.format(end) + ' of ' + grouped.format(total) : '';
+    $('ledger-prev').disabled = offset === 0;
+    $('ledger-next').disabled = end >= total;
+    if (page.unreadable) $('ledger-range').textContent += ' · ' + page.unreadable_message;
+  }
+
+  function renderChoices(b) {
+    const options = (select, list, first) => {
+      const keep = select.value;
+      select.replaceChildren(...(first ? [el('option', {text: first, attrs: {value: ''}})] : []),
+        ...list.map((w) => el('option', {text: w.name + (w.archived ? ' (archived)' : ''), attrs: {value: w.uuid}})));
+      if ([...select.options].some((o) => o.value === keep)) select.value = keep;
+    };
+    options($('ledger-filter-wallet'), wallets, 'All wallets');
+    options($('ledger-default'), wallets, 'No wallet (unassigned)');
+    $('ledger-default').value = b.default_wallet || '';
+  }
+
+  function renderStart(b) {
+    const hand = settings && isNum(settings.bankroll) && settings.bankroll > 0 ? settings.bankroll : null;
+    const offer = b.entries === 0 && hand !== null;
+    show($('ledger-start'), offer);
+    if (offer) {
+      $('ledger-start-text').textContent = 'Start the ledger with your bankroll of ' + plain(hand) +
+        (settings.bankroll_updated ? ' set on ' + settings.bankroll_updated : '') + ': one opening deposit.';
+    }
+  }
+
+  async function load() {
+    const mine = ++serial;
+    const columns = Math.max(1, Math.round($('ledger-chart').clientWidth || 800));
+    try {
+      const [w, b, series, s, page] = await Promise.all([api.get_wallets(), api.get_balances(null),
+        api.get_balance_series(null, columns), api.get_settings(), api.get_ledger_entries(listFilter(), offset, PAGE)]);
+      if (mine !== serial) return;
+      wallets = w.wallets;
+      byUuid = new Map(wallets.map((x) => [x.uuid, x]));
+      settings = s;
+      show($('ledger-error'), false);
+      renderChoices(b);
+      renderCards(b);
+      renderChart(series, columns);
+      renderList(page);
+      renderStart(b);
+    } catch (e) {
+      if (mine !== serial) return;
+      $('ledger-error').textContent = 'The ledger could not be loaded: ' + errorText(e);
+      show($('ledger-error'), true);
+    }
+  }
+
+  // ----- the wallet dialog -----
+  function openWallet(wallet) {
+    editingWallet = wallet || null;
+    $('wallet-title').textContent = wallet ? 'Edit wallet' : 'Add wallet';
+    $('w-name').value = wallet ? wallet.name : '';
+    $('w-kind').value = wallet ? wallet.kind : 'online';
+    $('w-currency').value = wallet && wallet.currency ? wallet.currency : '';
+    $('w-archived').checked = Boolean(wallet && wallet.archived);
+    show($('w-archived-row'), Boolean(wallet));
+    show($('wallet-delete'), Boolean(wallet));
+    show($('wallet-error'), false);
+    openDialog($('wallet-dialog'), $('w-name'));
+  }
+  $('wallet-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    const fields = {name: $('w-name').value, kind: $('w-kind').value, currency: $('w-currency').value || null,
+      archived: $('w-archived').checked};
+    const result = await busy($('wallet-save'), 'Saving…', () => tryWrite(() => (editingWallet
+      ? api.update_wallet(editingWallet.uuid, fields) : api.add_wallet(fields))));
+    if (!result || !result.ok) return showFailure('wallet-error', result, 'The wallet could not be saved.');
+    closeDialog($('wallet-dialog'));
+    toast(editingWallet ? 'Wallet saved' : 'Wallet added');
+    load();
+  });
+  $('wallet-delete').addEventListener('click', async () => {
+    const result = await tryWrite(() => api.delete_wallet(editingWallet.uuid));
+    if (!result || !result.ok) return showFailure('wallet-error', result, 'The wallet could not be deleted.');
+    closeDialog($('wallet-dialog'));
+    toast('Wallet deleted');
+    load();
+  });
+
+  // ----- the entry dialog -----
+  function walletOptions(select, chosen) {
+    const open = wallets.filter((w) => !w.archived || w.uuid === chosen);
+    select.replaceChildren(...open.map((w) => el('option', {text: w.name, attrs: {value: w.uuid}})));
+    if (chosen) select.value = chosen;
+  }
+  function kindChanged() {
+    const transfer = $('e-kind').value === 'transfer';
+    show($('e-to-row'), transfer);
+    $('e-wallet-label').textContent = transfer ? 'From wallet' : 'Wallet';
+    if (transfer && $('e-to-wallet').value === $('e-wallet').value) {
+      const other = [...$('e-to-wallet').options].find((o) => o.value !== $('e-wallet').value);
+      if (other) $('e-to-wallet').value = other.value;
+    }
+  }
+  function openEntry(entry) {
+    if (!entry && !wallets.some((w) => !w.archived)) {
+      toast('Add a wallet first', 'error');
+      return openWallet(null);
+    }
+    editingEntry = entry || null;
+    $('entry-title').textContent = entry ? 'Edit entry' : 'Add entry';
+    $('e-kind').value = entry ? entry.kind : 'deposit';
+    $('e-date').value = entry ? entry.date : today();
+    walletOptions($('e-wallet'), entry ? entry.wallet : null);
+    walletOptions($('e-to-wallet'), entry ? entry.to_wallet : null);
+    $('e-amount').value = entry ? String(entry.amount) : '';
+    $('e-note').value = entry && entry.note ? entry.note : '';
+    kindChanged();
+    show($('entry-delete'), Boolean(entry));
+    show($('entry-error'), false);
+    openDialog($('entry-dialog'), $('e-amount'));
+  }
+  $('e-kind').addEventListener('change', kindChanged);
+  $('entry-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    const transfer = $('e-kind').value === 'transfer';
+    const fields = {kind: $('e-kind').value, date: $('e-date').value.trim(), wallet: $('e-wallet').value,
+      to_wallet: transfer ? $('e-to-wallet').value : null, amount: $('e-amount').value, note: $('e-note').value || null};
+    const result = await busy($('entry-save'), 'Saving…', () => tryWrite(() => (editingEntry
+      ? api.update_ledger_entry(editingEntry.uuid, fields) : api.add_ledger_entry(fields))));
+    if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be saved.');
+    closeDialog($('entry-dialog'));
+    toast(editingEntry ? 'Entry saved' : 'Entry added');
+    load();
+  });
+  $('entry-delete').addEventListener('click', async () => {
+    const result = await tryWrite(() => api.delete_ledger_entry(editingEntry.uuid));
+    if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be deleted.');
+    closeDialog($('entry-dialog'));
+    toast('Entry deleted');
+    load();
+  });
+
+  // ----- the opening deposit from the hand-set bankroll -----
+  $('ledger-start-go').addEventListener('click', () => busy($('ledger-start-go'), 'Starting…', async () => {
+    let wallet = wallets.find((w) => !w.archived);
+    if (!wallet) {
+      const made = await tryWrite(() => api.add_wallet({name: 'Bankroll', kind: 'other'}));
+      if (!made || !made.ok) return toast(failureText(made, 'The ledger could not be started.'), 'error');
+      wallet = made.wallet;
+    }
+    const entry = await tryWrite(() => api.add_ledger_entry({kind: 'deposit', amount: settings.bankroll, wallet: wallet.uuid,
+      date: settings.bankroll_updated || today(), note: 'Opening bankroll'}));
+    if (!entry || !entry.ok) return toast(failureText(entry, 'The ledger could not be started.'), 'error');
+    if (!$('ledger-default').value) await tryWrite(() => api.set_default_wallet(wallet.uuid));
+    toast('Ledger started');
+    load();
+  }));
+
+  $('ledger-default').addEventListener('change', async () => {
+    const result = await tryWrite(() => api.set_default_wallet($('ledger-default').value || null));
+    if (!result || !result.ok) toast(failureText(result, 'The wallet could not be chosen.'), 'error');
+    load();
+  });
+  for (const id of ['ledger-filter-wallet', 'ledger-filter-kind'])
+    $(id).addEventListener('change', () => { offset = 0; load(); });
+  $('ledger-prev').addEventListener('click', () => { offset = Math.max(0, offset - PAGE); load(); });
+  $('ledger-next').addEventListener('click', () => { if (offset + PAGE < total) { offset += PAGE; load(); } });
+  // ----- the ledger's own CSV file -----
+  $('ledger-export').addEventListener('click', async () => {
+    const result = await busy($('ledger-export'), 'Exporting…', () => tryWrite(() => api.export_ledger_csv('varnio_ledger.csv')));
+    if (!result || result.cancelled) return;
+    if (result.ok) toast('Exported ' + grouped.format(result.count) + (result.count === 1 ? ' entry to ' : ' entries to ') + result.path);
+    else toast('Export failed: ' + failureText(result, 'unknown error'), 'error');
+  });
+  $('ledger-import').addEventListener('click', () => busy($('ledger-import'), 'Importing…', async () => {
+    const chosen = await tryWrite(() => api.choose_import_file('csv'));
+    if (!chosen || chosen.cancelled) return;
+    const result = chosen.ok ? await tryWrite(() => api.import_ledger_csv(chosen.path)) : chosen;
+    if (!result.ok) return toast('Import failed: ' + failureText(result, 'unknown error'), 'error');
+    let text = 'Imported ' + grouped.format(result.imported) + (result.imported === 1 ? ' entry' : ' entries');
+    if (result.wallets_created) text += ', ' + result.wallets_created + ' new wallet' + (result.wallets_created === 1 ? '' : 's');
+    if (result.skipped) text += '; skipped ' + result.skipped + ' (line ' + result.errors[0].line + ': ' + result.errors[0].error + ')';
+    toast(text, result.skipped ? 'error' : 'ok');
+    load();
+  }));
+  $('wallet-add').addEventListener('click', () => openWallet(null));
+  $('entry-add').addEventListener('click', () => openEntry(null));
+
+  fillKinds();
+  views.onShow('bankroll', load);
+  return {load};
+})();
