@@ -13,12 +13,6 @@ namespace varnio {
 
 namespace {
 
-const Json& member(const Json& object, const char* name) {
-  static const Json absent;
-  auto it = object.find(name);
-  return it == object.end() ? absent : *it;
-}
-
 bool known_kind(const std::string& kind) {
   return kind == "deposit" || kind == "withdrawal" || kind == "transfer" || kind == "bonus" || kind == "adjustment";
 }
@@ -68,7 +62,7 @@ EntryFilterSql entry_filter(const Json& filter) {
   if (filter.is_null()) return sql;
   if (!filter.is_object()) throw ValidationError("The filter must be an object.");
   auto add = [&](const char* name, const char* condition, int uses = 1) {
-    const Json& value = member(filter, name);
+    const Json& value = member_or_null(filter, name);
     if (value.is_null() || value == "") return;
     if (!value.is_string()) throw ValidationError(std::string("The filter's ") + name + " must be text.");
     sql.where += condition;
@@ -86,11 +80,11 @@ EntryFilterSql entry_filter(const Json& filter) {
 LedgerEntryValues ledger_entry_values(const Json& fields) {
   if (!fields.is_object()) throw ValidationError("Expected a ledger entry object.");
   LedgerEntryValues values;
-  const Json& kind = member(fields, "kind");
+  const Json& kind = member_or_null(fields, "kind");
   if (!kind.is_string() || !known_kind(kind.get<std::string>()))
     throw ValidationError("Kind must be deposit, withdrawal, transfer, bonus or adjustment.");
   values.kind = kind.get<std::string>();
-  const Json& amount = member(fields, "amount");
+  const Json& amount = member_or_null(fields, "amount");
   if (amount.is_null()) throw ValidationError("Amount required.");
   values.amount = read_number(amount, "Amount") + 0.0;
   if (!std::isfinite(values.amount)) throw ValidationError("Amount must be a number.");
@@ -99,19 +93,19 @@ LedgerEntryValues ledger_entry_values(const Json& fields) {
   } else if (!(values.amount > 0)) {
     throw ValidationError("Amount must be above 0.");
   }
-  const Json& date = member(fields, "date");
+  const Json& date = member_or_null(fields, "date");
   if (!date.is_string() || !is_date_form(date.get_ref<const std::string&>()))
     throw ValidationError("Date must be a real calendar date written as YYYY-MM-DD.");
   values.date = date.get<std::string>();
-  values.wallet = read_wallet_uuid(member(fields, "wallet"));
-  values.to_wallet = optional_uuid(member(fields, "to_wallet"), "The transfer's destination");
+  values.wallet = read_wallet_uuid(member_or_null(fields, "wallet"));
+  values.to_wallet = optional_uuid(member_or_null(fields, "to_wallet"), "The transfer's destination");
   if (values.kind == "transfer") {
     if (!values.to_wallet) throw ValidationError("A transfer needs the wallet it goes to.");
     if (*values.to_wallet == values.wallet) throw ValidationError("A transfer goes to another wallet.");
   } else if (values.to_wallet) {
     throw ValidationError("Only a transfer names a second wallet.");
   }
-  const Json& note = member(fields, "note");
+  const Json& note = member_or_null(fields, "note");
   if (!note.is_null()) {
     if (!note.is_string()) throw ValidationError("Note must be text.");
     if (character_count(note.get_ref<const std::string&>()) > MAX_LEDGER_NOTE_CHARACTERS)

@@ -76,16 +76,11 @@ std::optional<std::string> read_notes(const Json& value) {
 }
 
 SessionDetails read_session_details(const Json& fields) {
-  auto member = [&](const char* name) -> const Json& {
-    static const Json absent;
-    auto it = fields.find(name);
-    return it == fields.end() ? absent : *it;
-  };
   SessionDetails details;
-  details.game = read_game(member("game"));
-  details.start_time = read_start_time_value(member("start_time"));
-  details.expenses = read_expenses(member("expenses"));
-  details.notes = read_notes(member("notes"));
+  details.game = read_game(member_or_null(fields, "game"));
+  details.start_time = read_start_time_value(member_or_null(fields, "start_time"));
+  details.expenses = read_expenses(member_or_null(fields, "expenses"));
+  details.notes = read_notes(member_or_null(fields, "notes"));
   return details;
 }
 

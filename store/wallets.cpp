@@ -10,12 +10,6 @@ namespace varnio {
 
 namespace {
 
-const Json& member(const Json& object, const char* name) {
-  static const Json absent;
-  auto it = object.find(name);
-  return it == object.end() ? absent : *it;
-}
-
 bool read_archived(const Json& value) {
   if (value.is_null()) return false;
   if (value.is_boolean()) return value.get<bool>();
@@ -44,17 +38,17 @@ WalletValues stored_wallet(const Statement& row, int first) {
 WalletValues wallet_values(const Json& fields) {
   if (!fields.is_object()) throw ValidationError("Expected a wallet object.");
   WalletValues values;
-  const Json& name = member(fields, "name");
+  const Json& name = member_or_null(fields, "name");
   if (!name.is_null() && !name.is_string()) throw ValidationError("Wallet name must be text.");
   values.name = name.is_string() ? std::string(trim(name.get_ref<const std::string&>())) : "";
   if (values.name.empty()) throw ValidationError("Wallet name required.");
   if (character_count(values.name) > MAX_WALLET_NAME_CHARACTERS)
     throw ValidationError("Wallet name must be at most 60 characters.");
-  const Json& kind = member(fields, "kind");
+  const Json& kind = member_or_null(fields, "kind");
   if (!kind.is_string() || (kind != "cash" && kind != "online" && kind != "other"))
     throw ValidationError("Wallet kind must be cash, online or other.");
   values.kind = kind.get<std::string>();
-  const Json& currency = member(fields, "currency");
+  const Json& currency = member_or_null(fields, "currency");
   if (!currency.is_null()) {
     if (!currency.is_string()) throw ValidationError("Currency must be text.");
     std::string label(trim(currency.get_ref<const std::string&>()));
@@ -62,7 +56,7 @@ WalletValues wallet_values(const Json& fields) {
       throw ValidationError("Currency must be at most 10 characters.");
     if (!label.empty()) values.currency = label;
   }
-  values.archived = read_archived(member(fields, "archived"));
+  values.archived = read_archived(member_or_null(fields, "archived"));
   return values;
 }
 

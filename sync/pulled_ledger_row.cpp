@@ -5,25 +5,12 @@
 #include "base/errors.hpp"
 #include "store/ledger.hpp"
 #include "store/wallets.hpp"
+#include "sync/pulled_row.hpp"
 #include "sync/timestamps.hpp"
 
 namespace varnio {
 
 namespace {
-
-const Json& member(const Json& row, const char* name) {
-  static const Json absent;
-  auto it = row.find(name);
-  return it == row.end() ? absent : *it;
-}
-
-// What every synced row needs beside its fields.
-std::optional<std::string> bookkeeping_problem(const Json& row) {
-  if (!row.is_object()) return "The record is not an object.";
-  if (!member(row, "deleted").is_boolean()) return "Deleted must be true or false.";
-  if (ms_from_stamp(member(row, "updated_at")) == 0) return "Its time stamp cannot be read.";
-  return std::nullopt;
-}
 
 template <typename Read>
 std::optional<std::string> rules_problem(const Json& row, Read&& read) {
@@ -38,18 +25,18 @@ std::optional<std::string> rules_problem(const Json& row, Read&& read) {
 }  // namespace
 
 std::optional<std::string> pulled_wallet_problem(const Json& row) {
-  if (auto problem = bookkeeping_problem(row)) return problem;
+  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
   // The server's archived is a whole number, 0 or 1.
-  if (!member(row, "archived").is_number_integer()) return "Archived must be 0 or 1.";
+  if (!member_or_null(row, "archived").is_number_integer()) return "Archived must be 0 or 1.";
   return rules_problem(row, wallet_values);
 }
 
 std::optional<std::string> pulled_ledger_entry_problem(const Json& row) {
-  if (auto problem = bookkeeping_problem(row)) return problem;
-  const Json& amount = member(row, "amount");
+  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
+  const Json& amount = member_or_null(row, "amount");
   if (!amount.is_number() || !std::isfinite(amount.get<double>())) return "Amount must be a number.";
   for (const char* text : {"kind", "date", "wallet"})
-    if (!member(row, text).is_string()) return std::string(text) + " must be text.";
+    if (!member_or_null(row, text).is_string()) return std::string(text) + " must be text.";
   return rules_problem(row, ledger_entry_values);
 }
 

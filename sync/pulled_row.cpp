@@ -11,12 +11,6 @@ namespace varnio {
 
 namespace {
 
-const Json& member(const Json& row, const char* name) {
-  static const Json absent;
-  auto it = row.find(name);
-  return it == row.end() ? absent : *it;
-}
-
 // The form each synced field must have in the server's answer.
 enum class Form { Text, Number, Whole };
 struct FieldForm {
@@ -51,14 +45,18 @@ std::optional<std::string> form_problem(const FieldForm& field, const Json& valu
 
 }  // namespace
 
-std::optional<std::string> pulled_row_problem(const Json& row) {
+std::optional<std::string> synced_row_bookkeeping_problem(const Json& row) {
   if (!row.is_object()) return "The record is not an object.";
-  const Json& deleted = member(row, "deleted");
-  if (!deleted.is_boolean()) return "Deleted must be true or false.";
-  if (ms_from_stamp(member(row, "updated_at")) == 0) return "Its time stamp cannot be read.";
+  if (!member_or_null(row, "deleted").is_boolean()) return "Deleted must be true or false.";
+  if (ms_from_stamp(member_or_null(row, "updated_at")) == 0) return "Its time stamp cannot be read.";
+  return std::nullopt;
+}
+
+std::optional<std::string> pulled_row_problem(const Json& row) {
+  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
   for (const FieldForm& field : FORMS)
-    if (auto problem = form_problem(field, member(row, field.name))) return problem;
-  if (const Json& start = member(row, "start_time"); start.is_string()) {
+    if (auto problem = form_problem(field, member_or_null(row, field.name))) return problem;
+  if (const Json& start = member_or_null(row, "start_time"); start.is_string()) {
     auto time = read_start_time(start.get_ref<const std::string&>());
     if (!time || *time != start.get_ref<const std::string&>())
       return "Start time must be a time of day written as HH:MM, from 00:00 to 23:59.";
@@ -66,7 +64,7 @@ std::optional<std::string> pulled_row_problem(const Json& row) {
   try {
     // A null location is the server's "none"; the reading rules take none
     // as a missing member.
-    if (member(row, "location").is_null()) {
+    if (member_or_null(row, "location").is_null()) {
       Json without = row;
       without.erase("location");
       record_values(without);

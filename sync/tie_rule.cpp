@@ -14,12 +14,6 @@ bool is_deleted(const Json& record) {
   return it->is_number() && it->get<double>() != 0;
 }
 
-const Json& member(const Json& record, const std::string& name) {
-  static const Json absent;
-  auto it = record.find(name);
-  return it == record.end() ? absent : *it;
-}
-
 // One field's values: null lowest, numbers below texts (a field holds one
 // kind once the reading rules passed; the rest only keeps the order total).
 int compare_values(const Json& a, const Json& b) {
@@ -43,7 +37,7 @@ int tie_order(const Json& a, const Json& b, const SyncedTable& table) {
   bool a_deleted = is_deleted(a), b_deleted = is_deleted(b);
   if (a_deleted != b_deleted) return a_deleted ? 1 : -1;
   for (const std::string& column : table.columns)
-    if (int c = compare_values(member(a, column), member(b, column)); c != 0) return c;
+    if (int c = compare_values(member_or_null(a, column), member_or_null(b, column)); c != 0) return c;
   return 0;
 }
 
