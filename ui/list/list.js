@@ -41,7 +41,9 @@ function sessionRow(r, index) {
   const del = el('button', {cls: 'icon-btn del', text: 'Delete', attrs: {type: 'button', 'aria-label': 'Delete session of ' + r.date}});
   edit.addEventListener('click', () => openSessionDialog(r));
   del.addEventListener('click', () => openDeleteDialog(r));
-  const row = el('tr', {attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
+  // The wallet on hover over the row's amounts: a column of its own would
+  // crowd a narrow window.
+  const row = el('tr', {title: walletChoice.walletLine(r.wallet), attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
     el('td', {cls: 'num', text: r.date, title: r.date}),
     // All the tags on hover: a narrow window cuts the chips.
     el('td', {cls: 'kind', title: typeof r.tags === 'string' && r.tags ? 'Tags: ' + r.tags : ''}, kindCell(r)),

@@ -6,7 +6,7 @@ const FIELD_INPUTS = {type: 'f-type', date: 'f-date', location: 'f-location', bu
   hours: 'f-hours', big_blind: 'f-big-blind', field_size: 'f-field-size',
   game: 'f-game', start_time: 'f-start-time', expenses: 'f-expenses', notes: 'f-notes',
   small_blind: 'f-small-blind', straddle: 'f-straddle', finish_position: 'f-finish-position', entries: 'f-entries',
-  addons: 'f-addons', bounties: 'f-bounties', tags: 'f-tags'};
+  addons: 'f-addons', bounties: 'f-bounties', tags: 'f-tags', wallet: 'f-wallet'};
 // Fields typed in the form that are not sent as they are.
 const HELPER_INPUTS = {stakes: 'f-stakes'};
 function openSessionDialog(record) {
@@ -30,6 +30,7 @@ function openSessionDialog(record) {
   $('f-game').value = record ? value(record.game) : state.filter.game;
   if (!record && state.filter.tag) $('f-tags').value = state.filter.tag;
   $('f-stakes').value = record ? stakesText(record) : '';
+  walletChoice.fill(record);
   show($('session-error'), false);
   fieldErrors = {};
   openDialog($('session-dialog'), record ? $('f-buy-in') : $('f-buy-in'));
@@ -76,9 +77,10 @@ function perBullet(text) {
   const each = m ? enteredAmount(m[1]) : null;
   return each === null ? null : {each, bullets: Number(m[2]), total: Math.round(each * Number(m[2]) * 1e6) / 1e6};
 }
-// The fields as sent: a buy-in per bullet becomes the total.
+// The fields as sent: a buy-in per bullet becomes the total; no wallet is null.
 function fieldsToSave() {
   const fields = formValues();
+  fields.wallet = fields.wallet || null;
   const split = perBullet(fields.buy_in);
   if (split) {
     fields.buy_in = String(split.total);
@@ -148,8 +150,11 @@ const MESSAGE_FIELDS = [['Buy-in', 'buy_in'], ['Cash-out', 'cash_out'], ['Hours'
   ['Field size', 'field_size'], ['Date', 'date'], ['Type', 'type'], ['Location', 'location'], ['Game', 'game'],
   ['Start time', 'start_time'], ['Expenses', 'expenses'], ['Notes', 'notes'], ['Small blind', 'small_blind'],
   ['Straddle', 'straddle'], ['Finish position', 'finish_position'], ['Entries', 'entries'], ['Add-ons', 'addons'],
-  ['Bounties', 'bounties'], ['Tags', 'tags'], ['A tag', 'tags'], ['A session has', 'tags']];
-const fieldOfMessage = (message) => (MESSAGE_FIELDS.find(([word]) => String(message).startsWith(word + ' ')) || [])[1];
+  ['Bounties', 'bounties'], ['Tags', 'tags'], ['A tag', 'tags'], ['A session has', 'tags'], ['Wallet', 'wallet'],
+  ['No such wallet', 'wallet'], ['The wallet', 'wallet']];
+// The words open the message, as a whole: "No such wallet." as well as "Hours can't…".
+const opensWith = (message, words) => message.startsWith(words) && /^([\s.,;:]|$)/.test(message.slice(words.length));
+const fieldOfMessage = (message) => (MESSAGE_FIELDS.find(([words]) => opensWith(String(message), words)) || [])[1];
 let fieldErrors = {};  // field → the refusal shown under it until the field is changed
 
 // Possible but unlikely values: said under the field, never refused.
@@ -255,7 +260,8 @@ $('add-btn').addEventListener('click', () => openSessionDialog(null));
 let deleting = null;
 function openDeleteDialog(record) {
   deleting = record;
-  $('delete-what').textContent = [record.date, record.type, record.location, signed(profitOf(record))].filter(Boolean).join(' · ');
+  $('delete-what').textContent = [record.date, record.type, record.location, signed(profitOf(record)), walletChoice.nameOf(record.wallet)]
+    .filter(Boolean).join(' · ');
   show($('delete-error'), false);
   openDialog($('delete-dialog'), $('delete-confirm'));
 }

@@ -33,12 +33,13 @@ function readEnded() {
   show($('busy'), false);
 }
 
-// Loads figures, chart, the list in view and the bankroll together, and
-// shows them in one step once all have answered; a failed read shows its
-// message. A newer load makes an older one's answers go unseen. A filter
-// change starts the list at the top; other reloads (after a write, a sync)
-// keep its place. The insights, further down the page, are read after
-// that, so that on a large log their read does not hold up the first view.
+// Loads figures, chart, the list in view, the bankroll and the wallets the
+// session dialog offers together, and shows them in one step once all have
+// answered; a failed read shows its message. A newer load makes an older
+// one's answers go unseen. A filter change starts the list at the top; other
+// reloads (after a write, a sync) keep its place. The insights, further down
+// the page, are read after that, so that on a large log their read does not
+// hold up the first view.
 let loadSerial = 0;
 async function refresh(options = {}) {
   const serial = ++loadSerial;
@@ -49,6 +50,7 @@ async function refresh(options = {}) {
     const [figures, series, page, settings, games, located, tags] = await Promise.all([
       api.get_figures(filter), api.get_chart_series(filter, chart.columns()),
       list.readFirst(filter, fromTop), api.get_settings(), api.get_games(), api.get_location_figures(filter), api.get_tags(),
+      walletChoice.read(),
     ]);
     if (serial !== loadSerial) return;  // a newer load is on its way
     state.stats = figures || null;
@@ -70,6 +72,9 @@ async function refresh(options = {}) {
   if (serial === loadSerial) {
     insights.load(filter);
     periods.filterChanged(filter);
+    // The Bankroll view reads its figures each time it is shown; while it is
+    // the view in front, a write or a sync reloads it here.
+    if (views.current === 'bankroll') bankroll.load();
   }
   if (account.signedIn) account.refreshStatus();
 }
