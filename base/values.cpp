@@ -47,6 +47,12 @@ std::string_view trim(std::string_view text) {
   return text.substr(b, e - b);
 }
 
+std::string ascii_lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<double> parse_decimal(std::string_view text) {

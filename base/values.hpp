@@ -37,6 +37,10 @@ bool is_date_form(std::string_view text);
 // Removes white space (as str.strip() would for ASCII) from both ends.
 std::string_view trim(std::string_view text);
 
+// The text with A-Z as a-z and every other byte as it is, as SQLite's lower()
+// leaves a text: the wallets' names are unique ignoring that case.
+std::string ascii_lower(std::string text);
+
 // Rounds to `decimals` decimals, nearest to the exact double value, ties to even.
 double round_to(double value, int decimals);
 

@@ -59,6 +59,13 @@ std::optional<std::string> default_wallet(Connection& conn, const WalletList& wa
   return uuid;
 }
 
+// Where a session's money counts: its own wallet when the log holds it,
+// else the default wallet (nothing: unassigned).
+std::optional<std::string> home_wallet(const std::optional<std::string>& wallet, const WalletList& wallets,
+                                       const std::optional<std::string>& fallback) {
+  return wallet && wallets.position.count(*wallet) ? wallet : fallback;
+}
+
 // Walks the live entries up to `as_of`, oldest first, passing each that
 // passes the reading rules to `take`; counts the others.
 template <typename Take>
@@ -112,16 +119,16 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
     add_entry(from, entry.to_wallet ? &sums_of(entry.to_wallet) : nullptr, entry);
   });
 
-  // The sessions, all in one place until sessions name their wallet.
   std::optional<std::string> fallback = default_wallet(conn, wallets);
   Statement sessions = conn.prepare(
-      "SELECT TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0" +
-      std::string(as_of ? " AND date<=?" : ""));
+      "SELECT wallet, TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0" +
+      std::string(as_of ? " AND date<=?" : "") + " GROUP BY wallet");
   if (as_of) sessions.bind(1, *as_of);
-  sessions.step();
-  Sums& home = sums_of(fallback);
-  home.sessions += sessions.real(0);
-  home.expenses += sessions.real(1);
+  while (sessions.step()) {
+    Sums& home = sums_of(home_wallet(sessions.opt_text(0), wallets, fallback));
+    home.sessions += sessions.real(1);
+    home.expenses += sessions.real(2);
+  }
 
   double total = unassigned.balance();
   Json listed = Json::array();
@@ -181,10 +188,17 @@ Json get_balance_series(const std::string& db_file, const Json& wallet_arg, cons
     day.withdrawals += from.withdrawals + (entry.kind == "transfer" && wallet && entry.wallet == *wallet ? entry.amount : 0);
   });
   std::optional<std::string> fallback = default_wallet(conn, wallets);
-  if (!wallet || wallet == fallback) {
+  if (!wallet) {
     Statement sessions = conn.prepare(
         "SELECT date, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 GROUP BY date");
     while (sessions.step()) days[sessions.text(0)].change += sessions.real(1);
+  } else {
+    Statement sessions = conn.prepare(
+        "SELECT date, wallet, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 "
+        "GROUP BY date, wallet");
+    while (sessions.step())
+      if (home_wallet(sessions.opt_text(1), wallets, fallback) == wallet)
+        days[sessions.text(0)].change += sessions.real(2);
   }
 
   std::vector<double> running;

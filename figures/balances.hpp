@@ -4,9 +4,10 @@
 //   balance = deposits - withdrawals + transfers in - transfers out
 //             + bonuses + adjustments (signed)
 //             + the profit of its sessions (cash-out - buy-in) - their expenses
-// Sessions that name no wallet count in the default wallet the player
-// picked; without one (or when it is gone) they, and entries whose wallet
-// the log does not hold, count in "unassigned". The total is the sum of
+// A session counts in the wallet it names; one that names none, or a wallet
+// the log does not hold, counts in the default wallet the player picked;
+// without one (or when it is gone) they, and entries whose wallet the log
+// does not hold, count in "unassigned". The total is the sum of
 // every wallet and the unassigned amount. Archived wallets keep counting.
 #include <optional>
 #include <string>

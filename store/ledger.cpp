@@ -22,14 +22,6 @@ std::optional<std::string> optional_uuid(const Json& value, const char* what) {
   return read_wallet_uuid(value, what);
 }
 
-// Fails unless the wallet exists and takes new money.
-void check_wallet_open(Connection& conn, const std::string& uuid) {
-  Statement find = conn.prepare("SELECT archived FROM wallets WHERE uuid=? AND deleted=0 LIMIT 1");
-  find.bind(1, uuid);
-  if (!find.step()) throw ValidationError("No such wallet.");
-  if (find.int64(0) != 0) throw ValidationError("The wallet is archived; restore it first.");
-}
-
 void check_wallets(Connection& conn, const LedgerEntryValues& values) {
   check_wallet_open(conn, values.wallet);
   if (values.to_wallet) check_wallet_open(conn, *values.to_wallet);

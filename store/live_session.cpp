@@ -251,8 +251,7 @@ void save_live_session(const std::string& db_file, const Json& fields) {
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
   if (!read_setting(conn, setting_key::LIVE_SESSION)) throw ValidationError(NONE_RUNNING);
-  Statement insert = prepare_new_record_insert(conn);
-  insert_new_record(insert, values);
+  insert_entered_record(conn, values);
   remove_setting(conn, setting_key::LIVE_SESSION);
   conn.commit();
 }

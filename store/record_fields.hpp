@@ -34,7 +34,7 @@ struct RecordField {
 };
 
 // In table order, which is also the order of the server's columns.
-inline constexpr std::array<RecordField, 19> RECORD_FIELDS = {{
+inline constexpr std::array<RecordField, 20> RECORD_FIELDS = {{
     {"type", StoredAs::Text, true, Joined::FirstVersion, 1, {"type", nullptr}, true},
     {"buy_in", StoredAs::Real, true, Joined::FirstVersion, 2, {"buyin", nullptr}, true},
     {"cash_out", StoredAs::Real, true, Joined::FirstVersion, 3, {"cashout", nullptr}, true},
@@ -54,6 +54,7 @@ inline constexpr std::array<RecordField, 19> RECORD_FIELDS = {{
     {"addons", StoredAs::Integer, false, Joined::AfterSync, 16, {"addons", nullptr}, true},
     {"bounties", StoredAs::Real, false, Joined::AfterSync, 17, {"bounties", nullptr}, true},
     {"tags", StoredAs::Text, false, Joined::AfterSync, 18, {"tags", nullptr}, true},
+    {"wallet", StoredAs::Text, false, Joined::AfterSync, 19, {"wallet", nullptr}, true},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.
@@ -77,6 +78,7 @@ enum RecordFieldIndex : size_t {
   FIELD_ADDONS,
   FIELD_BOUNTIES,
   FIELD_TAGS,
+  FIELD_WALLET,
   RECORD_FIELD_COUNT,
 };
 
@@ -94,7 +96,8 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_EXPENSES, "expenses") && named(FIELD_NOTES, "notes") &&
               named(FIELD_SMALL_BLIND, "small_blind") && named(FIELD_STRADDLE, "straddle") &&
               named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
-              named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags"),
+              named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags") &&
+                  named(FIELD_WALLET, "wallet"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from

@@ -10,6 +10,7 @@
 #include "store/edit_stamp.hpp"
 #include "store/schema.hpp"
 #include "store/session_listing.hpp"
+#include "store/session_wallet.hpp"
 
 namespace varnio {
 
@@ -85,6 +86,7 @@ RecordValues record_values(const Json& fields) {
   static_cast<SessionDetails&>(values) = read_session_details(fields);
   static_cast<PlayDetails&>(values) =
       read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
+  values.wallet = read_session_wallet(member_or_null(fields, "wallet"));
   return values;
 }
 
@@ -254,20 +256,35 @@ void insert_new_record(Statement& insert, const RecordValues& values) {
   insert.bind(next, new_uuid()).bind(next + 1, now_iso()).run();
 }
 
+void insert_entered_record(Connection& conn, const RecordValues& values) {
+  check_session_wallet(conn, values.wallet);
+  Statement insert = prepare_new_record_insert(conn);
+  insert_new_record(insert, values);
+  remember_session_wallet(conn, values.wallet);
+}
+
 void add_session(const std::string& db_file, const Json& fields) {
   RecordValues values = record_values(fields);
   Connection conn = get_conn(db_file);
-  Statement insert = prepare_new_record_insert(conn);
-  insert_new_record(insert, values);
+  insert_entered_record(conn, values);
   conn.commit();
 }
 
 std::string edit_stamp(Connection& conn, int64_t record_id) { return edit_stamp_of(conn, "sessions", record_id); }
 
+namespace {
+std::optional<std::string> stored_wallet(Connection& conn, int64_t record_id) {
+  Statement read = conn.prepare("SELECT wallet FROM sessions WHERE id=?");
+  read.bind(1, record_id);
+  return read.step() ? read.opt_text(0) : std::nullopt;
+}
+}  // namespace
+
 void update_session(const std::string& db_file, const Json& id, const Json& fields) {
   RecordValues values = record_values(fields);
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
+  check_session_wallet(conn, values.wallet, stored_wallet(conn, record_id));
   std::string stamp = edit_stamp(conn, record_id);
   Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=?");
   bind_record_values(update, values);

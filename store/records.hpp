@@ -48,6 +48,7 @@ struct RecordValues : SessionDetails, PlayDetails {
   std::optional<double> hours;
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
+  std::optional<std::string> wallet;  // the uuid of the wallet it was played from (read_session_wallet)
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
 // read-only for a const record, writable to read a stored record back.
@@ -56,7 +57,7 @@ template <class Values>
 inline auto record_members(Values& v) {
   return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
                   v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
-                  v.addons, v.bounties, v.tags);
+                  v.addons, v.bounties, v.tags, v.wallet);
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
@@ -76,6 +77,10 @@ void bind_record_values(Statement& statement, const RecordValues& values);
 // deleted): prepare it once on `conn`, then insert_new_record() per record.
 Statement prepare_new_record_insert(Connection& conn);
 void insert_new_record(Statement& insert, const RecordValues& values);
+
+// Inserts a record the player entered (the session dialog, the live timer):
+// its wallet must be open, and the next new record starts in it. No commit.
+void insert_entered_record(Connection& conn, const RecordValues& values);
 
 int64_t read_record_id(const Json& id);
 

@@ -4,6 +4,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/session_wallet.hpp"
 #include "store/session_details.hpp"
 
 namespace varnio {
@@ -81,9 +82,19 @@ int64_t live_wallet_id(Connection& conn, const std::string& uuid) {
   return find.int64(0);
 }
 
+void check_wallet_open(Connection& conn, const std::string& uuid) {
+  Statement find = conn.prepare("SELECT archived FROM wallets WHERE uuid=? AND deleted=0 LIMIT 1");
+  find.bind(1, uuid);
+  if (!find.step()) throw ValidationError("No such wallet.");
+  if (find.int64(0) != 0) throw ValidationError("The wallet is archived; restore it first.");
+}
+
 Json get_wallets(const std::string& db_file) {
   Connection conn = get_conn(db_file);
-  return wallets_in(conn);
+  Json wallets = wallets_in(conn);
+  std::optional<std::string> last = last_session_wallet(conn);
+  wallets["last_session_wallet"] = last ? Json(*last) : Json(nullptr);
+  return wallets;
 }
 
 Json wallets_in(Connection& conn) {
@@ -102,9 +113,7 @@ Json wallets_in(Connection& conn) {
   return Json{{"wallets", std::move(wallets)}, {"unreadable", unreadable}, {"unreadable_message", message}};
 }
 
-Json add_wallet(const std::string& db_file, const Json& fields) {
-  WalletValues values = wallet_values(fields);
-  Connection conn = get_conn(db_file);
+std::string insert_wallet(Connection& conn, const WalletValues& values) {
   if (!values.archived) check_name_free(conn, values.name, 0);
   std::string uuid = new_uuid();
   conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) VALUES(?,?,?,?,?,?,0)")
@@ -115,6 +124,13 @@ Json add_wallet(const std::string& db_file, const Json& fields) {
       .bind(5, uuid)
       .bind(6, now_iso())
       .run();
+  return uuid;
+}
+
+Json add_wallet(const std::string& db_file, const Json& fields) {
+  WalletValues values = wallet_values(fields);
+  Connection conn = get_conn(db_file);
+  std::string uuid = insert_wallet(conn, values);
   conn.commit();
   return wallet_object(uuid, values);
 }
@@ -164,6 +180,10 @@ void delete_wallet(const std::string& db_file, const Json& uuid_arg) {
   used.bind(1, uuid);
   if (used.step()) throw ValidationError("This wallet is in use; archive it instead.");
   used.reset();
+  Statement played = conn.prepare("SELECT 1 FROM sessions WHERE deleted=0 AND wallet=? LIMIT 1");
+  played.bind(1, uuid);
+  if (played.step()) throw ValidationError("This wallet is in use; archive it instead.");
+  played.reset();
   conn.prepare("UPDATE wallets SET deleted=1, updated_at=? WHERE id=?")
       .bind(1, edit_stamp_of(conn, "wallets", id))
       .bind(2, id)

@@ -30,7 +30,8 @@ Json wallet_object(const std::string& uuid, const WalletValues& values);
 
 // Every wallet not deleted, live ones first, then by name:
 // {"wallets": [...], "unreadable": rows skipped because they fail the
-//  reading rules, "unreadable_message": why the first was skipped, or null}.
+//  reading rules, "unreadable_message": why the first was skipped, or null,
+//  "last_session_wallet": the wallet a new session starts in, or null}.
 Json get_wallets(const std::string& db_file);
 // The same, inside the caller's connection.
 Json wallets_in(Connection& conn);
@@ -39,14 +40,19 @@ Json wallets_in(Connection& conn);
 // name must differ (ignoring ASCII case) from every other live wallet's:
 // live means neither deleted nor archived.
 Json add_wallet(const std::string& db_file, const Json& fields);  // the new wallet
+// The same inside the caller's transaction, without a commit: the new uuid.
+std::string insert_wallet(Connection& conn, const WalletValues& values);
 void update_wallet(const std::string& db_file, const Json& uuid, const Json& fields);
 void set_wallet_archived(const std::string& db_file, const Json& uuid, const Json& archived);
-// Refused (ValidationError) while a live ledger entry names the wallet.
+// Refused (ValidationError) while a live ledger entry or session names the wallet.
 void delete_wallet(const std::string& db_file, const Json& uuid);
 
 // The row id of the wallet `uuid` that is not deleted; throws
 // ValidationError when there is none.
 int64_t live_wallet_id(Connection& conn, const std::string& uuid);
+// Fails (ValidationError) unless the wallet `uuid` exists, is not deleted
+// and is not archived: only such a wallet takes new money or new sessions.
+void check_wallet_open(Connection& conn, const std::string& uuid);
 // A wallet uuid argument as text; throws ValidationError for anything else.
 std::string read_wallet_uuid(const Json& uuid, const char* what = "Wallet");
 

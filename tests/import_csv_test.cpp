@@ -19,8 +19,12 @@ Json import_csv(LocalDevice& device, const std::string& bytes, const char* name 
   return device.call("import_from_csv", Json::array({(device.dir / name).string()}));
 }
 
-Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0) {
-  return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}, {"duplicates", duplicates}};
+Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0, int64_t wallets_created = 0) {
+  return Json{{"ok", true},
+              {"imported", n},
+              {"skipped", skipped},
+              {"duplicates", duplicates},
+              {"wallets_created", wallets_created}};
 }
 
 size_t import_copies(LocalDevice& device) {

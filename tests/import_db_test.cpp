@@ -23,8 +23,12 @@ Json import_db(LocalDevice& device, const std::filesystem::path& path, const Jso
   return device.call("import_from_db", Json::array({path.string(), duplicates}));
 }
 
-Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0) {
-  return Json{{"ok", true}, {"imported", n}, {"skipped", skipped}, {"duplicates", duplicates}};
+Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0, int64_t wallets_created = 0) {
+  return Json{{"ok", true},
+              {"imported", n},
+              {"skipped", skipped},
+              {"duplicates", duplicates},
+              {"wallets_created", wallets_created}};
 }
 
 void make_source(const std::filesystem::path& path, const std::string& sql) {

@@ -86,7 +86,7 @@ TEST(ImportDuplicates, TheResultsKeepTheirMembersWithTheCountLast) {
   std::vector<std::string> own_keys, mapped_keys;
   for (const auto& [key, _] : own.items()) own_keys.push_back(key);
   for (const auto& [key, _] : mapped.items()) mapped_keys.push_back(key);
-  EXPECT_EQ(own_keys, (std::vector<std::string>{"ok", "imported", "skipped", "duplicates"}));
+  EXPECT_EQ(own_keys, (std::vector<std::string>{"ok", "imported", "skipped", "duplicates", "wallets_created"}));
   EXPECT_EQ(mapped_keys, (std::vector<std::string>{"ok", "imported", "skipped", "skipped_rows", "duplicates"}));
 }
 
@@ -168,9 +168,9 @@ TEST(ImportDuplicates, PreviewsCountWithoutWriting) {
                         }())})["imported"], 2);
   const int nudges = device.nudges;
 
-  EXPECT_EQ(device.call("preview_import", {"csv", csv}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 1}, {"duplicates", 2}}));
+  EXPECT_EQ(device.call("preview_import", {"csv", csv}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 1}, {"duplicates", 2}, {"wallets_created", 0}}));
   EXPECT_EQ(device.call("preview_import", {"db", source.db_file}),
-            (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 2}}));
+            (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 2}, {"wallets_created", 0}}));
   Json mapped = device.call("preview_csv", {csv, own_columns_plan()});
   EXPECT_EQ(mapped["would_import"], 3);
   EXPECT_EQ(mapped["duplicates"], 2);

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "backend/service_requests.hpp"
+#include "base/clock.hpp"
 #include "fake_backend.hpp"
 #include "store/db.hpp"
 #include "tests/support/sync_devices.hpp"
@@ -95,6 +97,66 @@ TEST_F(LedgerSync, WalletsEntriesEditsAndTombstonesConverge) {
   // Each table keeps its own watermark: nothing comes again to a device that has it all.
   Json again = run_ok(*a);
   EXPECT_EQ(again["applied"], 0);
+}
+
+// Sessions name their wallets on every device; a move to another wallet
+// travels, balances agree, and a push of a program that knows no wallets
+// (it names only the fields before them) leaves the session's wallet as it was.
+TEST_F(LedgerSync, SessionsWalletsConvergeAndAnOlderProgramsPushKeepsThem) {
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  std::string cage = ok(*a, "add_wallet", Json::array({{{"name", "Cage"}, {"kind", "cash"}}}))["wallet"]["uuid"];
+  ok(*a, "add_session",
+     Json::array({{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 340}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  ok(*a, "add_session", Json::array({{{"type", "Cash"}, {"buy_in", 50}, {"cash_out", 20}, {"date", "2024-05-02"}}}));
+  ok(*a, "set_default_wallet", Json::array({cage}));
+  run_ok(*a);
+  run_ok(*b);
+  ok(*b, "set_default_wallet", Json::array({cage}));  // the default is each computer's own
+  EXPECT_EQ(b->records(), a->records());
+  EXPECT_EQ(ledger_of(*b), ledger_of(*a));
+  Json on_b = b->call("get_sessions");
+  ASSERT_EQ(on_b.size(), 2u);
+  EXPECT_EQ(on_b[1]["wallet"], stars);
+  EXPECT_EQ(on_b[0]["wallet"], nullptr);
+  Json balances = b->call("get_balances");
+  EXPECT_EQ(balances["wallets"][1]["name"], "Stars");
+  EXPECT_EQ(balances["wallets"][1]["sessions"], 240.0);
+  EXPECT_EQ(balances["wallets"][0]["sessions"], -30.0) << "Cage, the default, takes the session without a wallet";
+
+  // B moves the first session to Cage; A takes the move.
+  Json moved = on_b[1];
+  moved["wallet"] = cage;
+  ok(*b, "update_session", Json::array({moved["id"], moved}));
+  run_ok(*b);
+  run_ok(*a);
+  EXPECT_EQ(a->records(), b->records());
+  EXPECT_EQ(a->call("get_balances")["wallets"][0]["sessions"], 210.0);
+
+  // A program of the version before wallets edits the session: its push names
+  // the nineteen fields it knows, and the wallet stays on the server and everywhere.
+  const std::string uuid = moved["uuid"].get<std::string>();
+  Json older = moved;
+  for (const char* member : {"id", "wallet", "synced_at"}) older.erase(member);
+  older["cash_out"] = 400;
+  older["updated_at"] = now_iso();
+  older["deleted"] = false;
+  older["user_id"] = *fb.user_id("a@b.c");
+  rest_request(quick_config(fb), "POST", "/sessions?on_conflict=uuid", *a->auth->access_token(), Json::array({older}),
+               {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+  for (const Json& row : fb.rows())
+    if (row["uuid"] == uuid) {
+      EXPECT_EQ(row["cash_out"], 400.0);
+      EXPECT_EQ(row["wallet"], cage);
+    }
+  run_ok(*a);
+  run_ok(*b);
+  EXPECT_EQ(a->records(), b->records());
+  for (auto* d : {a.get(), b.get()}) {
+    Json record = d->call("get_sessions")[1];
+    EXPECT_EQ(record["cash_out"], 400.0);
+    EXPECT_EQ(record["wallet"], cage);
+  }
 }
 
 TEST_F(LedgerSync, TheServerRefusesWhatItsChecksRefuseAndTheRestGoesOn) {

@@ -21,14 +21,14 @@ TEST(RecordFields, ListsComeOutInTheirFixedOrders) {
   for (const char* column : SYNC_COLUMNS) sync += (sync.empty() ? "" : ",") + std::string(column);
   EXPECT_EQ(sync,
             "type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags");
+            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
   EXPECT_EQ(std::string(EXPORT_COLUMNS),
             "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags");
-  EXPECT_EQ(EXPORT_COLUMN_COUNT, 19);
+            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
+  EXPECT_EQ(EXPORT_COLUMN_COUNT, 20);
   EXPECT_EQ(std::string(SESSION_COLUMNS),
             "id,type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,synced_at,"
-            "game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags");
+            "game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
 }
 
 // The table text that files of today's version hold; a changed definition or
@@ -45,24 +45,29 @@ TEST(RecordFields, ANewFileGetsTheTableOfEarlierVersions) {
             "cash_out REAL NOT NULL, location TEXT, date TEXT NOT NULL, hours REAL, big_blind REAL, "
             "field_size INTEGER, uuid TEXT, updated_at TEXT, deleted INTEGER NOT NULL DEFAULT 0, synced_at TEXT, "
             "game TEXT, start_time TEXT, expenses REAL, notes TEXT, small_blind REAL, straddle REAL, "
-            "finish_position INTEGER, entries INTEGER, addons INTEGER, bounties REAL, tags TEXT)");
+            "finish_position INTEGER, entries INTEGER, addons INTEGER, bounties REAL, tags TEXT, wallet TEXT)");
 }
 
 TEST(RecordFields, EveryFieldIsWrittenAndReadUnderItsOwnName) {
   // Values that no other field holds, so that a value bound to the wrong
   // column shows.
-  const Json first{{"type", "Cash"},        {"buy_in", 101.5},      {"cash_out", 202.25},  {"location", "Club"},
+  Json first{{"type", "Cash"},        {"buy_in", 101.5},      {"cash_out", 202.25},  {"location", "Club"},
                    {"date", "2024-05-01"},  {"hours", 3.75},        {"big_blind", 0.5},    {"field_size", 7},
                    {"game", "PLO"},         {"start_time", "19:30"}, {"expenses", 12.5},   {"notes", "a note"},
                    {"small_blind", 0.25},   {"straddle", 1.0},      {"finish_position", 3}, {"entries", 2},
-                   {"addons", 1},           {"bounties", 40.0},     {"tags", "deep run, tilt"}};
-  const Json second{{"type", "Tournament"}, {"buy_in", 55.0},       {"cash_out", 410.0},   {"location", "Home"},
+                   {"addons", 1},           {"bounties", 40.0},     {"tags", "deep run, tilt"},
+                   {"wallet", nullptr}};
+  Json second{{"type", "Tournament"}, {"buy_in", 55.0},       {"cash_out", 410.0},   {"location", "Home"},
                     {"date", "2024-06-02"}, {"hours", 6.25},        {"big_blind", 2.0},    {"field_size", 180},
                     {"game", "NLH"},        {"start_time", "08:05"}, {"expenses", 4.0},    {"notes", "second"},
                     {"small_blind", 1.0},   {"straddle", 4.0},      {"finish_position", 17}, {"entries", 3},
-                    {"addons", 4},          {"bounties", 60.5},     {"tags", "good table"}};
+                    {"addons", 4},          {"bounties", 60.5},     {"tags", "good table"},
+                    {"wallet", nullptr}};
   ASSERT_EQ(first.size(), RECORD_FIELDS.size());
   LocalDevice device;
+  // The wallets must exist before a session can name them.
+  first["wallet"] = device.call("add_wallet", Json::array({Json{{"name", "Club cage"}, {"kind", "cash"}}}))["uuid"];
+  second["wallet"] = device.call("add_wallet", Json::array({Json{{"name", "Site"}, {"kind", "online"}}}))["uuid"];
   auto expect_stored = [&](const Json& fields, const char* step) {
     Json record = device.call("get_session", Json::array({1}));
     for (const RecordField& field : RECORD_FIELDS)
@@ -84,7 +89,7 @@ TEST(RecordFields, TheOwnCsvImportReadsEveryFieldByItsName) {
       {"Buy In", FIELD_BUY_IN},       {"Field", FIELD_FIELD_SIZE}, {"Field Size", FIELD_FIELD_SIZE},
       {"Start Time", FIELD_START_TIME}, {"profit", std::nullopt}, {"id", std::nullopt},
       {"uuid", std::nullopt},         {"Small Blind", FIELD_SMALL_BLIND}, {"Finish", FIELD_FINISH_POSITION},
-      {"Add-ons", FIELD_ADDONS},      {"Tags", FIELD_TAGS},
+      {"Add-ons", FIELD_ADDONS},      {"Tags", FIELD_TAGS},       {"Wallet", FIELD_WALLET},
   };
   for (const auto& c : cases) EXPECT_EQ(field_for_header(name_key(c.header)), c.field) << c.header;
 }

@@ -35,7 +35,7 @@ TEST(Records, AddStoresARecordObjectInTableOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
                                             "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
                                             "game", "start_time", "expenses", "notes", "small_blind", "straddle",
-                                            "finish_position", "entries", "addons", "bounties", "tags"}));
+                                            "finish_position", "entries", "addons", "bounties", "tags", "wallet"}));
   EXPECT_EQ(record["id"], 1);
   EXPECT_EQ(record["location"], "Bellagio");
   EXPECT_NE(record["uuid"], "x");

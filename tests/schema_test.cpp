@@ -25,7 +25,7 @@ static const std::vector<std::string> FINAL_COLUMNS = {"id",   "type",       "bu
                                                        "updated_at", "deleted", "synced_at", "game",
                                                        "start_time", "expenses", "notes", "small_blind",
                                                        "straddle", "finish_position", "entries", "addons",
-                                                       "bounties", "tags"};
+                                                       "bounties", "tags", "wallet"};
 
 TEST(InitDb, NewDatabaseHasTheFinalSchema) {
   TempDir dir;
@@ -82,7 +82,7 @@ TEST(InitDb, UpgradesADatabaseOfThePreviousVersionWithItsRecords) {
   Json upgraded = snapshot();
   ASSERT_EQ(upgraded.size(), 3u);
   EXPECT_EQ(upgraded[0], Json::parse(R"([1,"Cash",100.0,250.5,"Club","2024-05-01",3.5,2.0,null,"u1",
-      "2024-05-01T20:00:00.000Z",0,"2024-05-01T20:00:00.000Z",null,null,null,null,null,null,null,null,null,null,null,0])"))
+      "2024-05-01T20:00:00.000Z",0,"2024-05-01T20:00:00.000Z",null,null,null,null,null,null,null,null,null,null,null,null,0])"))
       << "values kept, details empty, a synced record stays synced";
   EXPECT_EQ(upgraded[1].back(), 1) << "a pending record stays pending";
   EXPECT_EQ(upgraded[2][11], 1) << "the tombstone stays one";

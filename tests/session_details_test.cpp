@@ -106,7 +106,7 @@ TEST(SessionDetails, RecordsCarryThemAfterTodaysMembersAndAnEditReplacesThem) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
                                             "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
                                             "game", "start_time", "expenses", "notes", "small_blind", "straddle",
-                                            "finish_position", "entries", "addons", "bounties", "tags"}));
+                                            "finish_position", "entries", "addons", "bounties", "tags", "wallet"}));
   EXPECT_EQ(sessions(d)[0], record);
   EXPECT_EQ(d.call("get_sessions_page", {nullptr, 0, 10})["records"][0], record);
 
@@ -217,19 +217,19 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
   std::string text = testing::read_bytes(file);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
             "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags");
-  EXPECT_NE(text.find(",PLO5,09:45,0.1,\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" table;\n\ttips: 15 \xE2\x82\xAC\",,,,,,,\r\n"),
+            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
+  EXPECT_NE(text.find(",PLO5,09:45,0.1,\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" table;\n\ttips: 15 \xE2\x82\xAC\",,,,,,,,\r\n"),
             std::string::npos)
       << text;
 
-  EXPECT_NE(text.find("2024-05-11,Tournament,109,2450,,,,212,,,,,,,3,2,1,312.5,\"deep run, final table\"\r\n"),
+  EXPECT_NE(text.find("2024-05-11,Tournament,109,2450,,,,212,,,,,,,3,2,1,312.5,\"deep run, final table\",\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("2024-05-12,Cash,500,910,,,5,,PLO,,,,2,10,,,,,\"good table, tilt\"\r\n"), std::string::npos)
+  EXPECT_NE(text.find("2024-05-12,Cash,500,910,,,5,,PLO,,,,2,10,,,,,\"good table, tilt\",\r\n"), std::string::npos)
       << text;
 
   LocalDevice copy;
-  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 6}, {"skipped", 0}, {"duplicates", 0}}));
+  ASSERT_EQ(copy.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 6}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   Json before = sessions(d), after = sessions(copy);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
@@ -250,7 +250,7 @@ TEST(SessionDetails, OwnLayoutImportSkipsRowsWhoseDetailsBreakTheRules) {
                        "2024-01-03,Cash,1,2,,,-1,negative\n"
                        "2024-01-04,Cash,1,2," + repeat("g", 41) + ",,,long game\n"
                        "2024-01-05,Cash,1,2,,,,\n");
-  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 3}, {"duplicates", 0}}));
+  EXPECT_EQ(d.call("import_from_csv", {file}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 3}, {"duplicates", 0}, {"wallets_created", 0}}));
   Json rows = sessions(d);
   EXPECT_EQ(rows[0]["start_time"], "19:30") << "a time of day with a date is taken";
   EXPECT_EQ(rows[2]["game"], "NLH");
@@ -265,7 +265,7 @@ TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {
   add(source, "Cash", 100, 250, "2024-05-01",
       {{"game", "Stud"}, {"start_time", "18:00"}, {"expenses", "4.5"}, {"notes", NOTE}});
   LocalDevice device;
-  EXPECT_EQ(device.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}}));
+  EXPECT_EQ(device.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   Json row = sessions(device)[0];
   EXPECT_EQ(row["game"], "Stud");
   EXPECT_EQ(row["start_time"], "18:00");
@@ -280,7 +280,7 @@ TEST(SessionDetails, ImportFromAnotherVarnioDatabaseReadsThemWhenPresent) {
     conn.commit();
   }
   LocalDevice other;
-  EXPECT_EQ(other.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 1}, {"duplicates", 0}}));
+  EXPECT_EQ(other.call("import_from_db", {source.db_file}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 1}, {"duplicates", 0}, {"wallets_created", 0}}));
   row = sessions(other)[0];
   EXPECT_EQ(row["start_time"], "07:30");
   EXPECT_EQ(row["game"], "Razz");

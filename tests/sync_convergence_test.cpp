@@ -252,8 +252,12 @@ TEST_F(SyncConvergence, EqualStampsEndWithOneVersionEverywhere) {
       // The server's location and date on the device too, so that a later field decides.
       {"a later field decides: bounties", "location='Club', date='2024-01-01', bounties=9", {{"bounties", 7.0}},
        {{"bounties", 9.0}}},
-      {"the last field decides: tags by their bytes", "location='Club', date='2024-01-01', tags='tilt'",
+      {"a later field decides: tags by their bytes", "location='Club', date='2024-01-01', tags='tilt'",
        {{"tags", "Tilt"}}, {{"tags", "tilt"}}},
+      {"the last field decides: the wallet, null lowest", "location='Club', date='2024-01-01', wallet=NULL",
+       {{"wallet", "w-b"}}, {{"wallet", "w-b"}}},
+      {"the wallet by its bytes", "location='Club', date='2024-01-01', wallet='w-b'", {{"wallet", "W-c"}},
+       {{"wallet", "w-b"}}},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -33,7 +33,7 @@ TEST(ImportData, AsksForOneFileWithTheFiltersOfItsKind) {
   Device device;
   testing::write_bytes(device.path("s.csv"), "date,type,buy_in,cash_out\n2024-01-01,Cash,1,2\n");
   device.dialogs.answers = {Json::array({device.path("s.csv"), device.path("ignored.csv")})};
-  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}}));
+  EXPECT_EQ(device.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 1}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(device.nudges, 1);
 
@@ -146,17 +146,17 @@ TEST(ExportSessionsCsv, WritesTheFilteredRecordsFromTheDatabase) {
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
   EXPECT_EQ(testing::read_bytes(device.path("all.csv")),
             "\xEF\xBB\xBF"
-            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags\r\n"
-            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,,,,,,,,\r\n"
-            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,,,,,,,,\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,\r\n");
+            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet\r\n"
+            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,,,,,,,,,\r\n"
+            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,,,,,,,,,\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,,\r\n");
 
   device.dialogs.answers = {device.path("cash.csv")};
   EXPECT_EQ(device.call("export_sessions_csv", {Json{{"type", "Tournament"}}, "mine.csv"})["count"], 1);
   EXPECT_EQ(device.dialogs.last_file_name, "mine.csv");
   EXPECT_EQ(testing::read_bytes(device.path("cash.csv")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,\r\n");
+            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet\r\n"
+            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,,\r\n");
 
   // Dismissed: nothing written; a bad filter fails before any dialog shows.
   int shown = device.dialogs.shown;
@@ -238,7 +238,7 @@ TEST(ExportCsv, AnExportImportsBackTheSameRecords) {
 
   Device to;
   to.dialogs.answers = {from.path("export.csv")};
-  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 0}}));
+  EXPECT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", 3}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   EXPECT_EQ(eight_fields(to.call("get_sessions", Json::array({nullptr}))), eight_fields(records));
 }
 
@@ -274,13 +274,13 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
   const std::string text = testing::read_bytes(from.path("out.csv"));
   for (size_t i = 0; i < std::size(cases); ++i) {
     // The columns after the notes (stakes, tournament details, tags) are empty.
-    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + ",,,,,,,\r\n";
+    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + ",,,,,,,,\r\n";
     EXPECT_NE(text.find(row), std::string::npos) << row << "\nin\n" << text;
   }
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}, {"duplicates", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(cases)}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   auto texts = [](Device& device) {
     std::map<std::string, std::pair<Json, Json>> by_date;
     for (const Json& r : device.call("get_sessions", Json::array({nullptr})))
@@ -322,7 +322,7 @@ TEST(ExportSessionsCsv, LineEndsInsideTextsStayInsideTheirRecord) {
 
   Device to;
   to.dialogs.answers = {from.path("out.csv")};
-  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}, {"duplicates", 0}}));
+  ASSERT_EQ(to.call("import_data", {"csv"}), (Json{{"ok", true}, {"imported", std::size(texts)}, {"skipped", 0}, {"duplicates", 0}, {"wallets_created", 0}}));
   std::multiset<std::string> imported_locations, imported_notes;
   for (const Json& r : to.call("get_sessions", Json::array({nullptr}))) {
     imported_locations.insert(r["location"].get<std::string>());

@@ -168,10 +168,27 @@ std::string export_number_text(double value) {
   return sign + mantissa + "e" + exponent;
 }
 
+namespace {
+// The export's columns as they are selected. A session's wallet is written
+// by its name, which means something in a spreadsheet and in another log
+// (the import finds or makes the wallet of that name); a wallet this log
+// does not hold leaves the cell empty.
+std::string export_select_list() {
+  std::string list;
+  for (const char* name : EXPORT_COLUMN_NAMES) {
+    if (!list.empty()) list += ',';
+    list += std::string_view(name) == RECORD_FIELDS[FIELD_WALLET].name
+                ? "(SELECT name FROM wallets WHERE wallets.uuid=sessions.wallet AND wallets.deleted=0 LIMIT 1)"
+                : name;
+  }
+  return list;
+}
+}  // namespace
+
 int64_t write_sessions_csv(const std::string& db_file, const Json& filter_arg, const std::string& path) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  Statement rows = conn.prepare(std::string("SELECT ") + EXPORT_COLUMNS + " FROM sessions WHERE " + filter.where +
+  Statement rows = conn.prepare("SELECT " + export_select_list() + " FROM sessions WHERE " + filter.where +
                                 " ORDER BY date DESC, id DESC");
   filter.bind_to(rows);
   ExportFile file(path);

@@ -78,7 +78,8 @@ class SourceReader {
       for (const std::string& column : source_columns) {
         if (column == RECORD_FIELDS[f].name) {
           fields_.push_back(f);
-          select += (select.empty() ? "\"" : ",\"") + column + "\"";
+          select += (select.empty() ? "" : ",") +
+                    (f == FIELD_WALLET ? wallet_name_column() : "\"" + column + "\"");
           break;
         }
       }
@@ -117,6 +118,23 @@ class SourceReader {
   }
 
  private:
+  // A record of another log names its wallet by that log's uuid, which means
+  // nothing here: the import takes the wallet's name from the file's own
+  // wallets (see import_wallets.hpp), and no wallet when the file has none.
+  std::string wallet_name_column() {
+    Statement kind = conn_.prepare("SELECT type FROM main.sqlite_master WHERE name='wallets' COLLATE NOCASE");
+    if (!kind.step() || kind.text(0) != "table") return "NULL";
+    kind.reset();
+    int needed = 0;
+    Statement info = conn_.prepare("PRAGMA main.table_info(wallets)");
+    while (info.step()) {
+      std::string column = info.text(1);
+      needed += column == "uuid" || column == "name" || column == "deleted";
+    }
+    if (needed != 3) return "NULL";
+    return "(SELECT w.name FROM main.wallets w WHERE w.uuid=main.sessions.wallet AND w.deleted=0 LIMIT 1)";
+  }
+
   static int count_steps(void* self) {
     auto* reader = static_cast<SourceReader*>(self);
     reader->steps_ += PROGRESS_INTERVAL;

@@ -3,6 +3,7 @@
 #include "store/db.hpp"
 #include "store/safety_copy.hpp"
 #include "store/schema.hpp"
+#include "transfer/import_wallets.hpp"
 
 namespace varnio {
 
@@ -34,12 +35,14 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
   Statement insert = prepare_new_record_insert(conn);
   // Read before the first insert, so that only records already in the log count.
   LiveRecordIndex live(conn);
+  WalletsByName wallets(conn, options.dry_run);
   RecordValues record;
   for (NextRow row; (row = next(record)) != NextRow::End;) {
     if (row == NextRow::Skipped) {
       ++counts.skipped;
       continue;
     }
+    if (record.wallet) record.wallet = wallets.uuid_for(*record.wallet);
     if (live.size() && live.contains(record)) {
       ++counts.duplicates;
       if (options.duplicates == Duplicates::Skip) continue;
@@ -47,6 +50,7 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
     if (!options.dry_run) insert_new_record(insert, record);
     ++counts.imported;
   }
+  counts.wallets_created = wallets.created();
   if (options.dry_run) return counts;  // the connection goes without a transaction to end
   if (index_afterwards) create_session_indexes(conn);
   conn.commit();

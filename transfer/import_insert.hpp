@@ -17,6 +17,7 @@ struct ImportCounts {
   int64_t imported = 0;
   int64_t skipped = 0;     // rows left out as invalid
   int64_t duplicates = 0;  // valid rows already in the log, stored or not as the options say
+  int64_t wallets_created = 0;  // wallets the records named by a name the log had no wallet of
 };
 
 struct ImportOptions {
@@ -37,6 +38,8 @@ using RecordSource = std::function<NextRow(RecordValues& record)>;
 
 // Takes the safety copy, inserts what `next` hands over and calls
 // `nudge("import")` after the commit when at least one record went in.
+// A record's wallet is given by its name (import_wallets.hpp) and stored as
+// the uuid of the log's wallet of that name, made when there is none.
 // A record equal on every field to one of the log's live records before the
 // import counts as a duplicate and, unless the options say to import them,
 // is left out. Whatever fails after the safety copy (the engine, or a throw

@@ -194,9 +194,11 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
           return NextRow::Skipped;
         },
         nudge, options);
-    // "duplicates" stays the last member, after the list this import adds.
+    // "duplicates" stays the last member, after the list this import adds; a
+    // column map reads no wallets, so none are made.
     Json result = import_result(counts);
     result.erase("duplicates");
+    result.erase("wallets_created");
     return with_members(result, {{"skipped_rows", std::move(skipped_rows)}, {"duplicates", counts.duplicates}});
   } catch (const std::exception& e) {
     return import_failure(e.what());

@@ -8,6 +8,7 @@
 #include "store/db.hpp"
 #include "transfer/readers/durations.hpp"
 #include "store/records.hpp"
+#include "store/wallets.hpp"
 
 namespace varnio {
 
@@ -133,6 +134,12 @@ std::optional<ImportRecord> normalize_row(const RawRow& row) {
         play[RECORD_FIELDS[field].name] = *v;
     static_cast<PlayDetails&>(record) =
         read_play_details(play, PlayContext{record.cash_out, record.big_blind, record.field_size});
+    // A file names the wallet by its name; the insert step puts the wallet's
+    // uuid in its place (see import_wallets.hpp).
+    if (const Json* v = value_of(row, FIELD_WALLET); v && present(*v)) {
+      if (!v->is_string()) return std::nullopt;
+      record.wallet = wallet_values(Json{{"name", *v}, {"kind", "other"}}).name;
+    }
     return record;
   } catch (const std::exception&) {
     return std::nullopt;  // a failed check, or anything unexpected: the row is invalid
@@ -174,7 +181,10 @@ ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
 }
 
 Json import_result(const ImportCounts& counts) {
-  return ok_result({{"imported", counts.imported}, {"skipped", counts.skipped}, {"duplicates", counts.duplicates}});
+  return ok_result({{"imported", counts.imported},
+                    {"skipped", counts.skipped},
+                    {"duplicates", counts.duplicates},
+                    {"wallets_created", counts.wallets_created}});
 }
 
 Json import_failure(const std::string& message) { return error_result(message); }

@@ -64,7 +64,7 @@ using RowSource = std::function<bool(RawRow& row)>;
 ImportCounts insert_rows(const std::string& db_file, const RowSource& next,
                           const std::function<void(const std::string&)>& nudge, const ImportOptions& options = {});
 
-// {"ok": true, "imported": n, "skipped": m, "duplicates": d}
+// {"ok": true, "imported": n, "skipped": m, "duplicates": d, "wallets_created": w}
 Json import_result(const ImportCounts& counts);
 // {"ok": false, "error": message}
 Json import_failure(const std::string& message);

@@ -46,12 +46,6 @@ std::optional<std::string> kind_of(const std::string& word) {
   return found->second;
 }
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 Json amount_of(const std::string& text) {
   if (auto plain = parse_decimal(text)) return *plain;
   if (auto read = read_amount(text, NumberStyle::DecimalPoint)) return *read;

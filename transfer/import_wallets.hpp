@@ -1,0 +1,36 @@
+#pragma once
+// The wallets of imported records. A file names a session's wallet by its
+// name (the export writes names: a uuid means nothing in a spreadsheet or
+// in another log); the insert step hands each name to WalletsByName, which
+// answers the uuid of this log's wallet of that name, making the wallet
+// when the log has none.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "store/db.hpp"
+
+namespace varnio {
+
+class WalletsByName {
+ public:
+  // A dry run makes nothing: a name the log lacks is answered with a mark
+  // that names no wallet, and counted as a wallet the import would make.
+  WalletsByName(Connection& conn, bool dry_run);
+
+  // The uuid of the live wallet named `name` (ignoring ASCII case, as the
+  // wallets' names are unique; an open wallet before an archived one), or of
+  // a new wallet of kind "other" made in the caller's transaction.
+  std::string uuid_for(const std::string& name);
+
+  int64_t created() const { return created_; }
+
+ private:
+  Connection& conn_;
+  bool dry_run_;
+  Statement find_;
+  std::map<std::string, std::string> known_;  // by the name in ASCII lower case
+  int64_t created_ = 0;
+};
+
+}  // namespace varnio
