@@ -77,7 +77,8 @@ describe('choosing the wallet of a session', () => {
     await page.selectOption('#f-wallet', '');
     await save(page);
     assert.equal((await s.call('get_session', record.id)).wallet, null);
-    assert.equal(await page.getAttribute('#session-body tr', 'title'), null, 'no wallet, nothing on hover');
+    // No wallet, nothing on hover, once the list has read the record again.
+    await page.waitForFunction(() => !document.querySelector('#session-body tr').hasAttribute('title'));
 
     // Shown again, the Bankroll view has the session in the default wallet.
     await page.click('#view-tab-bankroll');
@@ -109,11 +110,12 @@ describe('choosing the wallet of a session', () => {
 
 describe('a session keeps a wallet this computer cannot offer', () => {
   const ELSEWHERE = '5d0c7d8e-2f51-4c1b-9a77-0d3f6e2b9c41';
-  // How the session's wallet came to be one the dialog cannot offer, and what the dialog says of it.
+  // How the session's wallet came to be one the dialog cannot offer, what
+  // the dialog says of it, and the wallets it offers beside it.
   const cases = [
-    {name: 'archived', label: 'Old cage (archived)',
+    {name: 'archived', label: 'Old cage (archived)', open: ['Stars'],
       arrange: async (t, uuids) => assert.equal((await t.call('archive_wallet', uuids.old, true)).ok, true)},
-    {name: 'not on this computer yet (pulled before its wallet)', label: 'Wallet not on this computer yet',
+    {name: 'not on this computer yet (pulled before its wallet)', label: 'Wallet not on this computer yet', open: ['Old cage', 'Stars'],
       arrange: async (t) => {
         const {db_file: db} = await t.info();
         execFileSync('sqlite3', [db, `UPDATE sessions SET wallet='${ELSEWHERE}'`]);
@@ -140,14 +142,14 @@ describe('a session keeps a wallet this computer cannot offer', () => {
         await page.click('#session-body tr .edit');
         await expect.visible(page, '#f-wallet-row');
         assert.equal(await chosen(page), c.label);
-        assert.deepEqual(await choices(page), ['No wallet (unassigned)', 'Stars', c.label]);
+        assert.deepEqual(await choices(page), ['No wallet (unassigned)', ...c.open, c.label]);
         await page.fill('#f-cash-out', '70');
         await save(page);
         const saved = await t.call('get_session', id);
         assert.deepEqual([saved.cash_out, saved.wallet], [70, stored]);
         // A new session is never offered it.
         await page.click('#add-btn');
-        assert.deepEqual(await choices(page), ['No wallet (unassigned)', 'Stars']);
+        assert.deepEqual(await choices(page), ['No wallet (unassigned)', ...c.open]);
         assert.deepEqual(t.problems, []);
       } finally {
         await t.close();
