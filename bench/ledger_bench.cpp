@@ -1,5 +1,5 @@
-// The ledger's reads beside get_stats on one file of 100,000 sessions, 8
-// wallets and 10,000 ledger entries: get_balances(null) and the balance
+// The ledger's reads beside get_stats on one file of 100,000 sessions (most
+// of them in one of 8 wallets) and 10,000 ledger entries: get_balances(null) and the balance
 // series of the total and of one wallet for an 800-column chart are held to
 // the cost of get_stats on the same file.
 // Run: build/ledger_bench --benchmark_min_time=1
@@ -54,13 +54,15 @@ const LedgerLog& ledger_log() {
     wallet.bind(1, "Site " + std::to_string(i)).bind(2, log.wallets.back()).run();
   }
   Statement session = conn.prepare(
-      "INSERT INTO sessions(type, buy_in, cash_out, date, hours, expenses, uuid, updated_at, deleted) "
-      "VALUES('Cash', ?, ?, ?, 3, ?, ?, '2024-01-01T00:00:00.000Z', 0)");
+      "INSERT INTO sessions(type, buy_in, cash_out, date, hours, expenses, uuid, wallet, updated_at, deleted) "
+      "VALUES('Cash', ?, ?, ?, 3, ?, ?, ?, '2024-01-01T00:00:00.000Z', 0)");
   for (int64_t i = 0; i < SESSIONS; ++i) {
     double buy_in = 100 + rng() % 400;
     session.reset();
     session.bind(1, buy_in).bind(2, buy_in * (rng() % 300) / 100.0).bind(3, date_of(rng));
     if (rng() % 4 == 0) session.bind(4, 5.0 + rng() % 20);
+    // Most sessions name their wallet; the rest count in the default one.
+    if (rng() % 8 != 0) session.bind(6, log.wallets[rng() % WALLETS]);
     session.bind(5, "s-" + std::to_string(i)).run();
   }
   const char* kinds[] = {"deposit", "withdrawal", "transfer", "bonus", "adjustment"};

@@ -6,7 +6,7 @@
 //   - otherwise the synced fields are compared in table order (for the
 //     sessions: type, buy_in, cash_out, location, date, hours, big_blind,
 //     field_size, game, start_time, expenses, notes, small_blind, straddle,
-//     finish_position, entries, addons, bounties, tags, then the fields that
+//     finish_position, entries, addons, bounties, tags, wallet, then the fields that
 //     join later) and the first that differs decides;
 //   - null is lower than any value, texts compare by their UTF-8 bytes,
 //     numbers numerically; the greater version wins.

@@ -372,6 +372,8 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
       {"a 41-character type", {{"type", std::string(41, 't')}}, "Type must be at most 40 characters."},
       {"no type", {{"type", nullptr}}, "Type required."},
       {"a field size with a fraction", {{"field_size", 12.5}}, "Field size must be a whole number."},
+      {"a 65-character wallet", {{"wallet", std::string(65, 'w')}}, "Wallet must be at most 64 characters."},
+      {"a wallet as a number", {{"wallet", 7}}, "Wallet must name a wallet."},
   };
   auto d = device();
   int hour = 0;
