@@ -10,7 +10,8 @@ const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
 const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size',
-  'game', 'start_time', 'expenses', 'notes', 'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags'];
+  'game', 'start_time', 'expenses', 'notes', 'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags',
+  'wallet'];
 const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
 const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
 
@@ -62,13 +63,16 @@ describe('import and export', () => {
 
   test('export writes CSV that the import reads back, field for field', async () => {
     const {page} = s;
-    // Text that needs quoting, a fractional number, missing optional fields.
+    // Text that needs quoting, a fractional number, missing optional fields,
+    // a session in a wallet (written by its name, found again by it).
+    const stars = (await s.call('add_wallet', {name: 'Stars', kind: 'online'})).wallet.uuid;
     for (const fields of [
       {type: 'Cash', date: '2024-5-7', location: 'Casino "Royal", Hall A', buy_in: 100.25, cash_out: 80.5, hours: 1.5, big_blind: 0.5},
       {type: 'Cash', date: '2024-05-08', location: 'Line\nbreak', buy_in: 10, cash_out: 30,
         game: 'PLO', start_time: '7:05', expenses: '4.5', notes: 'Comma, "quote"\r\nand a line break'},
       {type: 'Tournament', date: '2024-05-09', location: '"quoted"', buy_in: 1e3, cash_out: 0, field_size: 250},
-      {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3, small_blind: 0.05, big_blind: 0.1, straddle: 0.2, tags: 'micro, tilt'},
+      {type: 'Cash', date: '2024-05-10', buy_in: 0.1, cash_out: 0.3, small_blind: 0.05, big_blind: 0.1, straddle: 0.2, tags: 'micro, tilt',
+        wallet: stars},
       {type: 'Tournament', date: '2024-05-11', buy_in: 22, cash_out: 80, field_size: 90, finish_position: 7, entries: 2, addons: 1,
         bounties: 15.5, tags: 'final table'},
     ]) assert.equal((await s.call('add_session', fields)).ok, true);
@@ -86,9 +90,10 @@ describe('import and export', () => {
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
     const text = bytes.subarray(3).toString('utf8');
     assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,' +
-      'small_blind,straddle,finish_position,entries,addons,bounties,tags');
+      'small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet');
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
+    assert.match(text, /,"micro, tilt",Stars\r\n/, 'the wallet by its name');
 
     // Read back into the same log: every row is already there, and imported anyway.
     await s.queueDialog([`${target}.csv`]);
