@@ -86,7 +86,7 @@ describe('import and export', () => {
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
     const text = bytes.subarray(3).toString('utf8');
     assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,' +
-      'small_blind,straddle,finish_position,entries,addons,bounties,tags');
+      'small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet');
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
 
