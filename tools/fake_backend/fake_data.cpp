@@ -16,13 +16,14 @@
 namespace varnio::fake {
 
 // In table order: the first migration's columns, received_at of the second,
-// then the record details of the third, then the stakes, tournament details
-// and tags of the fifth. This is the server's table as
+// then the record details of the third, the stakes, tournament details and
+// tags of the fifth, and the session's wallet of the seventh. This is the
+// server's table as
 // supabase/migrations/ creates it, written out here rather than made from the
 // program's RECORD_FIELDS: the fake stands in for the real server, so a field
 // added to the program but not to the server must fail against the fake as
 // it would against the server, not be accepted because both read one list.
-const Column SESSION_COLUMNS[24] = {
+const Column SESSION_COLUMNS[25] = {
     {"uuid", ColumnKind::Text},          {"user_id", ColumnKind::Uuid},     {"updated_at", ColumnKind::Time},
     {"deleted", ColumnKind::Bool},       {"type", ColumnKind::Text},        {"buy_in", ColumnKind::Double},
     {"cash_out", ColumnKind::Double},    {"location", ColumnKind::Text},    {"date", ColumnKind::Text},
@@ -31,7 +32,7 @@ const Column SESSION_COLUMNS[24] = {
     {"expenses", ColumnKind::Double},    {"notes", ColumnKind::Text},
     {"small_blind", ColumnKind::Double}, {"straddle", ColumnKind::Double}, {"finish_position", ColumnKind::BigInt},
     {"entries", ColumnKind::BigInt},     {"addons", ColumnKind::BigInt},    {"bounties", ColumnKind::Double},
-    {"tags", ColumnKind::Text},
+    {"tags", ColumnKind::Text},          {"wallet", ColumnKind::Text},
 };
 constexpr size_t FIRST_DETAIL_COLUMN = 13;
 

@@ -81,7 +81,7 @@ struct Column {
   const char* name;
   ColumnKind kind;
 };
-extern const Column SESSION_COLUMNS[24];
+extern const Column SESSION_COLUMNS[25];
 // The column of that name, when the table as `state` has it holds one.
 const Column* find_column(const FakeBackend::State& state, const std::string& name);
 // Every column of the table as `state` has it, in table order.
