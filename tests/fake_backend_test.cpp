@@ -285,6 +285,91 @@ TEST_F(FakeData, AnUpsertWritesOnlyTheColumnsItNames) {
   push(alice, {record("u3", "2025-01-03T00:00:00Z", alice_id)});  // an earlier version still pushes
 }
 
+// A session's wallet, sent by HTTP as the current program sends it: kept by
+// a push that does not name it (an earlier program's), cleared by one that
+// names it null, held to 1 to 64 characters, and compared last on equal stamps.
+TEST_F(FakeData, ASessionsWalletOutlivesAPushWithoutItAndFollowsTheServersRules) {
+  const std::string stars = "f47ac10b-58cc-4372-a567-0e02b2c3d479";
+  auto stored = [&](const std::string& uuid) {
+    for (const Json& row : fb.rows())
+      if (row["uuid"] == uuid) return row;
+    return Json(nullptr);
+  };
+  Json in_wallet = record("u1", "2025-01-01T00:00:00Z", alice_id);
+  in_wallet["tags"] = "tilt";
+  in_wallet["wallet"] = stars;
+  push(alice, {in_wallet});
+  Json earlier = record("u1", "2025-01-02T00:00:00Z", alice_id);  // the first step's columns only
+  earlier["cash_out"] = 400;
+  push(alice, {earlier});
+  EXPECT_EQ(stored("u1")["cash_out"], 400.0);
+  EXPECT_EQ(stored("u1")["wallet"], stars) << "a push without the column keeps it";
+  EXPECT_EQ(stored("u1")["tags"], "tilt");
+  // supabase-js names the columns in `columns`; the wallet is not among them.
+  earlier["updated_at"] = "2025-01-03T00:00:00Z";
+  earlier["cash_out"] = 500;
+  rest_request(config, "POST",
+               "/sessions?on_conflict=uuid&columns=\"uuid\",\"user_id\",\"updated_at\",\"deleted\",\"type\","
+               "\"buy_in\",\"cash_out\",\"location\",\"date\",\"hours\",\"big_blind\",\"field_size\"",
+               alice, Json::array({earlier}), {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+  EXPECT_EQ(stored("u1")["cash_out"], 500.0);
+  EXPECT_EQ(stored("u1")["wallet"], stars) << "a push whose columns leave it out keeps it";
+  Json cleared = record("u1", "2025-01-04T00:00:00Z", alice_id);
+  cleared["wallet"] = nullptr;
+  push(alice, {cleared});
+  EXPECT_EQ(stored("u1")["wallet"], nullptr) << "a push naming it null clears it";
+
+  struct Case {
+    std::string wallet;
+    bool taken;
+  };
+  std::string e_acute = "\xC3\xA9";
+  std::string e64, e65;
+  for (int i = 0; i < 64; ++i) e64 += e_acute;
+  e65 = e64 + e_acute;
+  for (const Case& c : {Case{stars, true}, Case{"w", true}, Case{std::string(64, 'w'), true}, Case{e64, true},
+                        Case{"", false}, Case{std::string(65, 'w'), false}, Case{e65, false}}) {
+    SCOPED_TRACE("wallet of " + std::to_string(c.wallet.size()) + " bytes");
+    Json row = record(new_uuid(), "2025-01-01T00:00:00Z", alice_id);
+    row["wallet"] = c.wallet;
+    try {
+      push(alice, Json::array({row}));
+      EXPECT_TRUE(c.taken);
+      EXPECT_EQ(stored(row["uuid"])["wallet"], c.wallet);
+    } catch (const ServiceError& e) {
+      EXPECT_FALSE(c.taken) << e.what();
+      EXPECT_EQ(e.status(), 400);
+      EXPECT_EQ(e.code(), "23514");
+      EXPECT_STREQ(e.what(),
+                   "new row for relation \"sessions\" violates check constraint \"sessions_wallet_1_to_64_characters\"");
+    }
+  }
+
+  // Two versions with one stamp, in both orders of arrival: the greater
+  // wallet by its bytes wins, no wallet is the lowest, tags decide before it.
+  struct Tie {
+    const char* name;
+    Json a, b;  // {"tags", "wallet"} of each; a must win
+  };
+  for (const Tie& t : {Tie{"by bytes: lower case after upper case", {nullptr, "b"}, {nullptr, "B"}},
+                       Tie{"a wallet above none", {nullptr, "0"}, {nullptr, nullptr}},
+                       Tie{"tags before the wallet", {"b", "0"}, {"a", "f"}}}) {
+    SCOPED_TRACE(t.name);
+    for (bool a_first : {true, false}) {
+      std::string uuid = new_uuid();
+      auto version = [&](const Json& fields) {
+        Json row = record(uuid, "2025-01-05T00:00:00Z", alice_id);
+        row["tags"] = fields[0];
+        row["wallet"] = fields[1];
+        return row;
+      };
+      push(alice, {version(a_first ? t.a : t.b)});
+      push(alice, {version(a_first ? t.b : t.a)});
+      EXPECT_EQ(stored(uuid)["wallet"], t.a[1]) << (a_first ? "a first" : "b first");
+    }
+  }
+}
+
 TEST_F(FakeData, BigintColumnTakesOnlyWholeNumbersAsWritten) {
   struct Case {
     Json field_size;

@@ -5,11 +5,13 @@
 #include "transfer/import_header.hpp"
 #include "transfer/import_rows.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/wallet_calls.hpp"
 #include "tests/support/local_device.hpp"
 
 namespace varnio {
 namespace {
 
+using testing::imported;
 using testing::LocalDevice;
 using testing::names_starting_with;
 using testing::query_value;
@@ -17,14 +19,6 @@ using testing::query_value;
 Json import_csv(LocalDevice& device, const std::string& bytes, const char* name = "in.csv") {
   testing::write_bytes(device.dir / name, bytes);
   return device.call("import_from_csv", Json::array({(device.dir / name).string()}));
-}
-
-Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0, int64_t wallets_created = 0) {
-  return Json{{"ok", true},
-              {"imported", n},
-              {"skipped", skipped},
-              {"duplicates", duplicates},
-              {"wallets_created", wallets_created}};
 }
 
 size_t import_copies(LocalDevice& device) {

@@ -10,25 +10,19 @@
 #include "transfer/import_db_seam.hpp"
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/wallet_calls.hpp"
 #include "tests/support/local_device.hpp"
 
 namespace varnio {
 namespace {
 
+using testing::imported;
 using testing::LocalDevice;
 using testing::names_starting_with;
 using testing::query_value;
 
 Json import_db(LocalDevice& device, const std::filesystem::path& path, const Json& duplicates = nullptr) {
   return device.call("import_from_db", Json::array({path.string(), duplicates}));
-}
-
-Json imported(int64_t n, int64_t skipped, int64_t duplicates = 0, int64_t wallets_created = 0) {
-  return Json{{"ok", true},
-              {"imported", n},
-              {"skipped", skipped},
-              {"duplicates", duplicates},
-              {"wallets_created", wallets_created}};
 }
 
 void make_source(const std::filesystem::path& path, const std::string& sql) {

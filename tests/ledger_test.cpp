@@ -8,17 +8,12 @@
 #include "store/db.hpp"
 #include "store/schema.hpp"
 #include "support/local_device.hpp"
+#include "support/wallet_calls.hpp"
 
 using namespace varnio;
 using namespace varnio::testing;
 
 namespace {
-
-std::string add_wallet(LocalDevice& d, const std::string& name, const std::string& kind = "online") {
-  Json result = d.call("add_wallet", Json::array({{{"name", name}, {"kind", kind}}}));
-  EXPECT_EQ(result["ok"], true) << result.dump();
-  return result["wallet"]["uuid"].get<std::string>();
-}
 
 Json entry(const std::string& kind, Json amount, const std::string& wallet, Json to_wallet = nullptr,
            Json note = nullptr, const std::string& date = "2024-05-01") {
@@ -30,14 +25,6 @@ std::string add_entry(LocalDevice& d, const Json& fields) {
   Json result = d.call("add_ledger_entry", Json::array({fields}));
   EXPECT_EQ(result["ok"], true) << result.dump();
   return result.value("entry", Json::object()).value("uuid", "");
-}
-
-const Json& wallet_in(const Json& balances, const std::string& uuid) {
-  for (const Json& wallet : balances["wallets"])
-    if (wallet["uuid"] == uuid) return wallet;
-  static const Json none;
-  ADD_FAILURE() << "no wallet " << uuid;
-  return none;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "store/db.hpp"
 #include "support/local_device.hpp"
+#include "support/wallet_calls.hpp"
 #include "support/files.hpp"
 #include "transfer/csv_export.hpp"
 
@@ -17,12 +18,6 @@ using namespace varnio::testing;
 
 namespace {
 
-std::string add_wallet(LocalDevice& d, const std::string& name, const std::string& kind = "online") {
-  Json result = d.call("add_wallet", Json::array({{{"name", name}, {"kind", kind}}}));
-  EXPECT_EQ(result["ok"], true) << result.dump();
-  return result["wallet"]["uuid"].get<std::string>();
-}
-
 Json session(Json wallet, double buy_in = 100, double cash_out = 150, const std::string& date = "2024-05-01") {
   Json fields = {{"type", "Cash"}, {"buy_in", buy_in}, {"cash_out", cash_out}, {"date", date}};
   if (!wallet.is_null()) fields["wallet"] = wallet;
@@ -30,14 +25,6 @@ Json session(Json wallet, double buy_in = 100, double cash_out = 150, const std:
 }
 
 Json add(LocalDevice& d, const Json& fields) { return d.call("add_session", Json::array({fields})); }
-
-const Json& wallet_in(const Json& balances, const std::string& uuid) {
-  for (const Json& wallet : balances["wallets"])
-    if (wallet["uuid"] == uuid) return wallet;
-  static const Json none;
-  ADD_FAILURE() << "no wallet " << uuid;
-  return none;
-}
 
 std::vector<double> line_of(const Json& series) {
   std::vector<double> line;

@@ -18,7 +18,8 @@ alter table varnio.sessions
     alter column game type text collate "en-x-icu",
     alter column start_time type text collate "en-x-icu",
     alter column notes type text collate "en-x-icu",
-    alter column tags type text collate "en-x-icu";
+    alter column tags type text collate "en-x-icu",
+    alter column wallet type text collate "en-x-icu";
 
 -- (name, changes of version a, changes of version b, the version that must
 -- win: 'a', 'b', or '=' when the two are equal in content). Both versions
@@ -50,7 +51,12 @@ insert into tie_cases (name, a, b, winner) values
     ('entries decide when all before them are equal', '{"entries": 2}', '{"entries": 1}', 'a'),
     ('addons decide when all before them are equal', '{"addons": 1}', '{"addons": null}', 'a'),
     ('bounties decide when all before them are equal', '{"bounties": 20}', '{"bounties": 0}', 'a'),
-    ('tags, the last field, decide by bytes: lower case after upper case', '{"tags": "tilt"}', '{"tags": "Tilt"}', 'a'),
+    ('tags decide by bytes: lower case after upper case', '{"tags": "tilt"}', '{"tags": "Tilt"}', 'a'),
+    ('wallet, the last field, decides when all before it are equal',
+     '{"wallet": "f47ac10b-58cc-4372-a567-0e02b2c3d479"}', '{"wallet": "0e02b2c3-58cc-4372-a567-f47ac10bd479"}', 'a'),
+    ('wallets compare by bytes: lower case after upper case', '{"wallet": "b"}', '{"wallet": "B"}', 'a'),
+    ('no wallet is lower than a wallet', '{"wallet": "0"}', '{"wallet": null}', 'a'),
+    ('tags outrank the wallet', '{"tags": "b", "wallet": "0"}', '{"tags": "a", "wallet": "f"}', 'a'),
     ('notes outrank the fields after them', '{"notes": "b", "small_blind": 0}', '{"notes": "a", "small_blind": 1}', 'a'),
     ('equal contents', '{}', '{}', '='),
     ('0 and -0 are one number', '{"buy_in": 0}', '{"buy_in": -0.0}', '='),
@@ -72,7 +78,7 @@ as $$
         'type', 'Cash', 'buy_in', 100, 'cash_out', 150, 'location', 'Club', 'date', '2025-03-05',
         'hours', 3, 'big_blind', 2, 'field_size', null, 'game', 'NLH', 'start_time', '19:30',
         'expenses', 5, 'notes', 'fine', 'small_blind', null, 'straddle', null, 'finish_position', null,
-        'entries', null, 'addons', null, 'bounties', null, 'tags', null,
+        'entries', null, 'addons', null, 'bounties', null, 'tags', null, 'wallet', null,
         'uuid', uuid, 'user_id', '11111111-1111-4111-8111-111111111111',
         'updated_at', '2025-03-05T23:00:00Z', 'deleted', false) || changes)
 $$;
@@ -85,11 +91,11 @@ language sql
 as $$
     select (s.updated_at, s.deleted, s.type, s.buy_in, s.cash_out, s.location, s.date, s.hours, s.big_blind,
             s.field_size, s.game, s.start_time, s.expenses, s.notes, s.small_blind, s.straddle,
-            s.finish_position, s.entries, s.addons, s.bounties, s.tags)
+            s.finish_position, s.entries, s.addons, s.bounties, s.tags, s.wallet)
            is not distinct from
            (v.updated_at, v.deleted, v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
             v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
-            v.finish_position, v.entries, v.addons, v.bounties, v.tags)
+            v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet)
       from varnio.sessions s, json_populate_record(null::varnio.sessions, version -> 0) v
      where s.uuid = row_uuid
 $$;

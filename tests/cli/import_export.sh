@@ -16,7 +16,7 @@ printf '\r\n2024-05-02,Tournament,50,0,Home,,,12.9\r\n' >>"$work/in #1.csv"
 printf '2024-05-03,Cash,abc,1\r\n' >>"$work/in #1.csv"
 
 out=$(call "$work/a.db" import_from_csv "\"$work/in #1.csv\"")
-[ "$out" = '{"ok":true,"imported":2,"skipped":1,"duplicates":0}' ] || fail "import_from_csv printed $out"
+[ "$out" = '{"ok":true,"imported":2,"skipped":1,"duplicates":0,"wallets_created":0}' ] || fail "import_from_csv printed $out"
 ls "$work"/a.db.safety-import-* >/dev/null 2>&1 || fail "no safety copy before the import"
 
 out=$(call "$work/a.db" import_from_csv "\"$work/missing.csv\"")
@@ -32,15 +32,15 @@ case "$rows" in *'"location":"Casino, Vegas","date":"2024-05-01","hours":3.5,"bi
 
 # A database import carries the same eight fields over.
 out=$(call "$work/b.db" import_from_db "\"$work/a.db\"")
-[ "$out" = '{"ok":true,"imported":2,"skipped":0,"duplicates":0}' ] || fail "import_from_db printed $out"
+[ "$out" = '{"ok":true,"imported":2,"skipped":0,"duplicates":0,"wallets_created":0}' ] || fail "import_from_db printed $out"
 fields="SELECT type,buy_in,cash_out,location,date,hours,big_blind,field_size FROM sessions ORDER BY date"
 [ "$(sqlite3 "$work/a.db" "$fields")" = "$(sqlite3 "$work/b.db" "$fields")" ] || fail "records differ after import_from_db"
 
 # Again: every row is already there and stays out, unless asked for.
 out=$(call "$work/b.db" import_from_db "\"$work/a.db\"")
-[ "$out" = '{"ok":true,"imported":0,"skipped":0,"duplicates":2}' ] || fail "second import_from_db printed $out"
+[ "$out" = '{"ok":true,"imported":0,"skipped":0,"duplicates":2,"wallets_created":0}' ] || fail "second import_from_db printed $out"
 out=$(call "$work/b.db" import_from_csv "\"$work/in #1.csv\"" '"import"')
-[ "$out" = '{"ok":true,"imported":2,"skipped":1,"duplicates":2}' ] || fail "import_from_csv of known rows printed $out"
+[ "$out" = '{"ok":true,"imported":2,"skipped":1,"duplicates":2,"wallets_created":0}' ] || fail "import_from_csv of known rows printed $out"
 
 out=$(call "$work/b.db" import_from_db "\"$work/in #1.csv\"")
 [ "$out" = '{"ok":false,"error":"That file isn'"'"'t a valid SQLite database."}' ] || fail "text file as database printed $out"

@@ -175,6 +175,36 @@ describe('@supabase/supabase-js against the fake backend', () => {
     }
   });
 
+  test('an upsert of a session without its wallet keeps the stored wallet; the wallet\'s check refuses with 23514',
+    async () => {
+      const device = client(fake.url);
+      ok(await device.auth.signInWithPassword({email: 'email@example.com', password: 'pw-123456'}), 'signInWithPassword');
+      const sessions = device.schema('varnio').from('sessions');
+      const wallet = 'f47ac10b-58cc-4372-a567-0e02b2c3d479';
+      const t0 = new Date(Date.now() - 60000).toISOString();
+      ok(await sessions.upsert([row('w1', t0, {wallet}), row('w2', t0, {wallet})], {onConflict: 'uuid'}),
+        'upsert in a wallet');
+
+      // As an older program pushes: its rows have no wallet member at all.
+      const newer = new Date(Date.now() - 30000).toISOString();
+      const written = ok(await sessions.upsert([row('w1', newer, {cash_out: 77})], {onConflict: 'uuid'}).select('uuid'),
+        'upsert without the wallet');
+      assert.deepEqual(written, [{uuid: 'w1'}]);
+      // The current program takes a session out of its wallet with null.
+      ok(await sessions.upsert([row('w2', newer, {wallet: null})], {onConflict: 'uuid'}), 'upsert with no wallet');
+      assert.deepEqual(ok(await sessions.select('uuid,cash_out,wallet').in('uuid', ['w1', 'w2']).order('uuid'), 'select'),
+        [{uuid: 'w1', cash_out: 77, wallet}, {uuid: 'w2', cash_out: 25.5, wallet: null}]);
+
+      for (const refusedWallet of ['', 'w'.repeat(65), 'é'.repeat(65)]) {
+        const refused = await sessions.upsert([row('w3', t0, {wallet: refusedWallet})], {onConflict: 'uuid'});
+        assert.equal(refused.status, 400, refusedWallet);
+        assert.equal(refused.error.code, '23514', refusedWallet);
+        assert.match(refused.error.message, /violates check constraint "sessions_wallet_1_to_64_characters"/);
+      }
+      ok(await sessions.upsert([row('w3', t0, {wallet: 'é'.repeat(64)})], {onConflict: 'uuid'}),
+        'upsert of a wallet of 64 characters');
+    });
+
   test('sign out local ends this session only; global ends every one', async () => {
     const email = 'email@example.com', password = 'pw-123456';
     const first = client(fake.url), second = client(fake.url);

@@ -108,6 +108,9 @@ std::optional<std::string> violated_check(const StoredRow& row) {
       !(finite_number(v["bounties"]) && number("bounties") >= 0 && number("bounties") <= number("cash_out")))
     return "sessions_bounties_check";
   if (present("tags") && !(v["tags"].is_string() && tag_list(text("tags")))) return "sessions_tags_check";
+  // The seventh step's wallet: a wallet's uuid as text, no reference checked.
+  if (present("wallet") && (text("wallet").empty() || char_length(text("wallet")) > 64))
+    return "sessions_wallet_1_to_64_characters";
   return std::nullopt;
 }
 
@@ -115,7 +118,7 @@ int tie_order(const StoredRow& a, const StoredRow& b) {
   static const std::vector<const char*> fields = {
       "type",       "buy_in",   "cash_out", "location",    "date",            "hours",   "big_blind",
       "field_size", "game",     "start_time", "expenses",  "notes",           "small_blind", "straddle",
-      "finish_position", "entries", "addons", "bounties", "tags"};
+      "finish_position", "entries", "addons", "bounties", "tags", "wallet"};
   return tie_order_by(a, b, fields);
 }
 

@@ -16,8 +16,9 @@
 namespace varnio::fake {
 
 // In table order: the first migration's columns, received_at of the second,
-// then the record details of the third, then the stakes, tournament details
-// and tags of the fifth. This is the server's table as
+// then the record details of the third, the stakes, tournament details and
+// tags of the fifth, and the session's wallet of the seventh. This is the
+// server's table as
 // supabase/migrations/ creates it, written out here rather than made from the
 // program's RECORD_FIELDS: the fake stands in for the real server, so a field
 // added to the program but not to the server must fail against the fake as

@@ -29,8 +29,8 @@ select is_empty(
     'every other row is exactly as it was, received_at included');
 select is_empty(
     $$select uuid from varnio.sessions
-       where num_nonnulls(small_blind, straddle, finish_position, entries, addons, bounties, tags) > 0$$,
-    'the columns of the later step are null on every stored row, kept rows out of range included');
+       where num_nonnulls(small_blind, straddle, finish_position, entries, addons, bounties, tags, wallet) > 0$$,
+    'the columns of the later steps are null on every stored row, kept rows out of range included');
 
 select tests.act_as_role('service_role');
 select results_eq(
@@ -70,7 +70,8 @@ select results_eq(
              ('sessions_start_time_is_hh_mm', false),
              ('sessions_straddle_finite_at_least_big_blind', true),
              ('sessions_tags_1_to_10_of_30_characters', true),
-             ('sessions_type_is_1_to_40_characters', false)$$,
+             ('sessions_type_is_1_to_40_characters', false),
+             ('sessions_wallet_1_to_64_characters', true)$$,
     'rules that no stored row breaks are validated, the others not yet');
 
 select tests.authenticate_as(:'alice');
