@@ -36,6 +36,13 @@ for i in $(seq 1 40); do
   fi
 done
 call set_bankroll 12500
+# Two wallets and the last session played from one: the dialog shows its
+# wallet choice, starting in that wallet.
+wallet() { VARNIO_DB="$db" "$build/varnio-call" add_wallet "$1" | sed -E 's/.*"uuid":"([^"]+)".*/\1/'; }
+cash_box=$(wallet '{"name":"Cash box","kind":"cash"}')
+stars=$(wallet '{"name":"PokerStars","kind":"online"}')
+call set_default_wallet "\"$cash_box\""
+call add_session "{\"type\":\"Cash\",\"date\":\"2024-12-20\",\"buy_in\":200,\"cash_out\":340,\"hours\":3,\"big_blind\":2,\"location\":\"PokerStars\",\"game\":\"NLH\",\"wallet\":\"$stars\"}"
 
 HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share" VARNIO_DB="$db" TMPDIR="$run/tmp" "$build/varnio" >"$run/out.log" 2>&1 &
 app=$!
