@@ -1,10 +1,10 @@
 // The session dialog's wallet choice on the real page over the real program:
 // a session paid from a wallet moves that wallet's card and no other, the
-// next new session starts in it, a session moved to no wallet counts in the
-// default wallet; a wallet the program refuses is said under the field; a
-// session keeps an archived wallet, or one not on this computer yet, through
-// an edit; a log without a wallet to choose shows no choice; screenshots of
-// the dialog and the Bankroll view at both window sizes.
+// next new session (the live timer's too) starts in it, a session moved to no
+// wallet counts in the default wallet; a wallet the program refuses is said
+// under the field; a session keeps an archived wallet, or one not on this
+// computer yet, through an edit; a log without a wallet to choose shows no
+// choice; screenshots of the dialog and the Bankroll view at both sizes.
 'use strict';
 const {describe, test, before, after, afterEach} = require('node:test');
 const assert = require('node:assert/strict');
@@ -105,6 +105,23 @@ describe('choosing the wallet of a session', () => {
     await save(page);
     const added = (await s.call('get_sessions', null)).find((r) => r.date === '2024-05-03');
     assert.equal(added.wallet, await walletUuid(s, 'Cash box'));
+  });
+
+  test('the live timer\'s session starts in the last wallet too, and is saved in it', async () => {
+    const {page} = s;
+    await page.click('#live-start');
+    await expect.visible(page, '#live-dialog');
+    await page.fill('#live-start-buy-in', '60');
+    await page.click('#live-go');
+    await expect.visible(page, '#live-bar');
+    await page.click('#live-stop');
+    await expect.text(page, '#session-title', 'Save live session');
+    assert.equal(await chosen(page), 'Cash box', 'the wallet of the session added last');
+    await page.fill('#f-cash-out', '95');
+    await save(page);
+    await expect.visible(page, '#live-bar', false);
+    const saved = (await s.call('get_sessions', null)).find((r) => r.buy_in === 60);
+    assert.equal(saved.wallet, await walletUuid(s, 'Cash box'));
   });
 });
 
