@@ -180,6 +180,50 @@ TEST_F(FakeData, AccessTokensAreSignedJwtsWithTheAccountsClaims) {
 }
 
 // A server whose "Max rows" is set answers at most that many rows.
+// A pull's pages are read from the rows in (received_at, uuid) order, kept
+// from one write to the next; asked with a count, the same query goes
+// through every row. Both ways answer the same rows, before and after writes
+// that move rows, ties of received_at included.
+TEST_F(FakeData, APullPageAnswersTheSameRowsWithOrWithoutTheCount) {
+  auto put = [&](const std::string& uuid, const std::string& received, const std::string& user) {
+    fb.put_row(Json{{"uuid", uuid}, {"user_id", user}, {"type", "Cash"}, {"buy_in", 1}, {"cash_out", 2},
+                    {"date", "2025-01-01"}, {"updated_at", "2025-01-01T00:00:00Z"}, {"received_at", received}});
+  };
+  put("u5", "2025-01-01T00:00:01Z", alice_id);
+  put("u2", "2025-01-01T00:00:02Z", alice_id);  // three with one stamp
+  put("u9", "2025-01-01T00:00:02Z", alice_id);
+  put("u1", "2025-01-01T00:00:02Z", alice_id);
+  put("b1", "2025-01-01T00:00:02Z", bob_id);
+  put("u7", "2025-01-01T00:00:03Z", alice_id);
+  const std::string pull = "/sessions?select=uuid&order=received_at.asc,uuid.asc";
+  const char* const queries[] = {
+      "&received_at=gt.2025-01-01T00:00:00Z&limit=2",
+      "&received_at=gt.2025-01-01T00:00:01Z&limit=500",
+      "&received_at=gte.2025-01-01T00:00:02Z&or=(received_at.gt.2025-01-01T00:00:02Z,"
+      "and(received_at.eq.2025-01-01T00:00:02Z,uuid.gt.u2))&limit=2",
+      "&received_at=gte.2025-01-01T00:00:02Z&limit=2&offset=2",
+      "&received_at=gt.2025-01-01T00:00:03Z&limit=5",
+  };
+  auto both_ways = [&](const char* step) {
+    for (const char* query : queries) {
+      Json paged = rest_request(config, "GET", pull + query, alice);
+      Json counted = rest_request(config, "GET", pull + query, alice, std::nullopt, {{"Prefer", "count=exact"}});
+      EXPECT_EQ(uuids(paged), uuids(counted)) << step << ": " << query;
+    }
+  };
+  both_ways("as put");
+  EXPECT_EQ(uuids(rest_request(config, "GET", pull + queries[1], alice)),
+            (std::vector<std::string>{"u1", "u2", "u9", "u7"}));
+  // A write moves u2 to the end: the next page knows.
+  push(alice, {record("u2", "2025-02-01T00:00:00Z", alice_id)});
+  both_ways("after a push");
+  EXPECT_EQ(uuids(rest_request(config, "GET", pull + queries[1], alice)),
+            (std::vector<std::string>{"u1", "u9", "u7", "u2"}));
+  fb.set_max_rows(1);
+  both_ways("under a row cap");
+  EXPECT_EQ(uuids(rest_request(config, "GET", pull + queries[1], alice)), std::vector<std::string>{"u1"});
+}
+
 TEST_F(FakeData, MaxRowsCapsEveryAnswer) {
   push(alice, {record("u1", "2025-01-01T00:00:00Z", alice_id), record("u2", "2025-01-02T00:00:00Z", alice_id),
                record("u3", "2025-01-03T00:00:00Z", alice_id)});

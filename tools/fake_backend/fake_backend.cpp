@@ -310,6 +310,7 @@ void FakeBackend::put_row(const Json& row) {
   if (!stored.values["uuid"].is_string() || !stored.values["user_id"].is_string())
     throw std::invalid_argument("put_row: uuid and user_id are required");
   state_->rows[stored.values["uuid"].get<std::string>()] = std::move(stored);
+  ++state_->rows_written;
 }
 
 void FakeBackend::set_max_rows(int rows) {

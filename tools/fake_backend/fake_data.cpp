@@ -320,9 +320,43 @@ bool passes_tree(const StoredRow& row, const FilterTree& tree) {
   return !tree.any;
 }
 
-// `matched`: set to the number of rows the filters keep, before offset and limit.
+// The earliest received_at a `received_at=gt.X` or `gte.X` filter lets
+// through, when there is one that reads: every pull names one, and a large
+// table answered page by page then compares most rows as one integer before
+// it reads their values. A filter that does not read is left to refuse.
+std::optional<int64_t> received_floor(const std::vector<std::pair<const Column*, std::string>>& filters) {
+  std::optional<int64_t> floor;
+  for (const auto& [column, filter] : filters) {
+    if (std::strcmp(column->name, "received_at") != 0) continue;
+    std::string_view text = filter;
+    size_t dot = text.find('.');
+    if (dot == std::string_view::npos || (text.substr(0, dot) != "gt" && text.substr(0, dot) != "gte")) continue;
+    std::optional<int64_t> bound = parse_instant_us(std::string(text.substr(dot + 1)));
+    if (bound && (!floor || *bound > *floor)) floor = bound;
+  }
+  return floor;
+}
+
+// The rows of `t` by (received_at, uuid), made again only after a write.
+const std::vector<std::pair<int64_t, const std::map<std::string, StoredRow>::value_type*>>& rows_by_received(
+    FakeBackend::State& s, const TableView& t) {
+  FakeBackend::State::ReceivedOrder& order = s.received_order[t.rows];
+  if (order.made_at != s.rows_written) {
+    order.rows.clear();
+    order.rows.reserve(t.rows->size());
+    for (const auto& entry : *t.rows) order.rows.emplace_back(entry.second.received_us, &entry);
+    std::sort(order.rows.begin(), order.rows.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : a.second->first < b.second->first;
+    });
+    order.made_at = s.rows_written;
+  }
+  return order.rows;
+}
+
+// `matched`: set to the number of rows the filters keep, before offset and
+// limit, unless `count_wanted` is false (then it may be left at 0).
 Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Request& req, const std::string& user_id,
-                 size_t& matched) {
+                 size_t& matched, bool count_wanted) {
   std::vector<const Column*> columns;
   std::vector<std::pair<const Column*, bool>> order;  // column, ascending
   int64_t limit = -1, offset = 0;
@@ -357,14 +391,44 @@ Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
     }
   }
   if (columns.empty()) columns = t.columns;
+  auto kept = [&](const StoredRow& row) {
+    if (row.values["user_id"] != user_id) return false;  // row security
+    for (const auto& [column, filter] : filters)
+      if (!passes(row, *column, filter)) return false;
+    for (const FilterTree& tree : trees)
+      if (!passes_tree(row, tree)) return false;
+    return true;
+  };
+  // The server's "max rows" setting caps every answer, whatever limit was asked.
+  int64_t wanted = limit;  // what the answer holds at most; -1: every row
+  if (s.max_rows > 0 && (wanted < 0 || wanted > s.max_rows)) wanted = s.max_rows;
+
+  // A pull, page by page through a large table: its rows in the order asked
+  // for are the rows by received_at and uuid from its lower bound on, so
+  // that the answer reads a page's worth of rows instead of the whole table
+  // (as the server's index does). What it answers is what the general way
+  // below would: that order has no ties.
+  const std::optional<int64_t> floor = received_floor(filters);
+  const bool pull_order = order.size() == 2 && std::strcmp(order[0].first->name, "received_at") == 0 &&
+                          order[0].second && std::strcmp(order[1].first->name, "uuid") == 0 && order[1].second;
+  if (floor && pull_order && wanted >= 0 && !count_wanted) {
+    const auto& by_received = rows_by_received(s, t);
+    auto at = std::lower_bound(by_received.begin(), by_received.end(), *floor,
+                               [](const auto& entry, int64_t bound) { return entry.first < bound; });
+    Json out = Json::array();
+    int64_t skipped = 0;
+    for (; at != by_received.end() && static_cast<int64_t>(out.size()) < wanted; ++at) {
+      if (!kept(at->second->second)) continue;
+      if (skipped++ < offset) continue;
+      out.push_back(show(at->second->second, columns));
+    }
+    return out;
+  }
 
   std::vector<const StoredRow*> chosen;
   for (const auto& [uuid, row] : *t.rows) {
-    if (row.values["user_id"] != user_id) continue;  // row security
-    bool keep = true;
-    for (const auto& [column, filter] : filters) keep = keep && passes(row, *column, filter);
-    for (const FilterTree& tree : trees) keep = keep && passes_tree(row, tree);
-    if (keep) chosen.push_back(&row);
+    if (floor && row.received_us < *floor) continue;  // fails the filter below: skipped cheaply
+    if (kept(row)) chosen.push_back(&row);
   }
   matched = chosen.size();
   // Without an order the table's own order (here: by uuid) stands, as any order may.
@@ -391,19 +455,15 @@ Json select_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
     }
     return x.second < y.second;
   };
-  int64_t wanted = limit;  // what the answer holds at most, as capped below; -1: every row
-  if (s.max_rows > 0 && (wanted < 0 || wanted > s.max_rows)) wanted = s.max_rows;
   if (wanted >= 0 && static_cast<size_t>(offset + wanted) < placed.size())
     std::partial_sort(placed.begin(), placed.begin() + offset + wanted, placed.end(), before);
   else
     std::sort(placed.begin(), placed.end(), before);
   for (size_t i = 0; i < placed.size(); ++i) chosen[i] = placed[i].first;
 
-  // The server's "max rows" setting caps every answer, whatever limit was asked.
-  if (s.max_rows > 0 && (limit < 0 || limit > s.max_rows)) limit = s.max_rows;
   Json out = Json::array();
   for (size_t i = static_cast<size_t>(offset); i < chosen.size(); ++i) {
-    if (limit >= 0 && static_cast<int64_t>(out.size()) >= limit) break;
+    if (wanted >= 0 && static_cast<int64_t>(out.size()) >= wanted) break;
     out.push_back(show(*chosen[i], columns));
   }
   return out;
@@ -547,6 +607,7 @@ Json upsert_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
   const std::vector<const Column*>& all = t.columns;
   for (const std::string& uuid : order) {
     (*t.rows)[uuid] = staged[uuid];
+    ++s.rows_written;
     shown.push_back(show(staged[uuid], all));
   }
   return shown;
@@ -587,10 +648,11 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
       const TableView& t = *table;
       if (req.method == "GET") {
         size_t matched = 0;
-        Json rows = select_rows(s, t, req, *user_id, matched);
         // "Prefer: count=exact|planned|estimated": the count in Content-Range,
         // "first-last/count" ("*/count" for no rows), exact here whichever is asked.
-        if (req.get_header_value("Prefer").find("count=") != std::string::npos) {
+        const bool count_wanted = req.get_header_value("Prefer").find("count=") != std::string::npos;
+        Json rows = select_rows(s, t, req, *user_id, matched, count_wanted);
+        if (count_wanted) {
           const int64_t first = req.has_param("offset") ? std::stoll(req.get_param_value("offset")) : 0;
           res.set_header("Content-Range", rows.empty() ? "*/" + std::to_string(matched)
                                                        : std::to_string(first) + "-" +
@@ -629,6 +691,7 @@ void handle_data(FakeBackend::State& s, const httplib::Request& req, httplib::Re
       for (auto* rows : tables)
         for (auto it = rows->begin(); it != rows->end();)
           it = it->second.values["user_id"] == *user_id ? rows->erase(it) : std::next(it);
+      ++s.rows_written;
       if (req.path == "/rest/v1/rpc/delete_my_account") {
         for (auto it = s.users_by_email.begin(); it != s.users_by_email.end();)
           it = it->second.id == *user_id ? s.users_by_email.erase(it) : std::next(it);

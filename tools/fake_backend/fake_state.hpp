@@ -120,6 +120,16 @@ struct FakeBackend::State {
   // data
   std::map<std::string, StoredRow> rows;  // by uuid
   std::map<std::string, std::map<std::string, StoredRow>> ledger_rows;  // by table, then uuid
+  // Counts every write to the rows of any table, so that what is worked out
+  // from them (ReceivedOrder) knows when it is out of date.
+  uint64_t rows_written = 0;
+  // A table's rows by (received_at, uuid), the order of every pull: made
+  // again when rows_written has moved on since.
+  struct ReceivedOrder {
+    uint64_t made_at = UINT64_MAX;
+    std::vector<std::pair<int64_t, const std::map<std::string, StoredRow>::value_type*>> rows;
+  };
+  std::map<const void*, ReceivedOrder> received_order;  // by table
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
   bool without_checks = false;            // the table before its value checks
