@@ -5,6 +5,7 @@
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
 #include "store/session_wallet.hpp"
+#include "store/settings.hpp"
 #include "store/session_details.hpp"
 
 namespace varnio {
@@ -94,6 +95,11 @@ Json get_wallets(const std::string& db_file) {
   Json wallets = wallets_in(conn);
   std::optional<std::string> last = last_session_wallet(conn);
   wallets["last_session_wallet"] = last ? Json(*last) : Json(nullptr);
+  // As the balances take it: the setting while it names a listed wallet.
+  std::optional<std::string> fallback = read_setting(conn, setting_key::DEFAULT_WALLET);
+  bool listed = false;
+  for (const Json& wallet : wallets["wallets"]) listed = listed || (fallback && wallet["uuid"] == *fallback);
+  wallets["default_wallet"] = listed ? Json(*fallback) : Json(nullptr);
   return wallets;
 }
 

@@ -31,7 +31,8 @@ Json wallet_object(const std::string& uuid, const WalletValues& values);
 // Every wallet not deleted, live ones first, then by name:
 // {"wallets": [...], "unreadable": rows skipped because they fail the
 //  reading rules, "unreadable_message": why the first was skipped, or null,
-//  "last_session_wallet": the wallet a new session starts in, or null}.
+//  "last_session_wallet": the wallet a new session starts in, or null,
+//  "default_wallet": the wallet sessions without one count in, or null}.
 Json get_wallets(const std::string& db_file);
 // The same, inside the caller's connection.
 Json wallets_in(Connection& conn);

@@ -164,7 +164,9 @@ TEST(SessionWallet, EachSessionCountsInItsOwnWallet) {
   EXPECT_EQ(wallet_in(before, stars)["balance"], 1100.0);
   EXPECT_EQ(before["total"], 1100.0 + 50 + 50 - 100);
 
+  EXPECT_EQ(d.call("get_wallets")["default_wallet"], nullptr);
   ASSERT_EQ(d.call("set_default_wallet", Json::array({cage}))["ok"], true);
+  EXPECT_EQ(d.call("get_wallets")["default_wallet"], cage) << "the dialog names it without reading the balances";
   Json b = d.call("get_balances");
   EXPECT_EQ(wallet_in(b, stars)["sessions"], 110.0);
   EXPECT_EQ(wallet_in(b, stars)["expenses"], 10.0);

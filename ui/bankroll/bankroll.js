@@ -142,7 +142,7 @@ const bankroll = (() => {
       if (mine !== serial) return;
       wallets = w.wallets;
       byUuid = new Map(wallets.map((x) => [x.uuid, x]));
-      walletChoice.take(w, b);  // the session dialog offers the wallets as they are now
+      walletChoice.take(w);  // the session dialog offers the wallets as they are now
       settings = s;
       show($('ledger-error'), false);
       renderChoices(b);

@@ -10,7 +10,7 @@ const walletChoice = (() => {
   const row = $('f-wallet-row');
   let wallets = [];          // get_wallets: the unarchived first, by name; archived ones too
   let lastUsed = null;       // the wallet of the session added last (get_wallets)
-  let defaultWallet = null;  // where a session without a wallet counts (get_balances)
+  let defaultWallet = null;  // where a session without a wallet counts (get_wallets)
 
   const find = (uuid) => wallets.find((w) => w.uuid === uuid);
   // What a session without a wallet is said to count in.
@@ -30,22 +30,18 @@ const walletChoice = (() => {
   // The same as a line of a session's details ("Wallet: Stars").
   const walletLine = (uuid) => (uuid && find(uuid) ? 'Wallet: ' + nameOf(uuid) : nameOf(uuid));
 
-  // Takes the answers of get_wallets and get_balances; a missing one leaves
-  // what was known from it.
-  function take(listed, balances) {
-    if (listed && Array.isArray(listed.wallets)) {
-      wallets = listed.wallets;
-      lastUsed = listed.last_session_wallet || null;
-    }
-    if (balances) defaultWallet = balances.default_wallet || null;
+  // Takes an answer of get_wallets; a missing one leaves what was known.
+  function take(listed) {
+    if (!listed || !Array.isArray(listed.wallets)) return;
+    wallets = listed.wallets;
+    lastUsed = listed.last_session_wallet || null;
+    defaultWallet = listed.default_wallet || null;
   }
-  // Where a session without a wallet counts needs the balances: read them
-  // only when there is a wallet to count in. A failed read keeps what the
-  // last one gave (the Bankroll view shows its own failure).
+  // A failed read keeps what the last one gave (the Bankroll view shows its
+  // own failure).
   async function read() {
     try {
-      const listed = await api.get_wallets();
-      take(listed, listed.wallets.length ? await api.get_balances(null) : null);
+      take(await api.get_wallets());
     } catch (e) {
       // The dialog then offers the wallets it last knew.
     }
