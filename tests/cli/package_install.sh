@@ -154,7 +154,7 @@ wait_for() {
 }
 wait_for "Xvfb to start" test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")"
-cc -o "$work/send_close" "$source_dir/shell/tests/send_close.c" -lX11 || fail "cannot build send_close"
+cc -o "$work/send_close" "$source_dir/tests/shell/send_close.c" -lX11 || fail "cannot build send_close"
 
 title="Varnio $version"
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n1; }

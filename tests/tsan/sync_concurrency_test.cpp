@@ -1,6 +1,6 @@
 // Sync cycles running beside writes from the page and beside each other.
 // Built into varnio_tsan_tests, under ThreadSanitizer (with
-// tests/sync_during_travel_test.cpp, which the plain suite runs too).
+// tests/sync/sync_during_travel_test.cpp, which the plain suite runs too).
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -9,7 +9,7 @@ const {open} = require('../support/harness');
 const {seedSeason} = require('../support/seed');
 const expect = require('../support/expect');
 
-// Three cash sessions with hours, worked out in tests/insights_test.cpp:
+// Three cash sessions with hours, worked out in tests/figures/insights_test.cpp:
 // w = 30 /h, σ = 54.16, P(winner) = 0.866, 13 hours to prove, σ in bb/100 = 57.7;
 // risk of ruin with a bankroll of 100: 0.1293; 146.46 for a 5 % risk.
 const KNOWN = [

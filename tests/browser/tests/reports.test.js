@@ -14,7 +14,7 @@ const expect = require('../support/expect');
 
 const noonUtc = (date) => Date.parse(date + 'T12:00:00Z');  // the same day in any zone within ±11 h
 
-// The log of tests/year_summary_test.cpp, by hand: 2023 nets +140
+// The log of tests/figures/year_summary_test.cpp, by hand: 2023 nets +140
 // (wins 400, losses −260), expenses 35, net after expenses +105; February
 // alone −60, −75 after its expenses.
 const YEAR_2023 = [
@@ -81,7 +81,7 @@ describe('comparing a period with an earlier one', () => {
   let s;
   before(async () => {
     s = await open();
-    // The log of the comparison in tests/periods_test.cpp.
+    // The log of the comparison in tests/figures/periods_test.cpp.
     const rows = [
       {type: 'Cash', date: '2023-12-01', buy_in: 100, cash_out: 200, hours: 4, big_blind: 2},
       {type: 'Tournament', date: '2023-12-31', buy_in: 20, cash_out: 0, hours: 3},

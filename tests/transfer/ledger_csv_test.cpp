@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/local_device.hpp"
+#include "tests/support/local_device.hpp"
 #include "transfer/ledger_csv.hpp"
 
 using namespace varnio;

@@ -7,8 +7,8 @@
 
 #include "store/db.hpp"
 #include "store/schema.hpp"
-#include "support/local_device.hpp"
-#include "support/wallet_calls.hpp"
+#include "tests/support/local_device.hpp"
+#include "tests/support/wallet_calls.hpp"
 
 using namespace varnio;
 using namespace varnio::testing;

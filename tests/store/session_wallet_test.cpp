@@ -8,9 +8,9 @@
 #include <string>
 
 #include "store/db.hpp"
-#include "support/local_device.hpp"
-#include "support/wallet_calls.hpp"
-#include "support/files.hpp"
+#include "tests/support/local_device.hpp"
+#include "tests/support/wallet_calls.hpp"
+#include "tests/support/files.hpp"
 #include "transfer/csv_export.hpp"
 
 using namespace varnio;

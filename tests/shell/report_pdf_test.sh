@@ -31,7 +31,7 @@ exec 4<"$work/display"
 read -r -t 20 -u 4 display_number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display_number"
 
-# The log worked out by hand in tests/year_summary_test.cpp: 2023 nets +140.
+# The log worked out by hand in tests/figures/year_summary_test.cpp: 2023 nets +140.
 export VARNIO_DB="$work/varnio.db"
 for record in \
   '{"type":"Cash","buy_in":100,"cash_out":300,"date":"2023-01-10","hours":4,"location":"Casino","game":"NLH","expenses":20}' \
