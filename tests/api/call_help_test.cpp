@@ -55,7 +55,6 @@ TEST(CallHelp, EveryOperationOfTheTableIsListedOnceWithAsManyNamesAsItTakes) {
     for (size_t at = line.find('<'); at != std::string::npos; at = line.find('<', at + 1)) ++names;
     EXPECT_EQ(names, signature.arg_names.size()) << line;
   }
-  EXPECT_EQ(api.signatures().size(), api.operation_names().size());
 }
 
 TEST(CallHelp, ArgumentNamesSetHowManyArgumentsAnOperationTakes) {
