@@ -11,6 +11,7 @@
 #include "base/utf8.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
+#include "store/wallet_restore.hpp"
 #include "sync/cycle_claim.hpp"
 
 namespace varnio {
@@ -225,6 +226,8 @@ Json Sync::run_cycle() {
       PushResult table_pushed;
       try {
         pulls[i] = pull(conn, *claim, *token, table);
+        // A deleted wallet that pulled money names comes back before the push.
+        restore_named_wallets(conn, [&](const std::function<void()>& work) { claim->write(work); });
         table_pushed = push(conn, *claim, *token, user_id, table);
       } catch (const ServiceError& error) {
         // A project whose schema predates this table: the sessions (and any

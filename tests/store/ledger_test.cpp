@@ -220,6 +220,49 @@ TEST(LedgerEntries, AnEditIsStampedAfterTheStoredStampAndADeletionLeavesATombsto
   EXPECT_EQ(d.call("update_ledger_entry", Json::array({id, entry("deposit", 5, a)}))["ok"], false);
 }
 
+// An edit that keeps the wallets an entry names is never refused for them,
+// even when one is archived or held here only as a tombstone (a deletion
+// another device made, until the next sync brings the wallet back); a
+// wallet an edit puts in a new place must be open.
+TEST(LedgerEntries, AnEditKeepsItsWalletsButMovesOnlyIntoOpenOnes) {
+  LocalDevice d;
+  std::string stars = add_wallet(d, "Stars"), cage = add_wallet(d, "Cage", "cash"), home = add_wallet(d, "Home");
+  std::string transfer = add_entry(d, entry("transfer", 50, stars, cage));
+  std::string deposit = add_entry(d, entry("deposit", 10, home));
+  ASSERT_EQ(d.call("archive_wallet", Json::array({cage}))["ok"], true);
+  {
+    Connection conn(d.db_file);
+    conn.prepare("UPDATE wallets SET deleted=1 WHERE uuid=?").bind(1, stars).run();
+    conn.commit();
+  }
+  const struct {
+    const char* what;
+    std::string uuid;
+    Json fields;
+    const char* error;  // nullptr: taken
+  } cases[] = {
+      {"both wallets kept", transfer, entry("transfer", 80, stars, cage, "corrected"), nullptr},
+      {"the ends swapped", transfer, entry("transfer", 80, cage, stars), "archived"},
+      {"a kept source, a new destination that is open", transfer, entry("transfer", 80, stars, home), nullptr},
+      {"back into the archived destination", transfer, entry("transfer", 80, stars, cage), "archived"},
+      {"into the deleted wallet", deposit, entry("deposit", 10, stars), "No such wallet."},
+  };
+  for (const auto& c : cases) {
+    Json result = d.call("update_ledger_entry", Json::array({c.uuid, c.fields}));
+    if (!c.error) {
+      EXPECT_EQ(result["ok"], true) << c.what << ": " << result.dump();
+    } else {
+      EXPECT_EQ(result["ok"], false) << c.what;
+      EXPECT_NE(result.value("error", "").find(c.error), std::string::npos) << c.what << ": " << result.dump();
+    }
+  }
+  Json listed = d.call("get_ledger_entries", Json::array({{{"kind", "transfer"}}, 0, 10}))["entries"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["amount"], 80.0);
+  EXPECT_EQ(listed[0]["wallet"], stars);
+  EXPECT_EQ(listed[0]["to_wallet"], home);
+}
+
 // Balances by hand:
 //   Stars (online): deposit 1,000, withdrawal 300, transfer out 200, bonus 25,
 //                   a deleted deposit of 999 (not counted)      =   525
