@@ -226,8 +226,6 @@ Json Sync::run_cycle() {
       PushResult table_pushed;
       try {
         pulls[i] = pull(conn, *claim, *token, table);
-        // A deleted wallet that pulled money names comes back before the push.
-        restore_named_wallets(conn, [&](const std::function<void()>& work) { claim->write(work); });
         table_pushed = push(conn, *claim, *token, user_id, table);
       } catch (const ServiceError& error) {
         // A project whose schema predates this table: the sessions (and any
@@ -246,6 +244,9 @@ Json Sync::run_cycle() {
       pushed.server_kept += table_pushed.server_kept;
       if (!table_pushed.refused_message.empty()) pushed.refused_message = table_pushed.refused_message;
     }
+    // Once every table is pulled: a deleted wallet that live money names
+    // comes back (it goes to the server with the next cycle's push).
+    restore_named_wallets(conn, [&](const std::function<void()>& work) { claim->write(work); });
     for (const PullResult& table_pulled : pulls) {
       pulled.seen += table_pulled.seen;
       pulled.written.insert(table_pulled.written.begin(), table_pulled.written.end());

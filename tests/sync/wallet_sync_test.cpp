@@ -116,6 +116,13 @@ TEST_F(WalletSync, AWalletDeletedWhileAnotherDeviceBooksMoneyInItComesBackEveryw
   entry(*b, "transfer", 50, stars, spare, "2024-05-03");
   ok(*b, "add_session",
      Json::array({{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 160}, {"date", "2024-05-04"}, {"wallet", spare}}}));
+  // Each device brings the wallet back at the end of the cycle that finds it
+  // deleted under live money; the next cycle takes the restore to the server.
+  run_ok(*b);
+  EXPECT_EQ(rows_of(*b, wallets_table())[spare]["deleted"], 0) << "B restored it at once";
+  run_ok(*a);
+  EXPECT_EQ(rows_of(*a, wallets_table())[spare], rows_of(*b, wallets_table())[spare])
+      << "A restored the same tombstone on its own to the same version";
   run_ok(*b);
   run_ok(*a);
 
@@ -144,12 +151,12 @@ TEST_F(WalletSync, AWalletDeletedWhileAnotherDeviceBooksMoneyInItComesBackEveryw
   EXPECT_EQ(balance_of(everything(*b), spare)["balance"], 360.0);
 }
 
-// Two devices that restore the same tombstone on their own write the same
-// version: A deletes "Spare" offline; B books 75 in it and syncs; A's cycle
-// pushes its tombstone before its pull of the entries brings B's entry, and
-// C pulls that tombstone later, beside the entry it already holds. A and C
-// each restore it, and nothing is in conflict.
-TEST_F(WalletSync, TwoDevicesRestoringTheSameWalletWriteTheSameVersion) {
+// The other order: A deletes "Spare" offline while B books 75 in it and
+// syncs first, and C takes B's entry. A's cycle pushes its tombstone before
+// its pull of the entries brings B's entry; C pulls that tombstone beside
+// the entry it already holds. A and C each restore the wallet to the same
+// version, and the server takes it without a conflict.
+TEST_F(WalletSync, AWalletDeletedOfflineAfterAnotherDeviceBookedInItComesBack) {
   auto a = device(), b = device(), c = device();
   std::string spare = wallet(*a, "Spare");
   run_ok(*a);
@@ -165,19 +172,64 @@ TEST_F(WalletSync, TwoDevicesRestoringTheSameWalletWriteTheSameVersion) {
   EXPECT_EQ(rows_of(*a, wallets_table())[spare]["deleted"], 0) << "A restored it at once";
   EXPECT_EQ(a->pending(), 1) << "A's restore goes with its next cycle";
 
-  Json on_c = run_ok(*c);
+  run_ok(*c);
   EXPECT_EQ(rows_of(*c, wallets_table())[spare], rows_of(*a, wallets_table())[spare])
       << "C restored the same tombstone on its own to the same version";
-  EXPECT_EQ(c->pending(), 0);
-  Json again = run_ok(*a);
-  EXPECT_EQ(again["conflicts"], 0) << again.dump();
-  EXPECT_EQ(a->pending(), 0);
+  for (auto* d : {a.get(), c.get()}) {
+    Json again = run_ok(*d);
+    EXPECT_EQ(again["conflicts"], 0) << again.dump();
+    EXPECT_EQ(d->pending(), 0);
+  }
   run_ok(*b);
   Json all = everything(*a);
   EXPECT_EQ(everything(*b), all);
   EXPECT_EQ(everything(*c), all);
   EXPECT_EQ(balance_of(all, spare)["balance"], 75.0);
   EXPECT_EQ(server_row(fb, "wallets", spare)["deleted"], false);
+}
+
+// A makes "Stars" and B "stars", each offline, so that each device holds
+// its own as row 1 and the other's as row 2. After sync both are kept and
+// listed alike; each stays editable under its name; A merges B's into its
+// own, and every device ends with one wallet of 100 + 40 + 10 = 150.
+TEST_F(WalletSync, TwinsMadeOnTwoDevicesListAlikeStayEditableAndMergeIntoOne) {
+  auto a = device(), b = device();
+  std::string upper = wallet(*a, "Stars"), lower = wallet(*b, "stars");
+  entry(*a, "deposit", 100, upper);
+  entry(*b, "deposit", 40, lower);
+  ok(*b, "add_session",
+     Json::array({{{"type", "Cash"}, {"buy_in", 20}, {"cash_out", 30}, {"date", "2024-05-02"}, {"wallet", lower}}}));
+  run_ok(*a);
+  run_ok(*b);
+  run_ok(*a);
+  Json on_a = everything(*a);
+  EXPECT_EQ(on_a, everything(*b)) << "the same order on both devices";
+  ASSERT_EQ(on_a["wallets"].size(), 2u);
+  EXPECT_EQ(a->call("get_wallets")["twins"], b->call("get_wallets")["twins"]);
+  EXPECT_EQ(a->call("get_wallets")["twins"][0].size(), 2u);
+  EXPECT_EQ(on_a["total"], 150.0);
+
+  ok(*a, "update_wallet", Json::array({upper, {{"name", "Stars"}, {"kind", "online"}, {"currency", "USD"}}}));
+  ok(*b, "update_wallet", Json::array({lower, {{"name", "stars"}, {"kind", "other"}}}));
+  run_ok(*a);
+  run_ok(*b);
+  run_ok(*a);
+  EXPECT_EQ(everything(*a), everything(*b));
+
+  Json merged = ok(*a, "merge_wallets", Json::array({lower, upper}));
+  EXPECT_EQ(merged["entries"], 1);
+  EXPECT_EQ(merged["sessions"], 1);
+  run_ok(*a);
+  run_ok(*b);
+  Json all = everything(*b);
+  EXPECT_EQ(everything(*a), all);
+  ASSERT_EQ(all["wallets"].size(), 1u);
+  EXPECT_EQ(all["wallets"][0]["uuid"], upper);
+  EXPECT_EQ(balance_of(all, upper)["balance"], 150.0);
+  EXPECT_EQ(all["total"], 150.0);
+  EXPECT_EQ(b->call("get_wallets")["twins"], Json::array());
+  EXPECT_EQ(a->pending(), 0);
+  EXPECT_EQ(b->pending(), 0);
 }
 
 }  // namespace
