@@ -115,6 +115,7 @@ LedgerEntryValues ledger_entry_values(const Json& fields) {
   const Json& note = member_or_null(fields, "note");
   if (!note.is_null()) {
     if (!note.is_string()) throw ValidationError("Note must be text.");
+    refuse_nul(note.get_ref<const std::string&>(), "Note");
     if (character_count(note.get_ref<const std::string&>()) > MAX_LEDGER_NOTE_CHARACTERS)
       throw ValidationError("Note must be at most 1,000 characters.");
     if (!trim(note.get_ref<const std::string&>()).empty()) values.note = note.get<std::string>();

@@ -74,6 +74,7 @@ WalletValues wallet_values(const Json& fields) {
   WalletValues values;
   const Json& name = member_or_null(fields, "name");
   if (!name.is_null() && !name.is_string()) throw ValidationError("Wallet name must be text.");
+  if (name.is_string()) refuse_nul(name.get_ref<const std::string&>(), "Wallet name");
   values.name = name.is_string() ? std::string(trim(name.get_ref<const std::string&>())) : "";
   if (values.name.empty()) throw ValidationError("Wallet name required.");
   if (character_count(values.name) > MAX_WALLET_NAME_CHARACTERS)
@@ -85,6 +86,7 @@ WalletValues wallet_values(const Json& fields) {
   const Json& currency = member_or_null(fields, "currency");
   if (!currency.is_null()) {
     if (!currency.is_string()) throw ValidationError("Currency must be text.");
+    refuse_nul(currency.get_ref<const std::string&>(), "Currency");
     std::string label(trim(currency.get_ref<const std::string&>()));
     if (character_count(label) > MAX_CURRENCY_CHARACTERS)
       throw ValidationError("Currency must be at most 10 characters.");

@@ -57,6 +57,12 @@ TEST(Wallets, ReadingRules) {
       {"taken name in another case", {{"name", " STARS"}, {"kind", "cash"}}, "already exists"},
       {"long currency", {{"name", "Box"}, {"kind", "cash"}, {"currency", "dollars and cents"}}, "at most 10"},
       {"archived not a flag", {{"name", "Box"}, {"kind", "cash"}, {"archived", "yes"}}, "true or false"},
+      // The server cannot store U+0000 in a text, so such a wallet could never sync.
+      {"NUL in the name", {{"name", std::string("Bo\0x", 4)}, {"kind", "cash"}},
+       "Wallet name must not hold a NUL character (U+0000)."},
+      {"NUL alone as the name", {{"name", std::string(1, '\0')}, {"kind", "cash"}}, "must not hold a NUL"},
+      {"NUL in the currency", {{"name", "Box"}, {"kind", "cash"}, {"currency", std::string("US\0", 3)}},
+       "Currency must not hold a NUL character (U+0000)."},
       {"not an object", Json::array({"Box"}), "wallet object"},
   };
   for (const Case& c : cases) {
@@ -259,6 +265,9 @@ TEST(LedgerEntries, ReadingRules) {
       {"amount not a number", entry("deposit", "lots", a), "Amount"},
       {"no amount", entry("deposit", nullptr, a), "Amount required"},
       {"note of 1,001 characters", entry("deposit", 1, a, nullptr, std::string(1001, 'n')), "at most 1,000"},
+      {"NUL in the note", entry("deposit", 1, a, nullptr, std::string("cash\0out", 8)),
+       "Note must not hold a NUL character (U+0000)."},
+      {"NUL in an adjustment's note", entry("adjustment", 3, a, nullptr, std::string(1, '\0')), "must not hold a NUL"},
   };
   for (const Case& c : cases) {
     Json result = d.call("add_ledger_entry", Json::array({c.fields}));

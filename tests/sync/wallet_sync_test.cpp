@@ -232,5 +232,33 @@ TEST_F(WalletSync, TwinsMadeOnTwoDevicesListAlikeStayEditableAndMergeIntoOne) {
   EXPECT_EQ(b->pending(), 0);
 }
 
+// A wallet name and a note holding U+0000, written by another program and
+// taken by a server without the checks (PostgreSQL itself refuses them), are
+// not applied on the device that pulls them, and it says why.
+TEST_F(WalletSync, APulledWalletNameOrNoteHoldingNulIsNotApplied) {
+  fb.set_without_checks(true);
+  auto a = device(), b = device();
+  std::string stars = wallet(*a, "Stars"), cage = wallet(*a, "Cage");
+  std::string good = entry(*a, "deposit", 50, stars);
+  std::string bad = entry(*a, "deposit", 5, stars);
+  {
+    Connection conn(a->db_file);
+    conn.prepare("UPDATE wallets SET name=? WHERE uuid=?").bind(1, std::string("Ca\0ge", 5)).bind(2, cage).run();
+    conn.prepare("UPDATE ledger_entries SET note=? WHERE uuid=?").bind(1, std::string("x\0", 2)).bind(2, bad).run();
+    conn.commit();
+  }
+  run_ok(*a);
+  Json pulled = run_ok(*b);
+  EXPECT_EQ(pulled["unreadable"], 2);
+  EXPECT_NE(pulled["unreadable_message"].get<std::string>().find("must not hold a NUL character"), std::string::npos)
+      << pulled.dump();
+  Json wallets = b->call("get_wallets")["wallets"];
+  ASSERT_EQ(wallets.size(), 1u);
+  EXPECT_EQ(wallets[0]["uuid"], stars);
+  Json entries = b->call("get_ledger_entries", Json::array({nullptr, 0, 10}))["entries"];
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["uuid"], good);
+}
+
 }  // namespace
 }  // namespace varnio
