@@ -109,6 +109,21 @@ TEST(Wallets, AnArchivedNameIsFreeAndAWalletInUseIsArchivedNotDeleted) {
   EXPECT_GE(d.nudges, 5) << "every write asks for a sync";
 }
 
+// Any live entry that names a wallet keeps it from being deleted, in either
+// place a transfer names one; a deleted entry does not.
+TEST(Wallets, AWalletAnEntryNamesIsArchivedNotDeleted) {
+  LocalDevice d;
+  std::string from = add_wallet(d, "From"), to = add_wallet(d, "To"), bonus = add_wallet(d, "Bonus");
+  std::string transfer = add_entry(d, entry("transfer", 40, from, to));
+  add_entry(d, entry("bonus", 5, bonus));
+  const Json in_use = {{"ok", false}, {"error", "This wallet is in use; archive it instead."}};
+  for (const std::string& wallet : {from, to, bonus})
+    EXPECT_EQ(d.call("delete_wallet", Json::array({wallet})), in_use) << wallet;
+  ASSERT_EQ(d.call("delete_ledger_entry", Json::array({transfer}))["ok"], true);
+  EXPECT_EQ(d.call("delete_wallet", Json::array({to})), (Json{{"ok", true}})) << "only a tombstone named it";
+  EXPECT_EQ(d.call("get_balances")["total"], 5.0);
+}
+
 // Two open wallets of one name (each device made one offline): each stays
 // editable while it keeps its name, only a name being given must be free,
 // and they list in the order of their uuids, which every device shares.
@@ -484,10 +499,16 @@ TEST(Balances, TheRiskOfRuinUsesTheLedgerOnceItHasEntries) {
   Json hand_set = d.call("get_insights")["bankroll_used"];
   EXPECT_EQ(hand_set, (Json{{"amount", 5000.0}, {"source", "hand_set"}}));
   std::string a = add_wallet(d, "A");
-  add_entry(d, entry("deposit", 800, a));
+  std::string deposit = add_entry(d, entry("deposit", 800, a));
   EXPECT_EQ(d.call("get_insights")["bankroll_used"], (Json{{"amount", 800.0}, {"source", "ledger"}}));
   // The hand-set figure itself is left as it was.
   EXPECT_EQ(d.call("get_settings")["bankroll"], 5000.0);
+  // A ledger whose every entry is deleted holds only tombstones: it has not
+  // started, and the hand-set bankroll counts again (and the page offers to
+  // start the ledger with it, from the balances' count of entries).
+  ASSERT_EQ(d.call("delete_ledger_entry", Json::array({deposit}))["ok"], true);
+  EXPECT_EQ(d.call("get_insights")["bankroll_used"], hand_set);
+  EXPECT_EQ(d.call("get_balances")["entries"], 0);
 }
 
 TEST(LedgerSchema, AnOlderFileOpensAndKeepsItsSessions) {
