@@ -30,6 +30,8 @@ std::vector<Restore> wallets_to_restore(Connection& conn) {
       "UNION SELECT wallet FROM ledger_entries WHERE deleted=0 "
       "UNION SELECT to_wallet FROM ledger_entries WHERE deleted=0 AND to_wallet IS NOT NULL) "
       "ORDER BY id");
+  // (A tombstone without a stamp, which only another program could write,
+  // is restored with the clock's.)
   while (named.step())
     restores.push_back({named.int64(0), named.is_null(1) ? now_iso() : iso_of_ms(named.int64(1) + 1)});
   return restores;
