@@ -6,6 +6,7 @@
 #include "api/operations.hpp"
 #include "figures/balances.hpp"
 #include "store/ledger.hpp"
+#include "store/wallet_merge.hpp"
 #include "store/wallets.hpp"
 
 namespace varnio {
@@ -42,6 +43,12 @@ void register_ledger_operations(Api& api) {
   write("delete_wallet", {"uuid"}, [&ctx](const Json& a) {
     delete_wallet(ctx.db_file, a[0]);
     return ok_result();
+  });
+  write("merge_wallets", {"from", "into"}, [&ctx](const Json& a) {
+    MergedWallets merged = merge_wallets(ctx.db_file, a[0], a[1]);
+    return ok_result({{"entries", merged.entries},
+                      {"sessions", merged.sessions},
+                      {"transfers_dropped", merged.transfers_dropped}});
   });
   // Amounts typed as "$500" or "1,240" are read as the session dialog's are.
   write("add_ledger_entry", {"fields"}, [&ctx](const Json& a) {

@@ -32,6 +32,11 @@ bool is_given(const Json& value) {
   }
 }
 
+void refuse_nul(std::string_view text, const std::string& what) {
+  if (text.find('\0') != std::string_view::npos)
+    throw ValidationError(what + " must not hold a NUL character (U+0000).");
+}
+
 bool is_given(const Json& object, const char* key) {
   if (!object.is_object()) return false;
   auto it = object.find(key);

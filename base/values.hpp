@@ -34,6 +34,12 @@ int64_t read_integer(const Json& value, const std::string& what);
 // day in one or two digits or a space and one digit; the day must exist.
 bool is_date_form(std::string_view text);
 
+// Fails with ValidationError("<what> must not hold a NUL character
+// (U+0000).") when `text` holds one: no text column of the server can store
+// it, so a record holding one could never sync. Every text of a record
+// passes this one check, with this one message.
+void refuse_nul(std::string_view text, const std::string& what);
+
 // Removes white space (as str.strip() would for ASCII) from both ends.
 std::string_view trim(std::string_view text);
 

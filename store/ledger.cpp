@@ -22,9 +22,24 @@ std::optional<std::string> optional_uuid(const Json& value, const char* what) {
   return read_wallet_uuid(value, what);
 }
 
-void check_wallets(Connection& conn, const LedgerEntryValues& values) {
-  check_wallet_open(conn, values.wallet);
-  if (values.to_wallet) check_wallet_open(conn, *values.to_wallet);
+// The wallets an entry may name: open ones, or the ones the stored entry
+// already names in the same place (`stored`: the entry before an edit), so
+// that an entry of an archived wallet, or of one this computer holds only as
+// a tombstone until the next sync brings it back, can still be corrected.
+struct StoredWallets {
+  std::optional<std::string> wallet, to_wallet;
+};
+
+void check_wallets(Connection& conn, const LedgerEntryValues& values, const StoredWallets& stored = {}) {
+  if (values.wallet != stored.wallet) check_wallet_open(conn, values.wallet);
+  if (values.to_wallet && values.to_wallet != stored.to_wallet) check_wallet_open(conn, *values.to_wallet);
+}
+
+StoredWallets stored_wallets(Connection& conn, int64_t id) {
+  Statement row = conn.prepare("SELECT wallet, to_wallet FROM ledger_entries WHERE id=?");
+  row.bind(1, id);
+  if (!row.step()) return {};
+  return {row.opt_text(0), row.opt_text(1)};
 }
 
 int64_t live_entry_id(Connection& conn, const Json& uuid) {
@@ -100,6 +115,7 @@ LedgerEntryValues ledger_entry_values(const Json& fields) {
   const Json& note = member_or_null(fields, "note");
   if (!note.is_null()) {
     if (!note.is_string()) throw ValidationError("Note must be text.");
+    refuse_nul(note.get_ref<const std::string&>(), "Note");
     if (character_count(note.get_ref<const std::string&>()) > MAX_LEDGER_NOTE_CHARACTERS)
       throw ValidationError("Note must be at most 1,000 characters.");
     if (!trim(note.get_ref<const std::string&>()).empty()) values.note = note.get<std::string>();
@@ -174,7 +190,7 @@ void update_ledger_entry(const std::string& db_file, const Json& uuid, const Jso
   LedgerEntryValues values = ledger_entry_values(fields);
   Connection conn = get_conn(db_file);
   int64_t id = live_entry_id(conn, uuid);
-  check_wallets(conn, values);
+  check_wallets(conn, values, stored_wallets(conn, id));
   Statement update = conn.prepare(
       "UPDATE ledger_entries SET kind=?, amount=?, date=?, wallet=?, to_wallet=?, note=?, updated_at=? WHERE id=?");
   bind_entry(update, values);

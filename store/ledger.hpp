@@ -41,8 +41,10 @@ Json ledger_entry_object(const std::string& uuid, const LedgerEntryValues& value
 // it), "kind", "start_date" and "end_date" (inclusive).
 Json get_ledger_entries(const std::string& db_file, const Json& filter, const Json& offset, const Json& limit);
 
-// The writes commit once and throw on failure. The wallets an entry names
-// must exist and, for a new or changed entry, must not be archived.
+// The writes commit once and throw on failure. A wallet a new entry names,
+// or one an edit puts in place of the stored one, must exist and must not be
+// archived; an edit that keeps the stored wallet (and destination) is never
+// refused for it.
 Json add_ledger_entry(const std::string& db_file, const Json& fields);  // the new entry
 void update_ledger_entry(const std::string& db_file, const Json& uuid, const Json& fields);
 void delete_ledger_entry(const std::string& db_file, const Json& uuid);

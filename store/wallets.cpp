@@ -19,12 +19,21 @@ bool read_archived(const Json& value) {
   throw ValidationError("Archived must be true or false.");
 }
 
-// Fails when another live wallet than `self` (0: none) has `name`.
+// Fails when another live wallet than `self` (0: none) has `name`. Only a
+// name being given is checked: two devices may each have made a wallet of
+// one name offline, and both are kept after sync, so a wallet that keeps its
+// name, or comes back from the archive, is never refused for it.
 void check_name_free(Connection& conn, const std::string& name, int64_t self) {
   Statement same = conn.prepare(
       "SELECT 1 FROM wallets WHERE deleted=0 AND archived=0 AND lower(name)=lower(?) AND id<>? LIMIT 1");
   same.bind(1, name).bind(2, self);
   if (same.step()) throw ValidationError("A wallet named \"" + name + "\" already exists.");
+}
+
+std::string stored_name(Connection& conn, int64_t id) {
+  Statement name = conn.prepare("SELECT name FROM wallets WHERE id=?");
+  name.bind(1, id);
+  return name.step() ? name.text(0) : std::string();
 }
 
 WalletValues stored_wallet(const Statement& row, int first) {
@@ -35,6 +44,29 @@ WalletValues stored_wallet(const Statement& row, int first) {
   return wallet_values(fields);
 }
 
+// The open wallets that share a name (ignoring ASCII case) with another,
+// as lists of uuids: the list keeps equal names next to each other.
+Json twin_groups(const Json& listed) {
+  Json groups = Json::array();
+  Json group = Json::array();
+  std::string group_name;
+  auto close_group = [&] {
+    if (group.size() > 1) groups.push_back(group);
+    group = Json::array();
+  };
+  for (const Json& wallet : listed) {
+    if (wallet["archived"] == true) continue;
+    std::string name = ascii_lower(wallet["name"].get<std::string>());
+    if (group.empty() || name != group_name) {
+      close_group();
+      group_name = name;
+    }
+    group.push_back(wallet["uuid"]);
+  }
+  close_group();
+  return groups;
+}
+
 }  // namespace
 
 WalletValues wallet_values(const Json& fields) {
@@ -42,6 +74,7 @@ WalletValues wallet_values(const Json& fields) {
   WalletValues values;
   const Json& name = member_or_null(fields, "name");
   if (!name.is_null() && !name.is_string()) throw ValidationError("Wallet name must be text.");
+  if (name.is_string()) refuse_nul(name.get_ref<const std::string&>(), "Wallet name");
   values.name = name.is_string() ? std::string(trim(name.get_ref<const std::string&>())) : "";
   if (values.name.empty()) throw ValidationError("Wallet name required.");
   if (character_count(values.name) > MAX_WALLET_NAME_CHARACTERS)
@@ -53,6 +86,7 @@ WalletValues wallet_values(const Json& fields) {
   const Json& currency = member_or_null(fields, "currency");
   if (!currency.is_null()) {
     if (!currency.is_string()) throw ValidationError("Currency must be text.");
+    refuse_nul(currency.get_ref<const std::string&>(), "Currency");
     std::string label(trim(currency.get_ref<const std::string&>()));
     if (character_count(label) > MAX_CURRENCY_CHARACTERS)
       throw ValidationError("Currency must be at most 10 characters.");
@@ -100,12 +134,13 @@ Json get_wallets(const std::string& db_file) {
   bool listed = false;
   for (const Json& wallet : wallets["wallets"]) listed = listed || (fallback && wallet["uuid"] == *fallback);
   wallets["default_wallet"] = listed ? Json(*fallback) : Json(nullptr);
+  wallets["twins"] = twin_groups(wallets["wallets"]);
   return wallets;
 }
 
 Json wallets_in(Connection& conn) {
   Statement rows = conn.prepare(
-      "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), id");
+      "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), uuid");
   Json wallets = Json::array();
   int64_t unreadable = 0;
   Json message = nullptr;
@@ -146,7 +181,7 @@ void update_wallet(const std::string& db_file, const Json& uuid_arg, const Json&
   std::string uuid = read_wallet_uuid(uuid_arg);
   Connection conn = get_conn(db_file);
   int64_t id = live_wallet_id(conn, uuid);
-  if (!values.archived) check_name_free(conn, values.name, id);
+  if (!values.archived && values.name != stored_name(conn, id)) check_name_free(conn, values.name, id);
   conn.prepare("UPDATE wallets SET name=?, kind=?, currency=?, archived=?, updated_at=? WHERE id=?")
       .bind(1, values.name)
       .bind(2, values.kind)
@@ -163,12 +198,6 @@ void set_wallet_archived(const std::string& db_file, const Json& uuid_arg, const
   bool archived = archived_arg.is_null() ? true : read_archived(archived_arg);
   Connection conn = get_conn(db_file);
   int64_t id = live_wallet_id(conn, uuid);
-  if (!archived) {
-    Statement name = conn.prepare("SELECT name FROM wallets WHERE id=?");
-    name.bind(1, id);
-    name.step();
-    check_name_free(conn, name.text(0), id);
-  }
   conn.prepare("UPDATE wallets SET archived=?, updated_at=? WHERE id=?")
       .bind(1, archived ? 1 : 0)
       .bind(2, edit_stamp_of(conn, "wallets", id))

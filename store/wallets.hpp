@@ -28,18 +28,23 @@ WalletValues wallet_values(const Json& fields);
 // A wallet as the page reads it: {"uuid", "name", "kind", "currency", "archived"}.
 Json wallet_object(const std::string& uuid, const WalletValues& values);
 
-// Every wallet not deleted, live ones first, then by name:
+// Every wallet not deleted, open ones first, then by name ignoring ASCII
+// case, equal names by uuid (an order every device shares):
 // {"wallets": [...], "unreadable": rows skipped because they fail the
 //  reading rules, "unreadable_message": why the first was skipped, or null,
 //  "last_session_wallet": the wallet a new session starts in, or null,
-//  "default_wallet": the wallet sessions without one count in, or null}.
+//  "default_wallet": the wallet sessions without one count in, or null,
+//  "twins": the groups of open wallets sharing a name, each a list of uuids}.
 Json get_wallets(const std::string& db_file);
-// The same, inside the caller's connection.
+// The wallets alone ("wallets", "unreadable", "unreadable_message"), in that
+// order, inside the caller's connection.
 Json wallets_in(Connection& conn);
 
 // The writes commit once and throw on failure; nothing is written then. A
-// name must differ (ignoring ASCII case) from every other live wallet's:
-// live means neither deleted nor archived.
+// name being given (a new wallet, a rename) must differ, ignoring ASCII
+// case, from every other live wallet's (live: neither deleted nor
+// archived). Keeping a name, or a restore from the archive, is never
+// refused for it: two devices may each have made a wallet of one name.
 Json add_wallet(const std::string& db_file, const Json& fields);  // the new wallet
 // The same inside the caller's transaction, without a commit: the new uuid.
 std::string insert_wallet(Connection& conn, const WalletValues& values);

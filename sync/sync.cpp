@@ -11,6 +11,7 @@
 #include "base/utf8.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
+#include "store/wallet_restore.hpp"
 #include "sync/cycle_claim.hpp"
 
 namespace varnio {
@@ -243,6 +244,9 @@ Json Sync::run_cycle() {
       pushed.server_kept += table_pushed.server_kept;
       if (!table_pushed.refused_message.empty()) pushed.refused_message = table_pushed.refused_message;
     }
+    // Once every table is pulled: a deleted wallet that live money names
+    // comes back (it goes to the server with the next cycle's push).
+    restore_named_wallets(conn, [&](const std::function<void()>& work) { claim->write(work); });
     for (const PullResult& table_pulled : pulls) {
       pulled.seen += table_pulled.seen;
       pulled.written.insert(table_pulled.written.begin(), table_pulled.written.end());

@@ -57,6 +57,12 @@ TEST(Wallets, ReadingRules) {
       {"taken name in another case", {{"name", " STARS"}, {"kind", "cash"}}, "already exists"},
       {"long currency", {{"name", "Box"}, {"kind", "cash"}, {"currency", "dollars and cents"}}, "at most 10"},
       {"archived not a flag", {{"name", "Box"}, {"kind", "cash"}, {"archived", "yes"}}, "true or false"},
+      // The server cannot store U+0000 in a text, so such a wallet could never sync.
+      {"NUL in the name", {{"name", std::string("Bo\0x", 4)}, {"kind", "cash"}},
+       "Wallet name must not hold a NUL character (U+0000)."},
+      {"NUL alone as the name", {{"name", std::string(1, '\0')}, {"kind", "cash"}}, "must not hold a NUL"},
+      {"NUL in the currency", {{"name", "Box"}, {"kind", "cash"}, {"currency", std::string("US\0", 3)}},
+       "Currency must not hold a NUL character (U+0000)."},
       {"not an object", Json::array({"Box"}), "wallet object"},
   };
   for (const Case& c : cases) {
@@ -90,15 +96,155 @@ TEST(Wallets, AnArchivedNameIsFreeAndAWalletInUseIsArchivedNotDeleted) {
   ASSERT_EQ(wallets.size(), 1u);
   EXPECT_EQ(wallets[0]["archived"], true);
   EXPECT_EQ(d.call("get_balances")["total"], 100.0);
-  // Its name may be used again while it is archived, and then it cannot come back.
-  std::string second = add_wallet(d, "Stars");
-  EXPECT_FALSE(second.empty());
-  Json back = d.call("archive_wallet", Json::array({stars, false}));
-  EXPECT_EQ(back["ok"], false);
-  EXPECT_NE(back.value("error", "").find("already exists"), std::string::npos);
   // No new money goes into an archived wallet.
   EXPECT_EQ(d.call("add_ledger_entry", Json::array({entry("deposit", 5, stars)}))["ok"], false);
+  // Its name may be used again while it is archived, and it can still come
+  // back: the two are then twins, which the page offers to merge or rename.
+  std::string second = add_wallet(d, "Stars");
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(d.call("archive_wallet", Json::array({stars, false})), (Json{{"ok", true}}));
+  Json listed = d.call("get_wallets");
+  EXPECT_EQ(listed["wallets"].size(), 2u);
+  EXPECT_EQ(listed["twins"].size(), 1u);
   EXPECT_GE(d.nudges, 5) << "every write asks for a sync";
+}
+
+// Any live entry that names a wallet keeps it from being deleted, in either
+// place a transfer names one; a deleted entry does not.
+TEST(Wallets, AWalletAnEntryNamesIsArchivedNotDeleted) {
+  LocalDevice d;
+  std::string from = add_wallet(d, "From"), to = add_wallet(d, "To"), bonus = add_wallet(d, "Bonus");
+  std::string transfer = add_entry(d, entry("transfer", 40, from, to));
+  add_entry(d, entry("bonus", 5, bonus));
+  const Json in_use = {{"ok", false}, {"error", "This wallet is in use; archive it instead."}};
+  for (const std::string& wallet : {from, to, bonus})
+    EXPECT_EQ(d.call("delete_wallet", Json::array({wallet})), in_use) << wallet;
+  ASSERT_EQ(d.call("delete_ledger_entry", Json::array({transfer}))["ok"], true);
+  EXPECT_EQ(d.call("delete_wallet", Json::array({to})), (Json{{"ok", true}})) << "only a tombstone named it";
+  EXPECT_EQ(d.call("get_balances")["total"], 5.0);
+}
+
+// Two open wallets of one name (each device made one offline): each stays
+// editable while it keeps its name, only a name being given must be free,
+// and they list in the order of their uuids, which every device shares.
+TEST(Wallets, TwinsKeepTheirNamesAndListInTheSameOrderEverywhere) {
+  LocalDevice d;
+  std::string first = add_wallet(d, "Stars"), other = add_wallet(d, "Cage", "cash");
+  // The second as a pull would bring it: same name but for the case, a uuid
+  // that sorts before the first one's, a local row id after it.
+  const std::string twin = "00000000-0000-4000-8000-000000000001";
+  {
+    Connection conn(d.db_file);
+    conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) "
+                 "VALUES('stars', 'online', NULL, 0, ?, '2024-05-01T00:00:00.000Z', 0)")
+        .bind(1, twin)
+        .run();
+    conn.commit();
+  }
+  Json listed = d.call("get_wallets");
+  ASSERT_EQ(listed["wallets"].size(), 3u);
+  EXPECT_EQ(listed["wallets"][0]["uuid"], other);
+  EXPECT_EQ(listed["wallets"][1]["uuid"], twin) << "equal names by uuid, not by local row id";
+  EXPECT_EQ(listed["wallets"][2]["uuid"], first);
+  EXPECT_EQ(listed["twins"], Json::array({Json::array({twin, first})}));
+  EXPECT_EQ(d.call("get_balances")["wallets"][1]["uuid"], twin) << "the cards list them so too";
+
+  const struct {
+    const char* what;
+    std::string uuid;
+    Json fields;
+    const char* error;  // nullptr: taken
+  } cases[] = {
+      {"the twin keeps its name", twin, {{"name", "stars"}, {"kind", "cash"}, {"currency", "USD"}}, nullptr},
+      {"the first keeps its name", first, {{"name", "Stars"}, {"kind", "online"}}, nullptr},
+      {"archived, keeping its name", first, {{"name", "Stars"}, {"kind", "online"}, {"archived", true}}, nullptr},
+      {"back from the archive, keeping its name", first, {{"name", "Stars"}, {"kind", "online"}}, nullptr},
+      {"a change of case is a new name", first, {{"name", "STARS"}, {"kind", "online"}}, "already exists"},
+      {"the other wallet takes the name", other, {{"name", "Stars"}, {"kind", "cash"}}, "already exists"},
+      {"renamed apart", twin, {{"name", "Stars 2"}, {"kind", "online"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    Json result = d.call("update_wallet", Json::array({c.uuid, c.fields}));
+    if (!c.error) {
+      EXPECT_EQ(result["ok"], true) << c.what << ": " << result.dump();
+    } else {
+      EXPECT_EQ(result["ok"], false) << c.what;
+      EXPECT_NE(result.value("error", "").find(c.error), std::string::npos) << c.what << ": " << result.dump();
+    }
+  }
+  EXPECT_EQ(d.call("get_wallets")["twins"], Json::array()) << "renamed apart, they are twins no more";
+}
+
+// Merging "stars" into "Stars", by hand:
+//   Stars: deposit 500, a session +40, the transfer in 25      =   565
+//   stars: deposit 300, withdrawal 100, a session -30,
+//          the transfer in 70 from Cage, the transfer out 25    =   215
+//   Cage:  deposit 1,000, the transfer out 70                  =   930
+//   total                                                        1,710
+// The transfer of 70 follows stars into Stars; the transfer of 25 between
+// the two is dropped (within one wallet it moves nothing). Afterwards
+// Stars = 500 + 40 + 300 - 100 - 30 + 70 = 780 = 565 + 215, Cage 930,
+// total 1,710 unchanged.
+TEST(Wallets, AMergeMovesEveryEntryAndSessionAndKeepsTheTotal) {
+  LocalDevice d;
+  std::string big = add_wallet(d, "Stars"), cage = add_wallet(d, "Cage", "cash");
+  const std::string small = "00000000-0000-4000-8000-000000000002";
+  {
+    Connection conn(d.db_file);
+    conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) "
+                 "VALUES('stars', 'online', NULL, 0, ?, '2024-05-01T00:00:00.000Z', 0)")
+        .bind(1, small)
+        .run();
+    conn.commit();
+  }
+  add_entry(d, entry("deposit", 500, big));
+  add_entry(d, entry("deposit", 1000, cage));
+  add_entry(d, entry("deposit", 300, small));
+  add_entry(d, entry("withdrawal", 100, small));
+  add_entry(d, entry("transfer", 70, cage, small));
+  add_entry(d, entry("transfer", 25, small, big));
+  for (auto [wallet, cash_out] : {std::pair{big, 140.0}, std::pair{small, 70.0}})
+    ASSERT_EQ(d.call("add_session", Json::array({{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", cash_out},
+                                                   {"date", "2024-05-02"}, {"wallet", wallet}}}))["ok"],
+              true);
+  ASSERT_EQ(d.call("set_default_wallet", Json::array({small}))["ok"], true);
+  Json before = d.call("get_balances");
+  EXPECT_EQ(wallet_in(before, small)["balance"], 215.0);
+  EXPECT_EQ(wallet_in(before, big)["balance"], 565.0);
+  EXPECT_EQ(before["total"], 1710.0);
+
+  const int nudges = d.nudges;
+  EXPECT_EQ(d.call("merge_wallets", Json::array({small, big})),
+            (Json{{"ok", true}, {"entries", 3}, {"sessions", 1}, {"transfers_dropped", 1}}));
+  EXPECT_EQ(d.nudges, nudges + 1);
+  Json after = d.call("get_balances");
+  EXPECT_EQ(after["wallets"].size(), 2u) << "the merged wallet is gone";
+  EXPECT_EQ(wallet_in(after, big)["balance"], 780.0);
+  EXPECT_EQ(wallet_in(after, cage)["balance"], 930.0);
+  EXPECT_EQ(after["total"], 1710.0);
+  EXPECT_EQ(after["unassigned"]["balance"], 0.0);
+  EXPECT_EQ(after["default_wallet"], big) << "sessions without a wallet follow the merge";
+  Json transfers = d.call("get_ledger_entries", Json::array({{{"kind", "transfer"}}, 0, 10}))["entries"];
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_EQ(transfers[0]["to_wallet"], big);
+  EXPECT_EQ(d.call("get_wallets")["twins"], Json::array());
+
+  const struct {
+    Json from, into;
+    const char* error;
+  } refused[] = {
+      {big, big, "A wallet cannot be merged into itself."},
+      {small, big, "No such wallet."},
+      {cage, small, "No such wallet."},
+      {nullptr, big, "The wallet to merge must name a wallet."},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(d.call("merge_wallets", Json::array({r.from, r.into})), (Json{{"ok", false}, {"error", r.error}}))
+        << r.from.dump() << " into " << r.into.dump();
+  ASSERT_EQ(d.call("archive_wallet", Json::array({cage}))["ok"], true);
+  EXPECT_EQ(d.call("merge_wallets", Json::array({big, cage})),
+            (Json{{"ok", false}, {"error", "The wallet is archived; restore it first."}}));
+  EXPECT_EQ(d.call("get_balances")["total"], 1710.0) << "a refused merge writes nothing";
 }
 
 TEST(LedgerEntries, ReadingRules) {
@@ -134,6 +280,9 @@ TEST(LedgerEntries, ReadingRules) {
       {"amount not a number", entry("deposit", "lots", a), "Amount"},
       {"no amount", entry("deposit", nullptr, a), "Amount required"},
       {"note of 1,001 characters", entry("deposit", 1, a, nullptr, std::string(1001, 'n')), "at most 1,000"},
+      {"NUL in the note", entry("deposit", 1, a, nullptr, std::string("cash\0out", 8)),
+       "Note must not hold a NUL character (U+0000)."},
+      {"NUL in an adjustment's note", entry("adjustment", 3, a, nullptr, std::string(1, '\0')), "must not hold a NUL"},
   };
   for (const Case& c : cases) {
     Json result = d.call("add_ledger_entry", Json::array({c.fields}));
@@ -218,6 +367,49 @@ TEST(LedgerEntries, AnEditIsStampedAfterTheStoredStampAndADeletionLeavesATombsto
   EXPECT_EQ(row.int64(2), 1);
   EXPECT_EQ(d.call("get_ledger_entries", Json::array({nullptr, 0, 10}))["total"], 0);
   EXPECT_EQ(d.call("update_ledger_entry", Json::array({id, entry("deposit", 5, a)}))["ok"], false);
+}
+
+// An edit that keeps the wallets an entry names is never refused for them,
+// even when one is archived or held here only as a tombstone (a deletion
+// another device made, until the next sync brings the wallet back); a
+// wallet an edit puts in a new place must be open.
+TEST(LedgerEntries, AnEditKeepsItsWalletsButMovesOnlyIntoOpenOnes) {
+  LocalDevice d;
+  std::string stars = add_wallet(d, "Stars"), cage = add_wallet(d, "Cage", "cash"), home = add_wallet(d, "Home");
+  std::string transfer = add_entry(d, entry("transfer", 50, stars, cage));
+  std::string deposit = add_entry(d, entry("deposit", 10, home));
+  ASSERT_EQ(d.call("archive_wallet", Json::array({cage}))["ok"], true);
+  {
+    Connection conn(d.db_file);
+    conn.prepare("UPDATE wallets SET deleted=1 WHERE uuid=?").bind(1, stars).run();
+    conn.commit();
+  }
+  const struct {
+    const char* what;
+    std::string uuid;
+    Json fields;
+    const char* error;  // nullptr: taken
+  } cases[] = {
+      {"both wallets kept", transfer, entry("transfer", 80, stars, cage, "corrected"), nullptr},
+      {"the ends swapped", transfer, entry("transfer", 80, cage, stars), "archived"},
+      {"a kept source, a new destination that is open", transfer, entry("transfer", 80, stars, home), nullptr},
+      {"back into the archived destination", transfer, entry("transfer", 80, stars, cage), "archived"},
+      {"into the deleted wallet", deposit, entry("deposit", 10, stars), "No such wallet."},
+  };
+  for (const auto& c : cases) {
+    Json result = d.call("update_ledger_entry", Json::array({c.uuid, c.fields}));
+    if (!c.error) {
+      EXPECT_EQ(result["ok"], true) << c.what << ": " << result.dump();
+    } else {
+      EXPECT_EQ(result["ok"], false) << c.what;
+      EXPECT_NE(result.value("error", "").find(c.error), std::string::npos) << c.what << ": " << result.dump();
+    }
+  }
+  Json listed = d.call("get_ledger_entries", Json::array({{{"kind", "transfer"}}, 0, 10}))["entries"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["amount"], 80.0);
+  EXPECT_EQ(listed[0]["wallet"], stars);
+  EXPECT_EQ(listed[0]["to_wallet"], home);
 }
 
 // Balances by hand:
@@ -307,10 +499,16 @@ TEST(Balances, TheRiskOfRuinUsesTheLedgerOnceItHasEntries) {
   Json hand_set = d.call("get_insights")["bankroll_used"];
   EXPECT_EQ(hand_set, (Json{{"amount", 5000.0}, {"source", "hand_set"}}));
   std::string a = add_wallet(d, "A");
-  add_entry(d, entry("deposit", 800, a));
+  std::string deposit = add_entry(d, entry("deposit", 800, a));
   EXPECT_EQ(d.call("get_insights")["bankroll_used"], (Json{{"amount", 800.0}, {"source", "ledger"}}));
   // The hand-set figure itself is left as it was.
   EXPECT_EQ(d.call("get_settings")["bankroll"], 5000.0);
+  // A ledger whose every entry is deleted holds only tombstones: it has not
+  // started, and the hand-set bankroll counts again (and the page offers to
+  // start the ledger with it, from the balances' count of entries).
+  ASSERT_EQ(d.call("delete_ledger_entry", Json::array({deposit}))["ok"], true);
+  EXPECT_EQ(d.call("get_insights")["bankroll_used"], hand_set);
+  EXPECT_EQ(d.call("get_balances")["entries"], 0);
 }
 
 TEST(LedgerSchema, AnOlderFileOpensAndKeepsItsSessions) {

@@ -4,7 +4,9 @@
 // reduced to the chart's width by the program), the ledger a page at a time
 // (get_ledger_entries), and the dialogs that add and edit wallets and entries.
 // While the ledger is empty and a bankroll is set by hand, the view offers
-// to start the ledger with it as one opening deposit.
+// to start the ledger with it as one opening deposit. Open wallets of one
+// name (two devices each made one offline) say so on their cards, with
+// "Merge" and "Rename".
 const bankroll = (() => {
   const PAGE = 50;
   const KINDS = {deposit: 'Deposit', withdrawal: 'Withdrawal', transfer: 'Transfer', bonus: 'Bonus / rakeback',
@@ -12,6 +14,9 @@ const bankroll = (() => {
   const WALLET_KINDS = {cash: 'Cash', online: 'Online', other: 'Other'};
   let wallets = [];
   let byUuid = new Map();
+  let twinsOf = new Map();  // uuid -> the uuids of the open wallets of its name, itself included
+  let balanceOf = new Map();  // uuid -> the wallet with its balance, as the cards show it
+  let merging = null;
   let offset = 0;
   let total = 0;
   let settings = null;
@@ -43,12 +48,33 @@ const bankroll = (() => {
     return node;
   }
 
+  // The card of a wallet that shares its name with another: its face opens
+  // the wallet dialog as any card does, and a notice beside it (a button
+  // holds no other button) offers to merge it into the other or rename it.
+  function twinCard(wallet, sub, others) {
+    const face = card(wallet.name, wallet.balance, sub, '', wallet);
+    face.className = 'wallet-face';
+    face.removeAttribute('data-wallet');  // the card carries it
+    const names = others.map((u) => '"' + nameOf(u) + '"').join(', ');
+    const merge = el('button', {cls: 'btn small twin-merge', text: 'Merge', attrs: {type: 'button'}});
+    const rename = el('button', {cls: 'btn ghost small twin-rename', text: 'Rename', attrs: {type: 'button'}});
+    merge.addEventListener('click', () => openMerge(wallet, others));
+    rename.addEventListener('click', () => {
+      openWallet(wallet);
+      $('w-name').select();
+    });
+    const says = (others.length === 1 ? 'Same name as ' : 'Same name as each of ') + names + '.';
+    const notice = el('div', {cls: 'twin-notice', attrs: {role: 'note'}}, [el('span', {text: says, title: says}), merge, rename]);
+    return el('div', {cls: 'wallet-card twin', attrs: {'data-wallet': wallet.uuid}}, [face, notice]);
+  }
+
   function renderCards(b) {
     const cards = [card('Total', b.total, b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets', 'total')];
     for (const w of b.wallets) {
       const sub = [WALLET_KINDS[w.kind] || w.kind, w.archived ? 'archived' : '', b.default_wallet === w.uuid ? 'sessions' : '']
         .filter(Boolean).join(' · ');
-      cards.push(card(w.name, w.balance, sub, w.archived ? 'archived' : '', w));
+      const others = (twinsOf.get(w.uuid) || []).filter((u) => u !== w.uuid);
+      cards.push(others.length ? twinCard(w, sub, others) : card(w.name, w.balance, sub, w.archived ? 'archived' : '', w));
     }
     const u = b.unassigned || {};
     if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
@@ -142,6 +168,8 @@ const bankroll = (() => {
       if (mine !== serial) return;
       wallets = w.wallets;
       byUuid = new Map(wallets.map((x) => [x.uuid, x]));
+      twinsOf = new Map((w.twins || []).flatMap((group) => group.map((u) => [u, group])));
+      balanceOf = new Map(b.wallets.map((x) => [x.uuid, x]));
       walletChoice.take(w);  // the session dialog offers the wallets as they are now
       settings = s;
       show($('ledger-error'), false);
@@ -186,6 +214,32 @@ const bankroll = (() => {
     if (!result || !result.ok) return showFailure('wallet-error', result, 'The wallet could not be deleted.');
     closeDialog($('wallet-dialog'));
     toast('Wallet deleted');
+    load();
+  });
+
+  // ----- merging a wallet into one of its name -----
+  function openMerge(wallet, others) {
+    merging = wallet;
+    $('merge-text').textContent = 'Every entry and session of "' + wallet.name + '" (' + signed(wallet.balance) +
+      ') moves into the wallet chosen here, and "' + wallet.name + '" is deleted. The total stays as it is.';
+    // The names are alike, so each choice says what tells it apart.
+    $('merge-into').replaceChildren(...others.map((u) => {
+      const other = balanceOf.get(u) || byUuid.get(u) || {name: nameOf(u)};
+      const text = [other.name, WALLET_KINDS[other.kind] || other.kind, isNum(other.balance) ? signed(other.balance) : '']
+        .filter(Boolean).join(' · ');
+      return el('option', {text, attrs: {value: u}});
+    }));
+    show($('merge-error'), false);
+    openDialog($('merge-dialog'), $('merge-into'));
+  }
+  $('merge-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    const into = $('merge-into').value;
+    const result = await busy($('merge-save'), 'Merging…', () => tryWrite(() => api.merge_wallets(merging.uuid, into)));
+    if (!result || !result.ok) return showFailure('merge-error', result, 'The wallets could not be merged.');
+    closeDialog($('merge-dialog'));
+    const moved = result.entries + result.sessions;
+    toast('Wallets merged: ' + grouped.format(moved) + (moved === 1 ? ' record moved' : ' records moved'));
     load();
   });
 
