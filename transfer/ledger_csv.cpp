@@ -194,6 +194,13 @@ Json import_ledger_csv(const std::string& db_file, const std::string& path, Dupl
 
   take_safety_copy(db_file, "import");
   Connection conn = get_conn(db_file);
+  // The write lock first, waited for as any write waits: the look-ups below
+  // (the ledger's entries, a wallet's name, each duplicate confirmed) then
+  // read one unchanging ledger without taking and dropping the file's lock
+  // each time, and the first insert never has to turn a read lock into a
+  // write lock, which SQLite refuses at once when another connection is
+  // waiting to commit.
+  conn.exec("BEGIN IMMEDIATE");
   Statement insert = prepare_ledger_entry_insert(conn);
   LiveLedgerEntries live(conn);  // read before the first insert, so that only entries already in the ledger count
   WalletsByName wallets(conn, false);
