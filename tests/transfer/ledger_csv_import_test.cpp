@@ -209,3 +209,20 @@ TEST(LedgerCsvImport, ARowNamingAnArchivedWalletGoesIntoIt) {
   ASSERT_EQ(import_from_csv(d.db_file, sessions, nullptr)["imported"], 1);
   EXPECT_EQ(d.call("get_sessions")[0]["wallet"], old);
 }
+
+// Every rule of a row is checked before its first wallet is looked up, so
+// that a row whose second wallet fails makes no first wallet either.
+TEST(LedgerCsvImport, ARowThatFailsMakesNoWalletEvenWhenItsFirstWalletIsFine) {
+  LocalDevice d;
+  const std::string path = d.path("list.csv");
+  write_bytes(path, std::string(HEADER) + "2024-05-01,transfer,10,GG,online," + std::string(61, 'w') + ",,\r\n" +
+                        "2024-05-02,transfer,10,Party,online,PARTY,,\r\n");
+  Json result = import_ledger_csv(d.db_file, path);
+  EXPECT_EQ(result["imported"], 0);
+  EXPECT_EQ(result["wallets_created"], 0);
+  EXPECT_EQ(result["skipped"], 2);
+  ASSERT_EQ(result["errors"].size(), 2u);
+  EXPECT_EQ(result["errors"][0], (Json{{"line", 2}, {"error", "Wallet name must be at most 60 characters."}}));
+  EXPECT_EQ(result["errors"][1], (Json{{"line", 3}, {"error", "A transfer goes to another wallet."}}));
+  EXPECT_EQ(query_value(d.db_file, "SELECT count(*) FROM wallets"), 0);
+}
