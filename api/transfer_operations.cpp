@@ -129,8 +129,8 @@ void register_transfer_operations(Api& api) {
     int64_t count = write_ledger_csv(ctx.db_file, path);
     return ok_result({{"path", path}, {"count", count}});
   });
-  api.add("import_ledger_csv", OnFailure::ErrorResult, {"path"}, [&ctx, nudge](const Json& a) {
-    Json result = import_ledger_csv(ctx.db_file, path_argument(a[0]));
+  api.add("import_ledger_csv", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
+    Json result = import_ledger_csv(ctx.db_file, path_argument(a[0]), duplicates_choice(a[1]));
     if (result.value("imported", 0) > 0 || result.value("wallets_created", 0) > 0) nudge("import");
     return result;
   });

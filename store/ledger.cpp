@@ -176,14 +176,24 @@ Json add_ledger_entry(const std::string& db_file, const Json& fields) {
   LedgerEntryValues values = ledger_entry_values(fields);
   Connection conn = get_conn(db_file);
   check_wallets(conn, values);
-  std::string uuid = new_uuid();
-  Statement insert = conn.prepare(
-      "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
-      "VALUES(?,?,?,?,?,?,?,?,0)");
-  bind_entry(insert, values);
-  insert.bind(7, uuid).bind(8, now_iso()).run();
+  Statement insert = prepare_ledger_entry_insert(conn);
+  std::string uuid = insert_new_ledger_entry(insert, values);
   conn.commit();
   return ledger_entry_object(uuid, values);
+}
+
+Statement prepare_ledger_entry_insert(Connection& conn) {
+  return conn.prepare(
+      "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
+      "VALUES(?,?,?,?,?,?,?,?,0)");
+}
+
+std::string insert_new_ledger_entry(Statement& insert, const LedgerEntryValues& values) {
+  std::string uuid = new_uuid();
+  insert.reset();
+  bind_entry(insert, values);
+  insert.bind(7, uuid).bind(8, now_iso()).run();
+  return uuid;
 }
 
 void update_ledger_entry(const std::string& db_file, const Json& uuid, const Json& fields) {

@@ -8,6 +8,7 @@
 //   adjustment  a correction, signed (amount != 0), with a required note
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/json.hpp"
 #include "store/db.hpp"
@@ -25,6 +26,13 @@ struct LedgerEntryValues {
   std::optional<std::string> to_wallet;  // uuid of a transfer's destination; none for other kinds
   std::optional<std::string> note;       // up to 1,000 characters
 };
+
+// Every value of an entry, in the order above: two entries whose members are
+// equal are the same entry (an import recognises the rows already in the
+// ledger by them). A new field of the entry belongs here too.
+inline auto ledger_entry_members(const LedgerEntryValues& v) {
+  return std::tie(v.kind, v.amount, v.date, v.wallet, v.to_wallet, v.note);
+}
 
 // The reading rules of an entry (writes, rows read back, rows pulled); they
 // do not look at whether the wallets exist. Throws ValidationError.
@@ -47,6 +55,13 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
 // refused for it.
 Json add_ledger_entry(const std::string& db_file, const Json& fields);  // the new entry
 void update_ledger_entry(const std::string& db_file, const Json& uuid, const Json& fields);
+
+// The insert of new entries, prepared once by a caller that adds many in its
+// own transaction (an import)...
+Statement prepare_ledger_entry_insert(Connection& conn);
+// ... and one new live entry through it, stamped now; answers its uuid. The
+// wallets it names are not looked at: the caller found or made them.
+std::string insert_new_ledger_entry(Statement& insert, const LedgerEntryValues& values);
 void delete_ledger_entry(const std::string& db_file, const Json& uuid);
 
 // True when the log holds a live entry.

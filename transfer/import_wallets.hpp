@@ -20,8 +20,9 @@ class WalletsByName {
 
   // The uuid of the live wallet named `name` (ignoring ASCII case, as the
   // wallets' names are unique; an open wallet before an archived one), or of
-  // a new wallet of kind "other" made in the caller's transaction.
-  std::string uuid_for(const std::string& name);
+  // a new wallet of kind `kind` made in the caller's transaction. `name` and
+  // `kind` have passed the wallet's reading rules.
+  std::string uuid_for(const std::string& name, const std::string& kind = "other");
 
   int64_t created() const { return created_; }
 

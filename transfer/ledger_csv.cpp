@@ -1,21 +1,32 @@
 #include "transfer/ledger_csv.hpp"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "base/errors.hpp"
 #include "base/result.hpp"
 #include "base/values.hpp"
 #include "store/db.hpp"
 #include "store/ledger.hpp"
+#include "store/safety_copy.hpp"
 #include "store/wallets.hpp"
 #include "transfer/csv_export.hpp"
+#include "transfer/csv_formula_guard.hpp"
 #include "transfer/csv_reader.hpp"
 #include "transfer/import_csv.hpp"
+#include "transfer/import_wallets.hpp"
+#include "transfer/ledger_csv_seam.hpp"
+#include "transfer/ledger_duplicates.hpp"
 #include "transfer/readers/name_key.hpp"
 #include "transfer/readers/number_styles.hpp"
 
 namespace varnio {
+
+namespace test_seam {
+std::function<void(int64_t)> ledger_entry_stored;
+}  // namespace test_seam
 
 namespace {
 
@@ -51,6 +62,75 @@ Json amount_of(const std::string& text) {
   if (auto read = read_amount(text, NumberStyle::DecimalPoint)) return *read;
   if (auto read = read_amount(text, NumberStyle::DecimalComma)) return *read;
   return text;  // refused by the entry's reading rules, with their message
+}
+
+// Where each column is found in the file's records, from its header.
+class LedgerColumns {
+ public:
+  explicit LedgerColumns(const CsvRecord& header) {
+    for (size_t i = 0; i < header.size(); ++i)
+      if (auto column = column_of(name_key(header[i])); column && !at_.count(*column)) at_[*column] = i;
+  }
+  bool has(const std::string& column) const { return at_.count(column) > 0; }
+  // The cell of `column` in `row`, empty when the file or the row has none.
+  const std::string& cell(const CsvRecord& row, const std::string& column) const {
+    static const std::string none;
+    auto at = at_.find(column);
+    return at == at_.end() || at->second >= row.size() ? none : row[at->second];
+  }
+  // The same for a cell the export writes as text: without the quote that
+  // guards a formula-like text, as the sessions' import reads its texts.
+  std::string text(const CsvRecord& row, const std::string& column) const {
+    return without_formula_guard(std::string(cell(row, column)));
+  }
+
+ private:
+  std::map<std::string, size_t> at_;
+};
+
+// A wallet as a row names it.
+struct NamedWallet {
+  std::string name;  // as the wallet's reading rules leave it
+  std::string kind;  // the kind a wallet made for it gets
+};
+
+// One row read: the entry, its wallets still by name.
+struct LedgerRow {
+  LedgerEntryValues entry;
+  NamedWallet wallet;
+  std::optional<NamedWallet> to_wallet;
+};
+
+NamedWallet named_wallet(const std::string& name, std::string_view kind) {
+  std::string made_kind = kind == "cash" || kind == "online" ? std::string(kind) : "other";
+  return {wallet_values(Json{{"name", name}, {"kind", made_kind}}).name, made_kind};
+}
+
+// The row by the entry's and the wallets' reading rules, before any wallet is
+// looked up or made, so that a row that fails makes none. Throws
+// ValidationError naming the first problem.
+LedgerRow read_ledger_row(const LedgerColumns& columns, const CsvRecord& row) {
+  const std::string& kind_word = columns.cell(row, "kind");
+  std::optional<std::string> kind = kind_of(kind_word);
+  if (!kind) throw ValidationError("Kind \"" + kind_word + "\" is not one the ledger knows.");
+  Json amount = amount_of(columns.cell(row, "amount"));
+  if (*kind == "withdrawal" && amount.is_number() && amount.get<double>() < 0) amount = -amount.get<double>();
+  const std::string wallet_name(trim(columns.text(row, "wallet")));
+  if (wallet_name.empty()) throw ValidationError("The row names no wallet.");
+  const std::string to_name(trim(columns.text(row, "to_wallet")));
+  std::string note = columns.text(row, "note");
+  // The wallets stand in by their names, compared as the wallets' names are,
+  // so that the entry's rules see a transfer to the same wallet.
+  Json fields = {{"kind", *kind},
+                 {"amount", std::move(amount)},
+                 {"date", std::string(trim(columns.text(row, "date")))},
+                 {"wallet", ascii_lower(wallet_name)},
+                 {"to_wallet", to_name.empty() ? Json(nullptr) : Json(ascii_lower(to_name))},
+                 {"note", note.empty() ? Json(nullptr) : Json(std::move(note))}};
+  LedgerRow read{ledger_entry_values(fields), named_wallet(wallet_name, trim(columns.cell(row, "wallet_kind"))),
+                 std::nullopt};
+  if (!to_name.empty()) read.to_wallet = named_wallet(to_name, trim(columns.cell(row, "to_wallet_kind")));
+  return read;
 }
 
 }  // namespace
@@ -95,68 +175,65 @@ int64_t write_ledger_csv(const std::string& db_file, const std::string& path) {
   return count;
 }
 
-Json import_ledger_csv(const std::string& db_file, const std::string& path) {
-  std::vector<CsvRecord> records;
+Json import_ledger_csv(const std::string& db_file, const std::string& path, Duplicates duplicates) {
+  // The file's text is held once; its records are read one at a time while
+  // their entries are inserted.
+  std::string text;
   try {
-    records = read_csv(read_csv_file_text(path));
+    text = read_csv_file_text(path);
   } catch (const std::exception& e) {
     return error_result(e.what());
   }
-  if (records.empty()) return error_result("The file is empty.");
-  std::map<std::string, size_t> columns;
-  for (size_t i = 0; i < records[0].size(); ++i)
-    if (auto column = column_of(name_key(records[0][i])); column && !columns.count(*column)) columns[*column] = i;
+  CsvRecordReader records(text);
+  CsvRecord header;
+  if (!records.next(header)) return error_result("The file is empty.");
+  LedgerColumns columns(header);
   for (const char* needed : {"date", "kind", "amount", "wallet"})
-    if (!columns.count(needed))
+    if (!columns.has(needed))
       return error_result(std::string("The file has no ") + needed + " column; the first line must name its columns.");
 
-  // Live wallets by name, compared as the uniqueness rule compares them.
-  std::map<std::string, std::string> wallet_by_name;
-  const Json listed = get_wallets(db_file);
-  for (const Json& wallet : listed["wallets"])
-    if (!wallet["archived"].get<bool>()) wallet_by_name[ascii_lower(wallet["name"].get<std::string>())] = wallet["uuid"];
-  int64_t created = 0, imported = 0, skipped = 0;
+  take_safety_copy(db_file, "import");
+  Connection conn = get_conn(db_file);
+  // The write lock first, waited for as any write waits: the look-ups below
+  // (the ledger's entries, a wallet's name, each duplicate confirmed) then
+  // read one unchanging ledger without taking and dropping the file's lock
+  // each time, and the first insert never has to turn a read lock into a
+  // write lock, which SQLite refuses at once when another connection is
+  // waiting to commit.
+  conn.exec("BEGIN IMMEDIATE");
+  Statement insert = prepare_ledger_entry_insert(conn);
+  LiveLedgerEntries live(conn);  // read before the first insert, so that only entries already in the ledger count
+  WalletsByName wallets(conn, false);
+  int64_t imported = 0, skipped = 0, duplicate_rows = 0;
   Json errors = Json::array();
-  auto wallet_named = [&](const std::string& name, const std::string& kind) -> std::string {
-    auto found = wallet_by_name.find(ascii_lower(name));
-    if (found != wallet_by_name.end()) return found->second;
-    std::string wallet_kind = kind == "cash" || kind == "online" ? kind : "other";
-    std::string uuid = add_wallet(db_file, Json{{"name", name}, {"kind", wallet_kind}})["uuid"];
-    ++created;
-    return wallet_by_name[ascii_lower(name)] = uuid;
-  };
-  auto cell = [&](const CsvRecord& row, const char* column) -> std::string {
-    auto at = columns.find(column);
-    return at == columns.end() || at->second >= row.size() ? "" : row[at->second];
-  };
-  for (size_t line = 1; line < records.size(); ++line) {
-    const CsvRecord& row = records[line];
+  CsvRecord row;
+  for (size_t line = 2; records.next(row); ++line) {
     if (row.empty() || (row.size() == 1 && trim(row[0]).empty())) continue;
+    LedgerRow read;
     try {
-      std::optional<std::string> kind = kind_of(cell(row, "kind"));
-      if (!kind) throw ValidationError("Kind \"" + cell(row, "kind") + "\" is not one the ledger knows.");
-      Json amount = amount_of(cell(row, "amount"));
-      if (*kind == "withdrawal" && amount.is_number() && amount.get<double>() < 0) amount = -amount.get<double>();
-      std::string wallet_name(trim(cell(row, "wallet")));
-      if (wallet_name.empty()) throw ValidationError("The row names no wallet.");
-      Json fields = {{"kind", *kind}, {"amount", amount}, {"date", std::string(trim(cell(row, "date")))},
-                     {"note", cell(row, "note").empty() ? Json(nullptr) : Json(cell(row, "note"))}};
-      // The entry's own rules first, so that a bad row makes no wallet.
-      Json checked = fields;
-      checked["wallet"] = "-";
-      std::string to_name(trim(cell(row, "to_wallet")));
-      if (!to_name.empty()) checked["to_wallet"] = "+";
-      ledger_entry_values(checked);
-      fields["wallet"] = wallet_named(wallet_name, std::string(trim(cell(row, "wallet_kind"))));
-      if (!to_name.empty()) fields["to_wallet"] = wallet_named(to_name, std::string(trim(cell(row, "to_wallet_kind"))));
-      add_ledger_entry(db_file, fields);
-      ++imported;
+      read = read_ledger_row(columns, row);
     } catch (const ValidationError& e) {
       ++skipped;
-      if (errors.size() < ERRORS_LISTED) errors.push_back(Json{{"line", line + 1}, {"error", e.what()}});
+      if (errors.size() < ERRORS_LISTED) errors.push_back(Json{{"line", line}, {"error", e.what()}});
+      continue;
     }
+    LedgerEntryValues& entry = read.entry;
+    entry.wallet = wallets.uuid_for(read.wallet.name, read.wallet.kind);
+    if (read.to_wallet) entry.to_wallet = wallets.uuid_for(read.to_wallet->name, read.to_wallet->kind);
+    if (live.size() && live.contains(entry)) {
+      ++duplicate_rows;
+      if (duplicates == Duplicates::Skip) continue;
+    }
+    insert_new_ledger_entry(insert, entry);
+    ++imported;
+    if (test_seam::ledger_entry_stored) test_seam::ledger_entry_stored(imported);
   }
-  return ok_result({{"imported", imported}, {"wallets_created", created}, {"skipped", skipped}, {"errors", errors}});
+  conn.commit();
+  return ok_result({{"imported", imported},
+                    {"wallets_created", wallets.created()},
+                    {"skipped", skipped},
+                    {"errors", errors},
+                    {"duplicates", duplicate_rows}});
 }
 
 }  // namespace varnio

@@ -14,18 +14,29 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "transfer/import_duplicates.hpp"
 
 namespace varnio {
 
 // Writes every live entry, oldest first, to `path`; answers the count.
 int64_t write_ledger_csv(const std::string& db_file, const std::string& path);
 
-// Imports the rows of the file at `path`: a wallet named that the log lacks
-// among its live wallets is made (of the row's wallet_kind or to_wallet_kind, else "other").
-// Each row is added as add_ledger_entry would add it; a row that fails is
-// skipped and named. Answers {"ok": true, "imported", "wallets_created",
-// "skipped", "errors": [{"line", "error"}] (the first 20)} or an error result
-// when the file cannot be read or has no date, kind and amount columns.
-Json import_ledger_csv(const std::string& db_file, const std::string& path);
+// Imports the rows of the file at `path` as the sessions' imports import
+// theirs: an "import" safety copy, then one transaction with one commit, so
+// that a failed or killed import leaves nothing of itself behind. A row's
+// wallet is found by its name as the sessions' imports find theirs (ignoring
+// ASCII case, an open wallet before an archived one) or made, of the row's
+// wallet_kind or to_wallet_kind (else "other"), in that transaction. A row
+// that fails the entry's rules is skipped, makes no wallet, and is named. A
+// row whose entry equals a live entry of the ledger before the import counts
+// in "duplicates" and is left out unless `duplicates` says to import it.
+// Text cells are read as the export writes them: the quote that guards a
+// formula-like text is removed. Answers {"ok": true, "imported",
+// "wallets_created", "skipped", "errors": [{"line", "error"}] (the first 20),
+// "duplicates"} or an error result when the file cannot be read or has no
+// date, kind, amount and wallet columns (then nothing is copied or written).
+// An engine failure after the safety copy propagates.
+Json import_ledger_csv(const std::string& db_file, const std::string& path,
+                       Duplicates duplicates = Duplicates::Skip);
 
 }  // namespace varnio

@@ -55,7 +55,7 @@ TEST(LedgerCsv, TheExportReadsBackIntoAnotherLogWithTheSameBalances) {
   EXPECT_EQ(result["wallets_created"], 2);
   EXPECT_EQ(balances_by_name(b), balances_by_name(a));
   Json entries = b.call("get_ledger_entries", Json::array({nullptr, 0, 10}))["entries"];
-  EXPECT_EQ(entries[0]["note"], "'=miscount, \"x\"\nline") << "the formula guard's mark stays, the rest as written";
+  EXPECT_EQ(entries[0]["note"], "=miscount, \"x\"\nline") << "the formula guard's quote goes, the rest as written";
   const Json wallets = b.call("get_wallets");
   for (const Json& w : wallets["wallets"])
     if (w["name"] == "Cage, \"main\"") EXPECT_EQ(w["kind"], "cash");

@@ -337,6 +337,8 @@ const bankroll = (() => {
     let text = 'Imported ' + grouped.format(result.imported) + (result.imported === 1 ? ' entry' : ' entries');
     if (result.wallets_created) text += ', ' + result.wallets_created + ' new wallet' + (result.wallets_created === 1 ? '' : 's');
     if (result.skipped) text += '; skipped ' + result.skipped + ' (line ' + result.errors[0].line + ': ' + result.errors[0].error + ')';
+    const known = result.duplicates || 0;  // rows already in the ledger, left out
+    if (known) text += ' · ' + grouped.format(known) + (known === 1 ? ' was' : ' were') + ' already in the ledger, left out';
     toast(text, result.skipped ? 'error' : 'ok');
     load();
   }));
