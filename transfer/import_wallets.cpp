@@ -9,7 +9,7 @@ WalletsByName::WalletsByName(Connection& conn, bool dry_run)
     : conn_(conn),
       dry_run_(dry_run),
       find_(conn.prepare(
-          "SELECT uuid FROM wallets WHERE deleted=0 AND lower(name)=lower(?) ORDER BY archived, id LIMIT 1")) {}
+          "SELECT uuid FROM wallets WHERE deleted=0 AND lower(name)=lower(?) ORDER BY archived, uuid LIMIT 1")) {}
 
 std::string WalletsByName::uuid_for(const std::string& name, const std::string& kind) {
   const std::string key = ascii_lower(name);

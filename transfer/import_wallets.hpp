@@ -19,7 +19,9 @@ class WalletsByName {
   WalletsByName(Connection& conn, bool dry_run);
 
   // The uuid of the live wallet named `name` (ignoring ASCII case, as the
-  // wallets' names are unique; an open wallet before an archived one), or of
+  // wallets' names are unique on one device; an open wallet before an archived
+  // one, and of twins that two devices made the one of the lower uuid, so every
+  // device picks the same), or of
   // a new wallet of kind `kind` made in the caller's transaction. `name` and
   // `kind` have passed the wallet's reading rules.
   std::string uuid_for(const std::string& name, const std::string& kind = "other");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "store/db.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 #include "tests/support/wallet_calls.hpp"
@@ -225,4 +226,33 @@ TEST(LedgerCsvImport, ARowThatFailsMakesNoWalletEvenWhenItsFirstWalletIsFine) {
   EXPECT_EQ(result["errors"][0], (Json{{"line", 2}, {"error", "Wallet name must be at most 60 characters."}}));
   EXPECT_EQ(result["errors"][1], (Json{{"line", 3}, {"error", "A transfer goes to another wallet."}}));
   EXPECT_EQ(query_value(d.db_file, "SELECT count(*) FROM wallets"), 0);
+}
+
+// Two open wallets of one name, as two devices that each made it offline
+// leave them after sync: every device imports a file into the same one (the
+// lower uuid), whichever it holds first.
+TEST(LedgerCsvImport, TwinWalletsTakeTheRowsInTheSameOneOnEveryDevice) {
+  for (bool lower_first : {true, false}) {
+    LocalDevice d;
+    {
+      Connection conn = get_conn(d.db_file);
+      for (const char* uuid : lower_first ? std::vector<const char*>{"1-stars", "9-stars"}
+                                          : std::vector<const char*>{"9-stars", "1-stars"}) {
+        Statement insert = conn.prepare(
+            "INSERT INTO wallets(name,kind,currency,archived,uuid,updated_at,deleted) "
+            "VALUES('Stars','online',NULL,0,?,'2024-01-01T00:00:00.000Z',0)");
+        insert.bind(1, std::string(uuid)).run();
+      }
+      conn.commit();
+    }
+    const std::string path = d.path("list.csv");
+    write_bytes(path, "date,kind,amount,wallet\n2024-06-01,deposit,40,stars\n");
+    EXPECT_EQ(import_ledger_csv(d.db_file, path), ledger_imported(1, 0, 0));
+    const std::string sessions = d.path("sessions.csv");
+    write_bytes(sessions, "date,type,buy_in,cash_out,wallet\n2024-06-03,Cash,10,30,STARS\n");
+    ASSERT_EQ(import_from_csv(d.db_file, sessions, nullptr)["imported"], 1);
+    const Json balances = d.call("get_balances");
+    EXPECT_EQ(wallet_in(balances, "1-stars")["balance"], 60.0) << lower_first;  // 40 + (30 - 10)
+    EXPECT_EQ(wallet_in(balances, "9-stars")["balance"], 0.0) << lower_first;
+  }
 }
