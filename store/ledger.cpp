@@ -6,6 +6,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/session_details.hpp"
 #include "store/wallets.hpp"
 
@@ -35,6 +36,7 @@ int64_t live_entry_id(Connection& conn, const Json& uuid) {
   return find.int64(0);
 }
 
+// The values in the order of LEDGER_ENTRY_FIELDS.
 void bind_entry(Statement& statement, const LedgerEntryValues& values) {
   statement.bind(1, values.kind)
       .bind(2, values.amount)
@@ -134,7 +136,7 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
   Statement count = conn.prepare("SELECT COUNT(*) FROM ledger_entries WHERE " + where.where);
   bind_where(count);
   count.step();
-  Statement rows = conn.prepare("SELECT uuid, kind, amount, date, wallet, to_wallet, note FROM ledger_entries WHERE " +
+  Statement rows = conn.prepare("SELECT uuid," + field_list(LEDGER_ENTRIES_TABLE) + " FROM ledger_entries WHERE " +
                                 where.where + " ORDER BY date DESC, id DESC LIMIT ? OFFSET ?");
   int next = bind_where(rows);
   rows.bind(next, limit).bind(next + 1, offset);
@@ -142,8 +144,9 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
   int64_t unreadable = 0;
   Json message = nullptr;
   while (rows.step()) {
-    Json fields = {{"kind", rows.json(1)}, {"amount", rows.json(2)},    {"date", rows.json(3)},
-                   {"wallet", rows.json(4)}, {"to_wallet", rows.json(5)}, {"note", rows.json(6)}};
+    Json fields = Json::object();
+    int column = 1;
+    for (const RecordField& field : LEDGER_ENTRY_FIELDS) fields[field.name] = rows.json(column++);
     try {
       entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(fields)));
     } catch (const ValidationError& e) {
@@ -162,7 +165,7 @@ Json add_ledger_entry(const std::string& db_file, const Json& fields) {
   check_wallets(conn, values);
   std::string uuid = new_uuid();
   Statement insert = conn.prepare(
-      "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
+      "INSERT INTO ledger_entries(" + field_list(LEDGER_ENTRIES_TABLE) + ",uuid,updated_at,deleted) "
       "VALUES(?,?,?,?,?,?,?,?,0)");
   bind_entry(insert, values);
   insert.bind(7, uuid).bind(8, now_iso()).run();
@@ -176,7 +179,7 @@ void update_ledger_entry(const std::string& db_file, const Json& uuid, const Jso
   int64_t id = live_entry_id(conn, uuid);
   check_wallets(conn, values);
   Statement update = conn.prepare(
-      "UPDATE ledger_entries SET kind=?, amount=?, date=?, wallet=?, to_wallet=?, note=?, updated_at=? WHERE id=?");
+      "UPDATE ledger_entries SET " + field_list(LEDGER_ENTRIES_TABLE, "=?") + ",updated_at=? WHERE id=?");
   bind_entry(update, values);
   update.bind(7, edit_stamp_of(conn, "ledger_entries", id)).bind(8, id).run();
   conn.commit();

@@ -4,6 +4,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/session_wallet.hpp"
 #include "store/settings.hpp"
 #include "store/session_details.hpp"
@@ -27,11 +28,10 @@ void check_name_free(Connection& conn, const std::string& name, int64_t self) {
   if (same.step()) throw ValidationError("A wallet named \"" + name + "\" already exists.");
 }
 
+// The fields of a row read with field_list(WALLETS_TABLE) from column `first` on.
 WalletValues stored_wallet(const Statement& row, int first) {
-  Json fields = {{"name", row.json(first)},
-                 {"kind", row.json(first + 1)},
-                 {"currency", row.json(first + 2)},
-                 {"archived", row.json(first + 3)}};
+  Json fields = Json::object();
+  for (const RecordField& field : WALLET_FIELDS) fields[field.name] = row.json(first++);
   return wallet_values(fields);
 }
 
@@ -104,8 +104,8 @@ Json get_wallets(const std::string& db_file) {
 }
 
 Json wallets_in(Connection& conn) {
-  Statement rows = conn.prepare(
-      "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), id");
+  Statement rows = conn.prepare("SELECT uuid," + field_list(WALLETS_TABLE) +
+                                " FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), id");
   Json wallets = Json::array();
   int64_t unreadable = 0;
   Json message = nullptr;
@@ -122,7 +122,8 @@ Json wallets_in(Connection& conn) {
 std::string insert_wallet(Connection& conn, const WalletValues& values) {
   if (!values.archived) check_name_free(conn, values.name, 0);
   std::string uuid = new_uuid();
-  conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) VALUES(?,?,?,?,?,?,0)")
+  // The values in the order of WALLET_FIELDS.
+  conn.prepare("INSERT INTO wallets(" + field_list(WALLETS_TABLE) + ",uuid,updated_at,deleted) VALUES(?,?,?,?,?,?,0)")
       .bind(1, values.name)
       .bind(2, values.kind)
       .bind(3, values.currency)
@@ -147,7 +148,7 @@ void update_wallet(const std::string& db_file, const Json& uuid_arg, const Json&
   Connection conn = get_conn(db_file);
   int64_t id = live_wallet_id(conn, uuid);
   if (!values.archived) check_name_free(conn, values.name, id);
-  conn.prepare("UPDATE wallets SET name=?, kind=?, currency=?, archived=?, updated_at=? WHERE id=?")
+  conn.prepare("UPDATE wallets SET " + field_list(WALLETS_TABLE, "=?") + ",updated_at=? WHERE id=?")
       .bind(1, values.name)
       .bind(2, values.kind)
       .bind(3, values.currency)
