@@ -114,13 +114,17 @@ std::optional<std::string> violated_check(const StoredRow& row) {
   return std::nullopt;
 }
 
-int tie_order(const StoredRow& a, const StoredRow& b) {
+// The sessions' guard compares these, in this order (the newest
+// sessions_guard of supabase/migrations/), written out like the columns.
+const std::vector<const char*>& session_tie_fields() {
   static const std::vector<const char*> fields = {
       "type",       "buy_in",   "cash_out", "location",    "date",            "hours",   "big_blind",
       "field_size", "game",     "start_time", "expenses",  "notes",           "small_blind", "straddle",
       "finish_position", "entries", "addons", "bounties", "tags", "wallet"};
-  return tie_order_by(a, b, fields);
+  return fields;
 }
+
+int tie_order(const StoredRow& a, const StoredRow& b) { return tie_order_by(a, b, session_tie_fields()); }
 
 int tie_order_by(const StoredRow& a, const StoredRow& b, const std::vector<const char*>& fields) {
   bool a_deleted = a.values["deleted"] == true, b_deleted = b.values["deleted"] == true;

@@ -43,10 +43,18 @@ std::vector<const Column*> table_columns(const FakeBackend::State& state) {
   return columns;
 }
 
-const Column* find_column(const FakeBackend::State& state, const std::string& name) {
-  for (const Column* column : table_columns(state))
-    if (name == column->name) return column;
-  return nullptr;
+std::vector<ServerTable> server_tables() {
+  auto names = [](const std::vector<const char*>& fields) { return std::vector<std::string>(fields.begin(), fields.end()); };
+  std::vector<ServerTable> tables;
+  ServerTable sessions{"sessions", {}, names(session_tie_fields())};
+  for (const Column& column : SESSION_COLUMNS) sessions.columns.emplace_back(column.name);
+  tables.push_back(std::move(sessions));
+  for (const LedgerTable& table : ledger_tables()) {
+    ServerTable described{table.name, {}, names(table.tie_fields)};
+    for (const Column& column : table.columns) described.columns.emplace_back(column.name);
+    tables.push_back(std::move(described));
+  }
+  return tables;
 }
 
 namespace {

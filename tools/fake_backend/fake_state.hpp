@@ -82,8 +82,6 @@ struct Column {
   ColumnKind kind;
 };
 extern const Column SESSION_COLUMNS[25];
-// The column of that name, when the table as `state` has it holds one.
-const Column* find_column(const FakeBackend::State& state, const std::string& name);
 // Every column of the table as `state` has it, in table order.
 std::vector<const Column*> table_columns(const FakeBackend::State& state);
 
@@ -168,6 +166,8 @@ std::optional<std::string> violated_check(const StoredRow& row);
 // The guard's order for two versions with the same updated_at: <0 when `a`
 // loses, 0 for equal contents, >0 when `a` wins.
 int tie_order(const StoredRow& a, const StoredRow& b);
+// The fields that order compares, in order.
+const std::vector<const char*>& session_tie_fields();
 
 std::string bearer_token(const httplib::Request& req);  // "" when absent
 void send_json(httplib::Response& res, int status, const Json& body);
