@@ -6,7 +6,6 @@
 // is referred to, so that the reference means the same on every device.
 #include <array>
 
-#include "store/db.hpp"
 #include "store/record_fields.hpp"
 #include "store/synced_tables.hpp"
 
@@ -33,14 +32,12 @@ inline constexpr std::array<RecordField, 6> LEDGER_ENTRY_FIELDS = {{
     {"to_wallet", StoredAs::Text, false, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
     {"note", StoredAs::Text, false, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
 }};
-inline constexpr LocalSyncedTable LEDGER_ENTRIES_TABLE = {"ledger_entries", LEDGER_ENTRY_FIELDS};
+// The list walks the live entries newest first; the balances sum them by wallet.
+inline constexpr std::array<TableIndex, 1> LEDGER_ENTRY_INDEXES = {{{"idx_ledger_entries_listed", "deleted, date, id"}}};
+inline constexpr LocalSyncedTable LEDGER_ENTRIES_TABLE = {"ledger_entries", LEDGER_ENTRY_FIELDS, {},
+                                                          LEDGER_ENTRY_INDEXES};
 
-// The CREATE TABLE statement of a ledger table, made from its description:
-// id, the fields with their types, NOT NULL and defaults, the bookkeeping.
-std::string create_ledger_table_statement(const LocalSyncedTable& table);
-
-// Creates both tables and their indexes when the file lacks them (an older
-// file keeps everything it holds). Runs inside init_db's transaction.
-void create_ledger_tables(Connection& conn);
+// Both tables are created with the other synced tables made from their
+// descriptions (create_synced_tables in store/synced_tables.hpp).
 
 }  // namespace varnio

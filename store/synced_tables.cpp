@@ -3,6 +3,7 @@
 #include <array>
 
 #include "store/ledger_tables.hpp"
+#include "store/schema.hpp"
 
 namespace varnio {
 
@@ -21,6 +22,26 @@ std::string field_list(const LocalSyncedTable& table, const char* suffix, const 
     list += std::string(field.name) + suffix;
   }
   return list;
+}
+
+std::string create_table_statement(const LocalSyncedTable& table) {
+  std::string statement =
+      std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (id INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const RecordField& field : table.fields) statement += ", " + column_definition(field, table.defaults);
+  for (const BookkeepingColumn& column : SYNC_BOOKKEEPING)
+    statement += std::string(", ") + column.name + " " + column.definition;
+  return statement + ")";
+}
+
+void create_synced_tables(Connection& conn) {
+  for (const LocalSyncedTable* table : local_synced_tables()) {
+    if (!table->created_from_fields) continue;
+    conn.exec(create_table_statement(*table));
+    conn.exec(std::string("CREATE INDEX IF NOT EXISTS idx_") + table->name + "_uuid ON " + table->name + "(uuid)");
+    for (const TableIndex& index : table->indexes)
+      conn.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + table->name + "(" + index.columns +
+                ")");
+  }
 }
 
 std::string column_definition(const RecordField& field, std::span<const ColumnDefault> defaults) {

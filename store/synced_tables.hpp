@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "store/db.hpp"
 #include "store/record_fields.hpp"
 
 namespace varnio {
@@ -23,17 +24,27 @@ struct ColumnDefault {
   const char* value;  // SQL text
 };
 
+// An index beside the uuid's, by name and indexed columns.
+struct TableIndex {
+  const char* name;
+  const char* columns;
+};
+
 struct LocalSyncedTable {
   const char* name;  // the local table, and the server's of the same name
   std::span<const RecordField> fields;
-  // The DEFAULT clauses of the table's CREATE statement, for the tables whose
-  // statement is made from the fields (the ledger's, store/ledger_tables.cpp).
+  // The DEFAULT clauses of the table's CREATE statement.
   std::span<const ColumnDefault> defaults = {};
+  // Its indexes beside idx_<name>_uuid.
+  std::span<const TableIndex> indexes = {};
+  // False for a table whose CREATE statement and upgrade are written
+  // elsewhere: the sessions' (store/schema.cpp), whose columns joined in
+  // several versions. Every later table is made whole from its description.
+  bool created_from_fields = true;
 };
 
-// The session records: the first synced table. Its CREATE statement and
-// upgrade are in store/schema.cpp (its columns joined in several versions).
-inline constexpr LocalSyncedTable SESSIONS_TABLE = {"sessions", RECORD_FIELDS};
+// The session records: the first synced table.
+inline constexpr LocalSyncedTable SESSIONS_TABLE = {"sessions", RECORD_FIELDS, {}, {}, false};
 
 // Every synced table, in the order a sync cycle pulls and pushes them.
 std::span<const LocalSyncedTable* const> local_synced_tables();
@@ -42,6 +53,14 @@ std::span<const LocalSyncedTable* const> local_synced_tables();
 // the bookkeeping) in table order, joined by `separator`, each followed by
 // `suffix` ("=?" makes the SET list of an UPDATE).
 std::string field_list(const LocalSyncedTable& table, const char* suffix = "", const char* separator = ",");
+
+// The CREATE TABLE statement of a table made from its description: id, the
+// fields with their types, NOT NULL and defaults, then the bookkeeping.
+std::string create_table_statement(const LocalSyncedTable& table);
+// Creates every table of local_synced_tables() made from its description,
+// with its indexes, when the file lacks them (an older file keeps everything
+// it holds). Runs inside init_db's transaction.
+void create_synced_tables(Connection& conn);
 
 // A field's column definition in a CREATE TABLE statement:
 // "name TYPE[ NOT NULL][ DEFAULT value]".

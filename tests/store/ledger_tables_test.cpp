@@ -62,7 +62,7 @@ TEST(LedgerTables, TheTablesMadeFromTheFieldRowsAreThoseOfEarlierVersions) {
   }
   {
     Connection conn(made);
-    create_ledger_tables(conn);
+    create_synced_tables(conn);
     conn.commit();
   }
   const std::string expected = ledger_schema(earlier);
