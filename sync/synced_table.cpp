@@ -89,10 +89,4 @@ const std::vector<const SyncedTable*>& synced_tables() {
   return tables;
 }
 
-std::string tie_order_text(const SyncedTable& table) {
-  std::string text;
-  for (const std::string& column : table.columns) text += (text.empty() ? "" : ", ") + column;
-  return text;
-}
-
 }  // namespace varnio

@@ -59,9 +59,4 @@ const SyncedTable& ledger_entries_table();
 // each of local_synced_tables(), in its order.
 const std::vector<const SyncedTable*>& synced_tables();
 
-// The synced fields of `table` in tie order, joined by ", "
-// ("name, kind, currency, archived"): the list the docs and the server's
-// tests hold, made from the description.
-std::string tie_order_text(const SyncedTable& table);
-
 }  // namespace varnio

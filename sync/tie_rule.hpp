@@ -9,10 +9,10 @@
 //   - null is lower than any value, texts compare by their UTF-8 bytes,
 //     numbers numerically; the greater version wins.
 // Versions with equal contents are equal: neither side changes anything.
-// tie_order_text() gives a table's order as text; docs/sync-cycle.md lists
-// it, supabase/tests/data/synced_tables.sql holds it for the server's tests,
-// and tests/sync/tie_order_lists_test.cpp checks both, and the fake
-// backend's own lists, against the descriptions.
+// supabase/tests/data/synced_tables.sql lists each table's order for the
+// server's tests (docs/sync-cycle.md points to it); tests/sync/
+// tie_order_lists_test.cpp checks it and the fake backend's own lists
+// against the descriptions.
 #include "base/json.hpp"
 #include "sync/synced_table.hpp"
 

@@ -1,6 +1,6 @@
 // The tie order is stated once, by the synced tables' descriptions; every
-// other copy of it is checked against them here: the list in the docs, the
-// list the server's pgTAP tests compare each guard with, and the fake
+// other copy of it is checked against them here: the list the server's pgTAP
+// tests compare each guard with (the list the docs point to), and the fake
 // backend's own lists (written out from the migrations on purpose).
 #include <gtest/gtest.h>
 
@@ -40,16 +40,6 @@ TEST(TieOrderLists, TheServersTestsCompareTheGuardsWithTheDescriptions) {
   const std::string expected = server_list_file();
   EXPECT_EQ(testing::read_bytes(SOURCE + "/" + SERVER_LIST), expected)
       << SERVER_LIST << " must hold exactly:\n" << expected;
-}
-
-TEST(TieOrderLists, TheDocsListEachTablesOrderAsTheDescriptionsHaveIt) {
-  const std::string docs = testing::read_bytes(SOURCE + "/docs/sync-cycle.md");
-  ASSERT_FALSE(docs.empty());
-  for (const SyncedTable* table : synced_tables()) {
-    const std::string line = "- `" + table->server_table + "`: " + tie_order_text(*table) + "\n";
-    EXPECT_NE(docs.find(line), std::string::npos) << "docs/sync-cycle.md lacks the line\n" << line;
-  }
-  EXPECT_EQ(tie_order_text(*synced_tables()[1]), "name, kind, currency, archived");
 }
 
 TEST(TieOrderLists, TheFakeBackendsOwnListsAgreeWithTheDescriptions) {

@@ -37,7 +37,8 @@ struct LoggedRequest {
 
 // A table of the fake's data API as the fake writes it out (from
 // supabase/migrations/, not from the program's descriptions): its columns in
-// table order and the fields its guard's tie order compares, in order.
+// table order and the fields its guard's tie order compares, in order (the
+// columns beside the bookkeeping, as the migrations' guards compare them).
 struct ServerTable {
   std::string name;
   std::vector<std::string> columns;

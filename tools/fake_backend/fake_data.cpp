@@ -53,7 +53,7 @@ std::vector<ServerTable> server_tables() {
   for (const Column& column : SESSION_COLUMNS) sessions.columns.emplace_back(column.name);
   tables.push_back(std::move(sessions));
   for (const LedgerTable& table : ledger_tables()) {
-    ServerTable described{table.name, {}, names(table.tie_fields)};
+    ServerTable described{table.name, {}, names(field_columns(table.columns))};
     for (const Column& column : table.columns) described.columns.emplace_back(column.name);
     tables.push_back(std::move(described));
   }
@@ -146,8 +146,9 @@ std::optional<TableView> table_view(FakeBackend::State& s, const std::string& pa
     TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
     for (const Column& column : table.columns) view.columns.push_back(&column);
     view.stored = view.columns;
-    const std::vector<const char*>* fields = &table.tie_fields;
-    view.tie = [fields](const StoredRow& a, const StoredRow& b) { return tie_order_by(a, b, *fields); };
+    view.tie = [fields = field_columns(table.columns)](const StoredRow& a, const StoredRow& b) {
+      return tie_order_by(a, b, fields);
+    };
     return view;
   }
   return std::nullopt;
