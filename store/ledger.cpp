@@ -144,11 +144,8 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
   int64_t unreadable = 0;
   Json message = nullptr;
   while (rows.step()) {
-    Json fields = Json::object();
-    int column = 1;
-    for (const RecordField& field : LEDGER_ENTRY_FIELDS) fields[field.name] = rows.json(column++);
     try {
-      entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(fields)));
+      entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(row_fields(rows, 1, LEDGER_ENTRIES_TABLE))));
     } catch (const ValidationError& e) {
       if (unreadable++ == 0) message = "A ledger entry was skipped: " + std::string(e.what());
     }

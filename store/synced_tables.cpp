@@ -24,6 +24,12 @@ std::string field_list(const LocalSyncedTable& table, const char* suffix, const 
   return list;
 }
 
+Json row_fields(const Statement& row, int first, const LocalSyncedTable& table) {
+  Json fields = Json::object();
+  for (const RecordField& field : table.fields) fields[field.name] = row.json(first++);
+  return fields;
+}
+
 std::string create_table_statement(const LocalSyncedTable& table) {
   std::string statement =
       std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (id INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "base/json.hpp"
 #include "store/db.hpp"
 #include "store/record_fields.hpp"
 
@@ -53,6 +54,10 @@ std::span<const LocalSyncedTable* const> local_synced_tables();
 // the bookkeeping) in table order, joined by `separator`, each followed by
 // `suffix` ("=?" makes the SET list of an UPDATE).
 std::string field_list(const LocalSyncedTable& table, const char* suffix = "", const char* separator = ",");
+
+// The fields of a row read with "SELECT ..., field_list(table), ...": a
+// member per field, from column `first` on, as the reading rules take them.
+Json row_fields(const Statement& row, int first, const LocalSyncedTable& table);
 
 // The CREATE TABLE statement of a table made from its description: id, the
 // fields with their types, NOT NULL and defaults, then the bookkeeping.

@@ -28,11 +28,8 @@ void check_name_free(Connection& conn, const std::string& name, int64_t self) {
   if (same.step()) throw ValidationError("A wallet named \"" + name + "\" already exists.");
 }
 
-// The fields of a row read with field_list(WALLETS_TABLE) from column `first` on.
 WalletValues stored_wallet(const Statement& row, int first) {
-  Json fields = Json::object();
-  for (const RecordField& field : WALLET_FIELDS) fields[field.name] = row.json(first++);
-  return wallet_values(fields);
+  return wallet_values(row_fields(row, first, WALLETS_TABLE));
 }
 
 }  // namespace
