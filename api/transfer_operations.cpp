@@ -1,5 +1,8 @@
 // Bridge operations that move records in and out: the local wipe, the two
 // imports and the CSV export, with the file choice through FileDialogs.
+#include <optional>
+#include <string>
+
 #include "api/api.hpp"
 #include "api/file_dialogs.hpp"
 #include "api/operations.hpp"
@@ -52,27 +55,50 @@ std::string suggested_name(const Json& name) {
   return name.get<std::string>();
 }
 
-}  // namespace
+// The file a dialog chose, or the answer an operation gives instead: an
+// error when no dialog can be shown, "cancelled" when none was chosen.
+struct FileChoice {
+  std::optional<std::string> path;
+  Json answer;
+};
 
-void register_transfer_operations(Api& api) {
+FileChoice chosen_or_answer(std::optional<std::string> path) {
+  if (!path) return {std::nullopt, cancelled_result()};
+  return {std::move(path), nullptr};
+}
+
+// The Open dialog for an import of a CSV file (`csv`) or a database file.
+FileChoice choose_import(const ApiContext& ctx, bool csv) {
+  if (!ctx.dialogs) return {std::nullopt, error_result(NO_FILE_DIALOG)};
+  return chosen_or_answer(chosen_path(ctx.dialogs->open_file(import_filters(csv))));
+}
+
+// The Save dialog for a CSV file; the chosen path gets the .csv extension.
+FileChoice choose_csv_destination(const ApiContext& ctx, const std::string& suggested) {
+  if (!ctx.dialogs) return {std::nullopt, error_result(NO_FILE_DIALOG)};
+  FileChoice choice =
+      chosen_or_answer(chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"})));
+  if (choice.path) choice.path = with_csv_extension(*choice.path);
+  return choice;
+}
+
+bool names_csv(const Json& kind) { return kind.is_string() && kind == "csv"; }
+
+using OnFailure = Api::OnFailure;
+
+// The imports of sessions from another database file or an own CSV file,
+// chosen in a dialog or named, and what one would do.
+void add_session_imports(Api& api) {
   const ApiContext& ctx = api.context();
-  using OnFailure = Api::OnFailure;
   auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
 
-  // Never nudges: the wipe is local only.
-  api.add("wipe_local", OnFailure::ErrorResult, {}, [&ctx](const Json&) {
-    wipe_local(ctx.db_file);
-    return ok_result();
-  });
-
   api.add("import_data", OnFailure::ErrorResult, {"kind", "duplicates"}, [&ctx, nudge](const Json& a) {
-    bool csv = a[0].is_string() && a[0] == "csv";
+    bool csv = names_csv(a[0]);
     const ImportOptions options = import_options(a[1]);
-    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
-    auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
-    if (!path) return cancelled_result();
-    return csv ? import_from_csv(ctx.db_file, *path, nudge, options)
-               : import_from_db(ctx.db_file, *path, nudge, {}, options);
+    FileChoice file = choose_import(ctx, csv);
+    if (!file.path) return file.answer;
+    return csv ? import_from_csv(ctx.db_file, *file.path, nudge, options)
+               : import_from_db(ctx.db_file, *file.path, nudge, {}, options);
   });
 
   api.add("import_from_db", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
@@ -85,69 +111,92 @@ void register_transfer_operations(Api& api) {
   // for the file, without importing: the page asks it to say how many rows
   // are already in the log before the player chooses.
   api.add("preview_import", OnFailure::ErrorResult, {"kind", "path"}, [&ctx](const Json& a) {
-    return dry_run(ctx, a[0].is_string() && a[0] == "csv", path_argument(a[1]));
+    return dry_run(ctx, names_csv(a[0]), path_argument(a[1]));
   });
 
   // The Open dialog alone, for a preview before anything is imported.
   api.add("choose_import_file", OnFailure::ErrorResult, {"kind"}, [&ctx](const Json& a) {
-    bool csv = a[0].is_string() && a[0] == "csv";
-    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
-    auto path = chosen_path(ctx.dialogs->open_file(import_filters(csv)));
-    if (!path) return cancelled_result();
-    return ok_result({{"path", *path}});
+    FileChoice file = choose_import(ctx, names_csv(a[0]));
+    if (!file.path) return file.answer;
+    return ok_result({{"path", *file.path}});
   });
-  // A CSV file in another layout: what it holds and how a plan reads it ...
+}
+
+// A CSV file in another layout: what it holds and how a plan reads it, and
+// the import by that plan.
+void add_mapped_import(Api& api) {
+  const ApiContext& ctx = api.context();
+  auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
+
   api.add("preview_csv", OnFailure::FailCall, {"path", "plan"}, [&ctx](const Json& a) {
     return preview_csv(path_argument(a[0]), a[1], ctx.db_file);
   });
-  // ... and the import by that plan.
   api.add("import_csv_mapped", OnFailure::ErrorResult, {"path", "plan", "duplicates"}, [&ctx, nudge](const Json& a) {
     return import_csv_mapped(ctx.db_file, path_argument(a[0]), a[1], nudge, import_options(a[2]));
   });
+}
 
-
-  // Writes the filtered records as CSV where the user chose, straight from
-  // the database: the page only names the filter.
+// Writes the filtered records as CSV where the user chose, straight from
+// the database: the page only names the filter.
+void add_session_export(Api& api) {
+  const ApiContext& ctx = api.context();
   api.add("export_sessions_csv", OnFailure::ErrorResult, {"filters", "file_name"}, [&ctx](const Json& a) {
     build_filter(a[0]);  // a bad filter fails before any dialog shows
-    std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
-    auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
-    if (!chosen) return cancelled_result();
-    std::string path = with_csv_extension(*chosen);
-    int64_t count = write_sessions_csv(ctx.db_file, a[0], path);
-    return ok_result({{"path", path}, {"count", count}});
+    FileChoice file = choose_csv_destination(ctx, suggested_name(a[1]));
+    if (!file.path) return file.answer;
+    int64_t count = write_sessions_csv(ctx.db_file, a[0], *file.path);
+    return ok_result({{"path", *file.path}, {"count", count}});
   });
+}
 
-  // The ledger in a CSV file of its own (transfer/ledger_csv.hpp).
+// The ledger in a CSV file of its own (transfer/ledger_csv.hpp).
+void add_ledger_file(Api& api) {
+  const ApiContext& ctx = api.context();
+  auto nudge = [&ctx](const std::string& reason) { ctx.nudge_sync(reason); };
+
   api.add("export_ledger_csv", OnFailure::ErrorResult, {"file_name"}, [&ctx](const Json& a) {
     std::string suggested = is_given(a[0]) ? suggested_name(a[0]) : "varnio_ledger.csv";
-    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
-    auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
-    if (!chosen) return cancelled_result();
-    std::string path = with_csv_extension(*chosen);
-    int64_t count = write_ledger_csv(ctx.db_file, path);
-    return ok_result({{"path", path}, {"count", count}});
+    FileChoice file = choose_csv_destination(ctx, suggested);
+    if (!file.path) return file.answer;
+    int64_t count = write_ledger_csv(ctx.db_file, *file.path);
+    return ok_result({{"path", *file.path}, {"count", count}});
   });
   api.add("import_ledger_csv", OnFailure::ErrorResult, {"path", "duplicates"}, [&ctx, nudge](const Json& a) {
     Json result = import_ledger_csv(ctx.db_file, path_argument(a[0]), duplicates_choice(a[1]));
     if (result.value("imported", 0) > 0 || result.value("wallets_created", 0) > 0) nudge("import");
     return result;
   });
+}
 
-  // For callers that build the CSV text themselves. Touches no database:
-  // writes the text where the user chose.
+// For callers that build the CSV text themselves. Touches no database:
+// writes the text where the user chose.
+void add_text_export(Api& api) {
+  const ApiContext& ctx = api.context();
   api.add("export_csv", OnFailure::ErrorResult, {"text", "file_name"}, [&ctx](const Json& a) {
     const Json& text = a[0];
     if (!text.is_string()) throw ValidationError("The CSV text must be text.");
-    std::string suggested = suggested_name(a[1]);
-    if (!ctx.dialogs) return error_result(NO_FILE_DIALOG);
-    auto chosen = chosen_path(ctx.dialogs->save_file(suggested, {"CSV file (*.csv)", "All files (*.*)"}));
-    if (!chosen) return cancelled_result();
-    std::string path = with_csv_extension(*chosen);
-    write_export_file(path, text.get_ref<const std::string&>());
-    return ok_result({{"path", path}});
+    FileChoice file = choose_csv_destination(ctx, suggested_name(a[1]));
+    if (!file.path) return file.answer;
+    write_export_file(*file.path, text.get_ref<const std::string&>());
+    return ok_result({{"path", *file.path}});
   });
+}
+
+}  // namespace
+
+// In this order: the operation table keeps the order of registration.
+void register_transfer_operations(Api& api) {
+  const ApiContext& ctx = api.context();
+  // Never nudges: the wipe is local only.
+  api.add("wipe_local", OnFailure::ErrorResult, {}, [&ctx](const Json&) {
+    wipe_local(ctx.db_file);
+    return ok_result();
+  });
+  add_session_imports(api);
+  add_mapped_import(api);
+  add_session_export(api);
+  add_ledger_file(api);
+  add_text_export(api);
 }
 
 }  // namespace varnio

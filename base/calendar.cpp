@@ -45,8 +45,6 @@ CycleYear split_year(int64_t year) {
 
 }  // namespace
 
-bool is_leap_year(int64_t year) { return split_year(year).year.is_leap(); }
-
 int days_in_month(int64_t year, unsigned month) {
   chr::year_month_day_last last{split_year(year).year, chr::month_day_last{chr::month{month}}};
   return static_cast<int>(static_cast<unsigned>(last.day()));

@@ -18,7 +18,6 @@ struct CivilDate {
   unsigned day = 1;     // 1-31
 };
 
-bool is_leap_year(int64_t year);
 // The number of days of `month` (1-12) in `year`.
 int days_in_month(int64_t year, unsigned month);
 // A month of 1-12 and a day that exists in that month of that year.

@@ -7,6 +7,7 @@
 #include "base/values.hpp"
 #include "figures/chart_series.hpp"
 #include "store/ledger.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/settings.hpp"
 #include "store/wallets.hpp"
 
@@ -71,15 +72,12 @@ std::optional<std::string> home_wallet(const std::optional<std::string>& wallet,
 template <typename Take>
 void walk_entries(Connection& conn, const std::optional<std::string>& as_of, int64_t& unreadable, Json& message,
                   Take&& take) {
-  Statement rows = conn.prepare(
-      "SELECT kind, amount, date, wallet, to_wallet, note FROM ledger_entries WHERE deleted=0" +
-      std::string(as_of ? " AND date<=?" : "") + " ORDER BY date, id");
+  Statement rows = conn.prepare("SELECT " + field_list(LEDGER_ENTRIES_TABLE) + " FROM ledger_entries WHERE deleted=0" +
+                                std::string(as_of ? " AND date<=?" : "") + " ORDER BY date, id");
   if (as_of) rows.bind(1, *as_of);
   while (rows.step()) {
-    Json fields = {{"kind", rows.json(0)},   {"amount", rows.json(1)},    {"date", rows.json(2)},
-                   {"wallet", rows.json(3)}, {"to_wallet", rows.json(4)}, {"note", rows.json(5)}};
     try {
-      take(ledger_entry_values(fields));
+      take(ledger_entry_values(row_fields(rows, 0, LEDGER_ENTRIES_TABLE)));
     } catch (const ValidationError& e) {
       if (unreadable++ == 0) message = "A ledger entry was not counted: " + std::string(e.what());
     }

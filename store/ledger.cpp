@@ -6,6 +6,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/session_details.hpp"
 #include "store/wallets.hpp"
 
@@ -50,6 +51,7 @@ int64_t live_entry_id(Connection& conn, const Json& uuid) {
   return find.int64(0);
 }
 
+// The values in the order of LEDGER_ENTRY_FIELDS.
 void bind_entry(Statement& statement, const LedgerEntryValues& values) {
   statement.bind(1, values.kind)
       .bind(2, values.amount)
@@ -150,7 +152,7 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
   Statement count = conn.prepare("SELECT COUNT(*) FROM ledger_entries WHERE " + where.where);
   bind_where(count);
   count.step();
-  Statement rows = conn.prepare("SELECT uuid, kind, amount, date, wallet, to_wallet, note FROM ledger_entries WHERE " +
+  Statement rows = conn.prepare("SELECT uuid," + field_list(LEDGER_ENTRIES_TABLE) + " FROM ledger_entries WHERE " +
                                 where.where + " ORDER BY date DESC, id DESC LIMIT ? OFFSET ?");
   int next = bind_where(rows);
   rows.bind(next, limit).bind(next + 1, offset);
@@ -158,10 +160,8 @@ Json get_ledger_entries(const std::string& db_file, const Json& filter, const Js
   int64_t unreadable = 0;
   Json message = nullptr;
   while (rows.step()) {
-    Json fields = {{"kind", rows.json(1)}, {"amount", rows.json(2)},    {"date", rows.json(3)},
-                   {"wallet", rows.json(4)}, {"to_wallet", rows.json(5)}, {"note", rows.json(6)}};
     try {
-      entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(fields)));
+      entries.push_back(ledger_entry_object(rows.text(0), ledger_entry_values(row_fields(rows, 1, LEDGER_ENTRIES_TABLE))));
     } catch (const ValidationError& e) {
       if (unreadable++ == 0) message = "A ledger entry was skipped: " + std::string(e.what());
     }
@@ -184,7 +184,7 @@ Json add_ledger_entry(const std::string& db_file, const Json& fields) {
 
 Statement prepare_ledger_entry_insert(Connection& conn) {
   return conn.prepare(
-      "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
+      "INSERT INTO ledger_entries(" + field_list(LEDGER_ENTRIES_TABLE) + ",uuid,updated_at,deleted) "
       "VALUES(?,?,?,?,?,?,?,?,0)");
 }
 
@@ -202,7 +202,7 @@ void update_ledger_entry(const std::string& db_file, const Json& uuid, const Jso
   int64_t id = live_entry_id(conn, uuid);
   check_wallets(conn, values, stored_wallets(conn, id));
   Statement update = conn.prepare(
-      "UPDATE ledger_entries SET kind=?, amount=?, date=?, wallet=?, to_wallet=?, note=?, updated_at=? WHERE id=?");
+      "UPDATE ledger_entries SET " + field_list(LEDGER_ENTRIES_TABLE, "=?") + ",updated_at=? WHERE id=?");
   bind_entry(update, values);
   update.bind(7, edit_stamp_of(conn, "ledger_entries", id)).bind(8, id).run();
   conn.commit();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "store/ledger_tables.hpp"
+#include "store/synced_tables.hpp"
 
 namespace varnio {
 
@@ -114,7 +114,7 @@ void init_db(const std::string& db_file) {
   conn.exec("CREATE TABLE IF NOT EXISTS sync_refusals(uuid TEXT PRIMARY KEY, updated_at TEXT, message TEXT)");
   create_session_indexes(conn);
   create_tag_index(conn);
-  create_ledger_tables(conn);
+  create_synced_tables(conn);
   conn.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/session_wallet.hpp"
 #include "store/settings.hpp"
 #include "store/session_details.hpp"
@@ -37,11 +38,7 @@ std::string stored_name(Connection& conn, int64_t id) {
 }
 
 WalletValues stored_wallet(const Statement& row, int first) {
-  Json fields = {{"name", row.json(first)},
-                 {"kind", row.json(first + 1)},
-                 {"currency", row.json(first + 2)},
-                 {"archived", row.json(first + 3)}};
-  return wallet_values(fields);
+  return wallet_values(row_fields(row, first, WALLETS_TABLE));
 }
 
 // The open wallets that share a name (ignoring ASCII case) with another,
@@ -139,8 +136,8 @@ Json get_wallets(const std::string& db_file) {
 }
 
 Json wallets_in(Connection& conn) {
-  Statement rows = conn.prepare(
-      "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), uuid");
+  Statement rows = conn.prepare("SELECT uuid," + field_list(WALLETS_TABLE) +
+                                " FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), uuid");
   Json wallets = Json::array();
   int64_t unreadable = 0;
   Json message = nullptr;
@@ -157,7 +154,8 @@ Json wallets_in(Connection& conn) {
 std::string insert_wallet(Connection& conn, const WalletValues& values) {
   if (!values.archived) check_name_free(conn, values.name, 0);
   std::string uuid = new_uuid();
-  conn.prepare("INSERT INTO wallets(name, kind, currency, archived, uuid, updated_at, deleted) VALUES(?,?,?,?,?,?,0)")
+  // The values in the order of WALLET_FIELDS.
+  conn.prepare("INSERT INTO wallets(" + field_list(WALLETS_TABLE) + ",uuid,updated_at,deleted) VALUES(?,?,?,?,?,?,0)")
       .bind(1, values.name)
       .bind(2, values.kind)
       .bind(3, values.currency)
@@ -182,7 +180,7 @@ void update_wallet(const std::string& db_file, const Json& uuid_arg, const Json&
   Connection conn = get_conn(db_file);
   int64_t id = live_wallet_id(conn, uuid);
   if (!values.archived && values.name != stored_name(conn, id)) check_name_free(conn, values.name, id);
-  conn.prepare("UPDATE wallets SET name=?, kind=?, currency=?, archived=?, updated_at=? WHERE id=?")
+  conn.prepare("UPDATE wallets SET " + field_list(WALLETS_TABLE, "=?") + ",updated_at=? WHERE id=?")
       .bind(1, values.name)
       .bind(2, values.kind)
       .bind(3, values.currency)

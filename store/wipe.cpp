@@ -1,22 +1,38 @@
 #include "store/wipe.hpp"
 
+#include <vector>
+
 #include "store/db.hpp"
 #include "store/safety_copy.hpp"
+#include "store/synced_tables.hpp"
 
 namespace varnio {
+
+namespace {
+
+// Every table the wipe empties: the synced records and what is kept beside
+// them (the settings, the server's refusals). The sessions' tag index is
+// emptied by its trigger with the sessions.
+std::vector<std::string> wiped_tables() {
+  std::vector<std::string> tables;
+  for (const LocalSyncedTable* table : local_synced_tables()) tables.emplace_back(table->name);
+  tables.emplace_back("settings");
+  tables.emplace_back("sync_refusals");
+  return tables;
+}
+
+}  // namespace
 
 void wipe_local(const std::string& db_file) {
   take_safety_copy(db_file, "wipe");
   Connection conn = get_conn(db_file);
-  conn.exec("DELETE FROM sessions");
-  conn.exec("DELETE FROM settings");
-  // Tables a file may lack when it was never opened by a version that has them.
-  for (const char* table : {"sync_refusals", "wallets", "ledger_entries"}) {
-    Statement exists = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  // A file may lack a table when it was never opened by a version that has it.
+  Statement exists = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  for (const std::string& table : wiped_tables()) {
     exists.bind(1, table);
     bool has = exists.step();
     exists.reset();
-    if (has) conn.exec(std::string("DELETE FROM ") + table);
+    if (has) conn.exec("DELETE FROM " + table);
   }
   conn.commit();
 }

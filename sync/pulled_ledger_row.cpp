@@ -4,16 +4,51 @@
 
 #include "base/errors.hpp"
 #include "store/ledger.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/wallets.hpp"
 #include "sync/pulled_row.hpp"
-#include "sync/timestamps.hpp"
 
 namespace varnio {
 
 namespace {
 
+// "to_wallet" as the start of a message: "To wallet".
+std::string field_words(const RecordField& field) {
+  std::string words = field.name;
+  for (char& c : words)
+    if (c == '_') c = ' ';
+  if (!words.empty() && words[0] >= 'a' && words[0] <= 'z') words[0] = static_cast<char>(words[0] - 'a' + 'A');
+  return words;
+}
+
+// A required field must come in the JSON form its server column gives:
+// text, a finite number, or a whole number (the reading rules also take
+// looser forms from the page, such as `true` for 1 or "5" for 5). An
+// optional field is the reading rules' to read.
+std::optional<std::string> form_problem(const LocalSyncedTable& table, const Json& row) {
+  for (const RecordField& field : table.fields) {
+    if (!field.required) continue;
+    const Json& value = member_or_null(row, field.name);
+    switch (field.stored_as) {
+      case StoredAs::Text:
+        if (!value.is_string()) return field_words(field) + " must be text.";
+        break;
+      case StoredAs::Real:
+        if (!value.is_number() || !std::isfinite(value.get<double>()))
+          return field_words(field) + " must be a number.";
+        break;
+      case StoredAs::Integer:
+        if (!value.is_number_integer()) return field_words(field) + " must be a whole number.";
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 template <typename Read>
-std::optional<std::string> rules_problem(const Json& row, Read&& read) {
+std::optional<std::string> row_problem(const LocalSyncedTable& table, const Json& row, Read&& read) {
+  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
+  if (auto problem = form_problem(table, row)) return problem;
   try {
     read(row);
   } catch (const ValidationError& e) {
@@ -25,19 +60,11 @@ std::optional<std::string> rules_problem(const Json& row, Read&& read) {
 }  // namespace
 
 std::optional<std::string> pulled_wallet_problem(const Json& row) {
-  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
-  // The server's archived is a whole number, 0 or 1.
-  if (!member_or_null(row, "archived").is_number_integer()) return "Archived must be 0 or 1.";
-  return rules_problem(row, wallet_values);
+  return row_problem(WALLETS_TABLE, row, wallet_values);
 }
 
 std::optional<std::string> pulled_ledger_entry_problem(const Json& row) {
-  if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
-  const Json& amount = member_or_null(row, "amount");
-  if (!amount.is_number() || !std::isfinite(amount.get<double>())) return "Amount must be a number.";
-  for (const char* text : {"kind", "date", "wallet"})
-    if (!member_or_null(row, text).is_string()) return std::string(text) + " must be text.";
-  return rules_problem(row, ledger_entry_values);
+  return row_problem(LEDGER_ENTRIES_TABLE, row, ledger_entry_values);
 }
 
 }  // namespace varnio

@@ -1,7 +1,8 @@
 #pragma once
 // The reading rules a wallet or a ledger entry from the server must pass
-// before the pull applies it: the rules of the local writes (store/wallets,
-// store/ledger) and the exact JSON forms of the server's columns.
+// before the pull applies it: the JSON form of each field's server column,
+// made from the table's field rows (store/ledger_tables.hpp), then the rules
+// of the local writes (store/wallets, store/ledger).
 #include <optional>
 #include <string>
 

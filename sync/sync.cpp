@@ -228,10 +228,10 @@ Json Sync::run_cycle() {
         pulls[i] = pull(conn, *claim, *token, table);
         table_pushed = push(conn, *claim, *token, user_id, table);
       } catch (const ServiceError& error) {
-        // A project whose schema predates this table: the sessions (and any
-        // other table it has) still sync, and the result says what is missing.
-        // Its watermark stays where it was.
-        if (&table == &sessions_table() || !table_missing(error)) throw;
+        // A project whose schema predates this table: the tables it has
+        // still sync, and the result says what is missing. Its watermark
+        // stays where it was.
+        if (!table.optional_on_server || !table_missing(error)) throw;
         pulls[i].watermark.reset();
         pulls[i].newest_updated.reset();
         pulls[i].more = false;

@@ -1,10 +1,9 @@
 #include "sync/synced_table.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "store/ledger_tables.hpp"
-#include "store/record_fields.hpp"
-#include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "sync/pulled_ledger_row.hpp"
 #include "sync/pulled_row.hpp"
@@ -17,64 +16,76 @@ bool SyncedTable::is_required(const std::string& column) const {
 
 namespace {
 
-SyncedTable describe_sessions() {
+// What sync adds to the store's description of a table.
+struct SyncPart {
+  const LocalSyncedTable* local;
+  std::optional<std::string> (*row_problem)(const Json& row);
+  const char* received_at_key;
+  const char* pulled_at_key;
+  const char* resume_key;
+  bool optional_on_server;
+};
+
+const SyncPart SYNC_PARTS[] = {
+    {&SESSIONS_TABLE, pulled_row_problem, setting_key::SYNC_RECEIVED_AT, setting_key::SYNC_PULLED_AT,
+     setting_key::SYNC_PULL_RESUME, false},
+    {&WALLETS_TABLE, pulled_wallet_problem, setting_key::SYNC_WALLETS_RECEIVED_AT, nullptr,
+     setting_key::SYNC_WALLETS_PULL_RESUME, true},
+    {&LEDGER_ENTRIES_TABLE, pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT, nullptr,
+     setting_key::SYNC_LEDGER_ENTRIES_PULL_RESUME, true},
+};
+
+SyncedTable describe(const LocalSyncedTable& local) {
+  const SyncPart* part = nullptr;
+  for (const SyncPart& candidate : SYNC_PARTS)
+    if (candidate.local == &local) part = &candidate;
+  // A table added to the store's list without its part here: every sync
+  // test fails at once, instead of the table being left out of the cycle.
+  if (!part) throw std::logic_error(std::string("the synced table ") + local.name + " has no sync description");
   SyncedTable table;
-  table.server_table = "sessions";
-  table.local_table = "sessions";
-  for (const char* column : SYNC_COLUMNS) table.columns.emplace_back(column);
-  for (const RecordField& field : RECORD_FIELDS)
-    if (field.synced && field.required) table.required.emplace_back(field.name);
-  table.row_problem = pulled_row_problem;
-  table.received_at_key = setting_key::SYNC_RECEIVED_AT;
-  table.pulled_at_key = setting_key::SYNC_PULLED_AT;
-  table.resume_key = setting_key::SYNC_PULL_RESUME;
+  table.local = &local;
+  table.server_table = local.name;
+  table.local_table = local.name;
+  for (const RecordField& field : local.fields) {
+    if (!field.synced) continue;
+    table.columns.emplace_back(field.name);
+    if (field.required) table.required.emplace_back(field.name);
+  }
+  table.row_problem = part->row_problem;
+  table.received_at_key = part->received_at_key;
+  table.pulled_at_key = part->pulled_at_key;
+  table.resume_key = part->resume_key;
+  table.optional_on_server = part->optional_on_server;
   return table;
 }
 
-template <size_t N>
-SyncedTable describe_ledger_table(const char* name, const std::array<const char*, N>& fields,
-                                  std::vector<std::string> required,
-                                  std::optional<std::string> (*row_problem)(const Json&), const char* received_at_key,
-                                  const char* resume_key) {
-  SyncedTable table;
-  table.server_table = name;
-  table.local_table = name;
-  for (const char* field : fields) table.columns.emplace_back(field);
-  table.required = std::move(required);
-  table.row_problem = row_problem;
-  table.received_at_key = received_at_key;
-  table.pulled_at_key = nullptr;
-  table.resume_key = resume_key;
-  return table;
+const std::vector<SyncedTable>& descriptions() {
+  static const std::vector<SyncedTable> tables = [] {
+    std::vector<SyncedTable> made;
+    for (const LocalSyncedTable* local : local_synced_tables()) made.push_back(describe(*local));
+    return made;
+  }();
+  return tables;
+}
+
+const SyncedTable& described(const LocalSyncedTable& local) {
+  for (const SyncedTable& table : descriptions())
+    if (table.local == &local) return table;
+  throw std::logic_error(std::string("the table ") + local.name + " is not among the synced tables");
 }
 
 }  // namespace
 
-const SyncedTable& wallets_table() {
-  static const SyncedTable table =
-      describe_ledger_table("wallets", WALLET_FIELDS, {"name", "kind", "archived"}, pulled_wallet_problem,
-                            setting_key::SYNC_WALLETS_RECEIVED_AT, setting_key::SYNC_WALLETS_PULL_RESUME);
-  return table;
-}
-
-const SyncedTable& ledger_entries_table() {
-  static const SyncedTable table =
-      describe_ledger_table("ledger_entries", LEDGER_ENTRY_FIELDS, {"kind", "amount", "date", "wallet"},
-                            pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT,
-                            setting_key::SYNC_LEDGER_ENTRIES_PULL_RESUME);
-  return table;
-}
-
-const SyncedTable& sessions_table() {
-  static const SyncedTable table = describe_sessions();
-  return table;
-}
+const SyncedTable& sessions_table() { return described(SESSIONS_TABLE); }
+const SyncedTable& wallets_table() { return described(WALLETS_TABLE); }
+const SyncedTable& ledger_entries_table() { return described(LEDGER_ENTRIES_TABLE); }
 
 const std::vector<const SyncedTable*>& synced_tables() {
-  // Wallets before the entries that name them, though nothing depends on
-  // the order: an entry whose wallet has not arrived yet counts as unassigned.
-  static const std::vector<const SyncedTable*> tables = {&sessions_table(), &wallets_table(),
-                                                         &ledger_entries_table()};
+  static const std::vector<const SyncedTable*> tables = [] {
+    std::vector<const SyncedTable*> listed;
+    for (const SyncedTable& table : descriptions()) listed.push_back(&table);
+    return listed;
+  }();
   return tables;
 }
 

@@ -6,6 +6,10 @@
 // settings that hold the table's own watermarks. The pull, the apply and the
 // push are written once against this description and run once per table.
 //
+// Each is made from the store's description of the table
+// (store/synced_tables.hpp: its name and field rows), in the order of
+// local_synced_tables(); this file adds what only sync knows of it.
+//
 // Every synced table has the same bookkeeping beside its fields: uuid,
 // updated_at, deleted and synced_at locally; user_id and received_at on the
 // server.
@@ -14,10 +18,12 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "store/synced_tables.hpp"
 
 namespace varnio {
 
 struct SyncedTable {
+  const LocalSyncedTable* local = nullptr;  // the store's description it is made from
   std::string server_table;
   std::string local_table;
   // The synced fields, in the tie rule's order (the server's column order).
@@ -34,6 +40,11 @@ struct SyncedTable {
   const char* pulled_at_key;
   // The setting holding where a pull stopped at its page limit goes on.
   const char* resume_key;
+  // The table joined the server's schema after its first version: a project
+  // whose schema predates it (the data API answers 404 PGRST205) still syncs
+  // the other tables, and the cycle names this one in `missing_tables`. A
+  // table of the first version missing on the server fails the cycle.
+  bool optional_on_server;
 
   bool is_required(const std::string& column) const;
 };
@@ -44,7 +55,8 @@ const SyncedTable& sessions_table();
 const SyncedTable& wallets_table();
 const SyncedTable& ledger_entries_table();
 
-// Every synced table, in the order a cycle pulls and pushes them.
+// Every synced table, in the order a cycle pulls and pushes them: one for
+// each of local_synced_tables(), in its order.
 const std::vector<const SyncedTable*>& synced_tables();
 
 }  // namespace varnio

@@ -3,14 +3,16 @@
 // updated_at. Every device and the server apply the same order, so all of
 // them end with the same version whichever arrives first:
 //   - a deleted version beats a live one;
-//   - otherwise the synced fields are compared in table order (for the
-//     sessions: type, buy_in, cash_out, location, date, hours, big_blind,
-//     field_size, game, start_time, expenses, notes, small_blind, straddle,
-//     finish_position, entries, addons, bounties, tags, wallet, then the fields that
-//     join later) and the first that differs decides;
+//   - otherwise the synced fields are compared in table order, the order of
+//     the table's field rows (store/synced_tables.hpp, store/record_fields.hpp,
+//     store/ledger_tables.hpp), and the first that differs decides;
 //   - null is lower than any value, texts compare by their UTF-8 bytes,
 //     numbers numerically; the greater version wins.
 // Versions with equal contents are equal: neither side changes anything.
+// supabase/tests/data/synced_tables.sql lists each table's order for the
+// server's tests (docs/sync-cycle.md points to it); tests/sync/
+// tie_order_lists_test.cpp checks it and the fake backend's own lists
+// against the descriptions.
 #include "base/json.hpp"
 #include "sync/synced_table.hpp"
 

@@ -10,6 +10,7 @@
 #include "base/values.hpp"
 #include "store/db.hpp"
 #include "store/ledger.hpp"
+#include "store/ledger_tables.hpp"
 #include "store/safety_copy.hpp"
 #include "store/wallets.hpp"
 #include "transfer/csv_export.hpp"
@@ -148,15 +149,13 @@ int64_t write_ledger_csv(const std::string& db_file, const std::string& path) {
     return found == wallets.end() ? *uuid : found->second.first;
   };
   std::string text = std::string(HEADER) + "\r\n";
-  Statement rows = conn.prepare(
-      "SELECT kind, amount, date, wallet, to_wallet, note FROM ledger_entries WHERE deleted=0 ORDER BY date, id");
+  Statement rows = conn.prepare("SELECT " + field_list(LEDGER_ENTRIES_TABLE) +
+                                " FROM ledger_entries WHERE deleted=0 ORDER BY date, id");
   int64_t count = 0;
   while (rows.step()) {
-    Json fields = {{"kind", rows.json(0)},   {"amount", rows.json(1)},    {"date", rows.json(2)},
-                   {"wallet", rows.json(3)}, {"to_wallet", rows.json(4)}, {"note", rows.json(5)}};
     LedgerEntryValues entry;
     try {
-      entry = ledger_entry_values(fields);
+      entry = ledger_entry_values(row_fields(rows, 0, LEDGER_ENTRIES_TABLE));
     } catch (const ValidationError&) {
       continue;  // a damaged row is left out, as the reads leave it out
     }

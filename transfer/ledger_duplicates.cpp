@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "base/errors.hpp"
+#include "store/ledger_tables.hpp"
 
 namespace varnio {
 
 namespace {
 
-constexpr const char* ENTRY_COLUMNS = "kind, amount, date, wallet, to_wallet, note";
 
 // splitmix64's finaliser: spreads every input bit over the whole hash.
 uint64_t mixed(uint64_t x) {
@@ -52,8 +52,8 @@ uint64_t ledger_entry_hash(const LedgerEntryValues& entry) {
 }
 
 LiveLedgerEntries::LiveLedgerEntries(Connection& conn)
-    : by_id_(conn.prepare(std::string("SELECT ") + ENTRY_COLUMNS + " FROM ledger_entries WHERE id=?")) {
-  Statement all = conn.prepare(std::string("SELECT id, ") + ENTRY_COLUMNS + " FROM ledger_entries WHERE deleted=0");
+    : by_id_(conn.prepare("SELECT " + field_list(LEDGER_ENTRIES_TABLE) + " FROM ledger_entries WHERE id=?")) {
+  Statement all = conn.prepare("SELECT id," + field_list(LEDGER_ENTRIES_TABLE) + " FROM ledger_entries WHERE deleted=0");
   while (all.step())
     if (auto entry = stored_entry(all, 1)) entries_.emplace_back(ledger_entry_hash(*entry), all.int64(0));
   std::sort(entries_.begin(), entries_.end());

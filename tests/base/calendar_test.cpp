@@ -24,7 +24,10 @@ TEST(Calendar, MonthEndsAndLeapYears) {
   for (const Case& c : cases) {
     EXPECT_EQ(days_in_month(c.year, c.month), c.days) << c.year << "-" << c.month;
     if (c.month == 2) {
-      EXPECT_EQ(is_leap_year(c.year), c.days == 29) << c.year;
+      // A leap year is a day longer, and the 29th of February is its own.
+      const bool leap = c.days == 29;
+      EXPECT_EQ(days_since_epoch(c.year + 1, 1, 1) - days_since_epoch(c.year, 1, 1), leap ? 366 : 365) << c.year;
+      EXPECT_EQ(valid_date(c.year, 2, 29), leap) << c.year;
     }
     EXPECT_TRUE(valid_date(c.year, c.month, static_cast<unsigned>(c.days))) << c.year << "-" << c.month;
     EXPECT_FALSE(valid_date(c.year, c.month, static_cast<unsigned>(c.days) + 1)) << c.year << "-" << c.month;

@@ -1,6 +1,7 @@
 // The local wipe: everything erased in one go, after a safety copy.
 #include <gtest/gtest.h>
 
+#include "store/synced_tables.hpp"
 #include "store/wipe.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
@@ -42,6 +43,32 @@ TEST(Wipe, ErasesEveryRecordAndSettingKeepsTheIdSequenceAndNeverNudges) {
   Json fields{{"type", "Cash"}, {"buy_in", 1}, {"cash_out", 2}, {"date", "2024-05-02"}};
   ASSERT_EQ(device.call("add_session", Json::array({fields})), ok_result());
   EXPECT_EQ(query_value(device.db_file, "SELECT id FROM sessions"), 4);
+}
+
+TEST(Wipe, ErasesEverySyncedTableAndTheServersRefusals) {
+  LocalDevice device;
+  fill(device);
+  Json wallet = device.call("add_wallet", Json::array({Json{{"name", "Stars"}, {"kind", "online"}}}));
+  ASSERT_EQ(wallet["ok"], true) << wallet.dump();
+  Json entry = device.call("add_ledger_entry", Json::array({Json{{"kind", "deposit"}, {"amount", 50},
+                                                                 {"date", "2024-05-01"}, {"wallet", wallet["wallet"]["uuid"]}}}));
+  ASSERT_EQ(entry["ok"], true) << entry.dump();
+  Json tagged{{"type", "Cash"}, {"buy_in", 10}, {"cash_out", 30}, {"date", "2024-05-02"}, {"tags", "tilt"}};
+  ASSERT_EQ(device.call("add_session", Json::array({tagged})), ok_result());
+  ASSERT_EQ(query_value(device.db_file, "SELECT count(*) FROM session_tags"), 1);
+  {
+    Connection conn(device.db_file);
+    conn.exec("INSERT INTO sync_refusals(uuid, updated_at, message) VALUES('u', 'x', 'refused')");
+    conn.commit();
+  }
+
+  EXPECT_EQ(device.call("wipe_local"), ok_result());
+  for (const LocalSyncedTable* table : local_synced_tables())
+    EXPECT_EQ(query_value(device.db_file, std::string("SELECT count(*) FROM ") + table->name), 0) << table->name;
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM wallets"), 0);
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM ledger_entries"), 0);
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM sync_refusals"), 0);
+  EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM session_tags"), 0);
 }
 
 TEST(Wipe, AnEmptyStoreIsWipedAndStillCopied) {

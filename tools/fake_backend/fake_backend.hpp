@@ -35,6 +35,19 @@ struct LoggedRequest {
   std::string header(const std::string& name) const;  // "" when absent
 };
 
+// A table of the fake's data API as the fake writes it out (from
+// supabase/migrations/, not from the program's descriptions): its columns in
+// table order and the fields its guard's tie order compares, in order (the
+// columns beside the bookkeeping, as the migrations' guards compare them).
+struct ServerTable {
+  std::string name;
+  std::vector<std::string> columns;
+  std::vector<std::string> tie_fields;
+};
+// Every table of the fake's schema at its newest (the sessions with every
+// column, the ledger's tables).
+std::vector<ServerTable> server_tables();
+
 class FakeBackend {
  public:
   static constexpr const char* ANON_KEY = "fake-anon-key";

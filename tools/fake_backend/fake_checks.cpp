@@ -4,7 +4,9 @@
 // stands in for the server, and a rule the program has but the server
 // lacks must show as a difference).
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "base/calendar.hpp"
 #include "fake_state.hpp"
@@ -114,13 +116,23 @@ std::optional<std::string> violated_check(const StoredRow& row) {
   return std::nullopt;
 }
 
-int tie_order(const StoredRow& a, const StoredRow& b) {
-  static const std::vector<const char*> fields = {
-      "type",       "buy_in",   "cash_out", "location",    "date",            "hours",   "big_blind",
-      "field_size", "game",     "start_time", "expenses",  "notes",           "small_blind", "straddle",
-      "finish_position", "entries", "addons", "bounties", "tags", "wallet"};
-  return tie_order_by(a, b, fields);
+std::vector<const char*> field_columns(const std::vector<Column>& columns) {
+  std::vector<const char*> fields;
+  for (const Column& column : columns) {
+    std::string_view name = column.name;
+    if (name != "uuid" && name != "user_id" && name != "updated_at" && name != "deleted" && name != "received_at")
+      fields.push_back(column.name);
+  }
+  return fields;
 }
+
+const std::vector<const char*>& session_tie_fields() {
+  static const std::vector<const char*> fields =
+      field_columns(std::vector<Column>(std::begin(SESSION_COLUMNS), std::end(SESSION_COLUMNS)));
+  return fields;
+}
+
+int tie_order(const StoredRow& a, const StoredRow& b) { return tie_order_by(a, b, session_tie_fields()); }
 
 int tie_order_by(const StoredRow& a, const StoredRow& b, const std::vector<const char*>& fields) {
   bool a_deleted = a.values["deleted"] == true, b_deleted = b.values["deleted"] == true;

@@ -2,7 +2,8 @@
 // and the ledger's `wallets` and `ledger_entries` (fake_ledger_tables.cpp)
 // as PostgREST serves it, with row security (each account sees and writes
 // only its own rows), and the two deletion functions. Error bodies have the
-// PostgREST shape ("code", "details", "hint", "message").
+// PostgREST shape ("code", "details", "hint", "message"). The row filters of
+// a read are in fake_filters.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+#include "fake_data_api.hpp"
+#include "fake_filters.hpp"
 #include "fake_state.hpp"
 #include "fake_time.hpp"
 
@@ -43,68 +46,18 @@ std::vector<const Column*> table_columns(const FakeBackend::State& state) {
   return columns;
 }
 
-const Column* find_column(const FakeBackend::State& state, const std::string& name) {
-  for (const Column* column : table_columns(state))
-    if (name == column->name) return column;
-  return nullptr;
-}
-
-namespace {
-
-// One table of the data API as a request sees it: its columns, its rows, its
-// checks and its guard's tie order.
-struct TableView {
-  std::string name;
-  std::vector<const Column*> columns;  // as the API shows the table
-  std::vector<const Column*> stored;   // every column a stored row holds (the sessions' details too)
-  std::map<std::string, StoredRow>* rows;
-  std::function<std::optional<std::string>(const StoredRow&)> violated;
-  std::function<int(const StoredRow&, const StoredRow&)> tie;
-
-  const Column* find(const std::string& column) const {
-    for (const Column* c : columns)
-      if (column == c->name) return c;
-    return nullptr;
-  }
-};
-
-// The table a data API path names ("/rest/v1/<table>"), if the fake has it.
-std::optional<TableView> table_view(FakeBackend::State& s, const std::string& path) {
-  if (path == "/rest/v1/sessions") {
-    TableView view{"sessions", table_columns(s), {}, &s.rows, violated_check, tie_order};
-    for (const Column& column : SESSION_COLUMNS) view.stored.push_back(&column);
-    return view;
-  }
+std::vector<ServerTable> server_tables() {
+  auto names = [](const std::vector<const char*>& fields) { return std::vector<std::string>(fields.begin(), fields.end()); };
+  std::vector<ServerTable> tables;
+  ServerTable sessions{"sessions", {}, names(session_tie_fields())};
+  for (const Column& column : SESSION_COLUMNS) sessions.columns.emplace_back(column.name);
+  tables.push_back(std::move(sessions));
   for (const LedgerTable& table : ledger_tables()) {
-    if (s.without_ledger || path != "/rest/v1/" + std::string(table.name)) continue;
-    TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
-    for (const Column& column : table.columns) view.columns.push_back(&column);
-    view.stored = view.columns;
-    const std::vector<const char*>* fields = &table.tie_fields;
-    view.tie = [fields](const StoredRow& a, const StoredRow& b) { return tie_order_by(a, b, *fields); };
-    return view;
+    ServerTable described{table.name, {}, names(field_columns(table.columns))};
+    for (const Column& column : table.columns) described.columns.emplace_back(column.name);
+    tables.push_back(std::move(described));
   }
-  return std::nullopt;
-}
-
-// A request the fake refuses, with the answer to give.
-struct Refusal {
-  int status;
-  std::string code;
-  std::string message;
-  Json details = nullptr;
-};
-
-void refuse(httplib::Response& res, const Refusal& r) {
-  send_json(res, r.status, Json{{"code", r.code}, {"details", r.details}, {"hint", nullptr}, {"message", r.message}});
-}
-
-std::vector<std::string> split(const std::string& text, char by) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, by)) parts.push_back(part);
-  return parts;
+  return tables;
 }
 
 // A JSON value made to fit a column, as PostgreSQL would take it from JSON.
@@ -173,6 +126,46 @@ int64_t instant(const StoredRow& row, const Column& column) {
   return std::strcmp(column.name, "received_at") == 0 ? row.received_us : row.updated_us;
 }
 
+const Column& column_or_refuse(const TableView& s, const std::string& name) {
+  const Column* column = s.find(name);
+  if (!column) throw Refusal{400, "42703", "column " + s.name + "." + name + " does not exist"};
+  return *column;
+}
+
+namespace {
+
+// The table a data API path names ("/rest/v1/<table>"), if the fake has it.
+std::optional<TableView> table_view(FakeBackend::State& s, const std::string& path) {
+  if (path == "/rest/v1/sessions") {
+    TableView view{"sessions", table_columns(s), {}, &s.rows, violated_check, tie_order};
+    for (const Column& column : SESSION_COLUMNS) view.stored.push_back(&column);
+    return view;
+  }
+  for (const LedgerTable& table : ledger_tables()) {
+    if (s.without_ledger || path != "/rest/v1/" + std::string(table.name)) continue;
+    TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
+    for (const Column& column : table.columns) view.columns.push_back(&column);
+    view.stored = view.columns;
+    view.tie = [fields = field_columns(table.columns)](const StoredRow& a, const StoredRow& b) {
+      return tie_order_by(a, b, fields);
+    };
+    return view;
+  }
+  return std::nullopt;
+}
+
+void refuse(httplib::Response& res, const Refusal& r) {
+  send_json(res, r.status, Json{{"code", r.code}, {"details", r.details}, {"hint", nullptr}, {"message", r.message}});
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
 // A row as the API shows it: the chosen columns, in the chosen order.
 Json show(const StoredRow& row, const std::vector<const Column*>& columns) {
   Json out = Json::object();
@@ -180,93 +173,6 @@ Json show(const StoredRow& row, const std::vector<const Column*>& columns) {
     out[column->name] =
         column->kind == ColumnKind::Time ? Json(format_instant_us(instant(row, *column))) : row.values[column->name];
   return out;
-}
-
-// Compares a stored value with filter text; <0, 0, >0.
-int compare(const StoredRow& row, const Column& column, const std::string& text) {
-  if (column.kind == ColumnKind::Time) {
-    // A filter compares every row with the same text: read it once.
-    static thread_local std::string last_text;
-    static thread_local int64_t last_bound = 0;
-    if (text.empty() || text != last_text) {
-      last_bound = parse_time_or_refuse(Json(text));
-      last_text = text;
-    }
-    int64_t bound = last_bound, mine = instant(row, column);
-    return mine < bound ? -1 : mine > bound ? 1 : 0;
-  }
-  const Json& value = row.values[column.name];
-  if (column.kind == ColumnKind::Double || column.kind == ColumnKind::BigInt) {
-    double bound = coerce(SESSION_COLUMNS[5], Json(text)).get<double>();
-    double mine = value.is_number() ? value.get<double>() : NAN;
-    return mine < bound ? -1 : mine > bound ? 1 : 0;
-  }
-  std::string mine = value.is_string() ? value.get<std::string>() : value.dump();
-  return mine.compare(text);
-}
-
-// A filter value as PostgREST reads it: in double quotes (with backslash
-// escapes) or as it stands.
-std::string unquoted(const std::string& value) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
-  std::string out;
-  for (size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\' && i + 2 < value.size()) ++i;
-    out += value[i];
-  }
-  return out;
-}
-
-// The items of "(a,b,...)" at the top level: commas inside quotes or inner
-// parentheses do not split.
-std::vector<std::string> list_items(const std::string& text, const std::string& whole) {
-  if (text.size() < 2 || text.front() != '(' || text.back() != ')')
-    throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + whole + ")\""};
-  std::vector<std::string> items;
-  std::string item;
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = 1; i + 1 < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      item += c;
-      if (c == '\\' && i + 2 < text.size()) item += text[++i];
-      else if (c == '"') quoted = false;
-      continue;
-    }
-    if (c == '"') quoted = true;
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  if (quoted || depth != 0) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + whole + ")\""};
-  items.push_back(item);
-  return items;
-}
-
-bool passes(const StoredRow& row, const Column& column, const std::string& filter) {
-  auto dot = filter.find('.');
-  if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse filter (" + filter + ")\""};
-  std::string op = filter.substr(0, dot), operand = filter.substr(dot + 1);
-  if (row.values[column.name].is_null() && column.kind != ColumnKind::Time) return false;  // SQL: NULL never matches
-  if (op == "in") {
-    for (const std::string& item : list_items(operand, filter))
-      if (compare(row, column, unquoted(item)) == 0) return true;
-    return false;
-  }
-  int c = compare(row, column, unquoted(operand));
-  if (op == "eq") return c == 0;
-  if (op == "neq") return c != 0;
-  if (op == "gt") return c > 0;
-  if (op == "gte") return c >= 0;
-  if (op == "lt") return c < 0;
-  if (op == "lte") return c <= 0;
-  throw Refusal{400, "PGRST100", "\"failed to parse filter (" + filter + ")\""};
 }
 
 int64_t read_count(const std::string& text, const char* what) {
@@ -277,64 +183,6 @@ int64_t read_count(const std::string& text, const char* what) {
   } catch (const std::exception&) {
   }
   throw Refusal{400, "PGRST100", std::string("\"failed to parse ") + what + " (" + text + ")\""};
-}
-
-const Column& column_or_refuse(const TableView& s, const std::string& name) {
-  const Column* column = s.find(name);
-  if (!column) throw Refusal{400, "42703", "column " + s.name + "." + name + " does not exist"};
-  return *column;
-}
-
-// A logic tree of filters, `or=(a.gt.1,and(b.eq.2,c.lt.3))`, read once per
-// request: a row passes any (or) or every (and) of its items.
-struct FilterTree {
-  bool any = false;
-  std::vector<FilterTree> items;
-  const Column* column = nullptr;  // a leaf: column and filter ("gt.1")
-  std::string filter;
-};
-
-FilterTree read_tree(const TableView& s, bool any, const std::string& list) {
-  FilterTree tree;
-  tree.any = any;
-  for (const std::string& item : list_items(list, list)) {
-    if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
-      bool inner_any = item[0] == 'o';
-      tree.items.push_back(read_tree(s, inner_any, item.substr(inner_any ? 2 : 3)));
-      continue;
-    }
-    auto dot = item.find('.');
-    if (dot == std::string::npos) throw Refusal{400, "PGRST100", "\"failed to parse logic tree (" + list + ")\""};
-    FilterTree leaf;
-    leaf.column = &column_or_refuse(s, item.substr(0, dot));
-    leaf.filter = item.substr(dot + 1);
-    tree.items.push_back(std::move(leaf));
-  }
-  return tree;
-}
-
-bool passes_tree(const StoredRow& row, const FilterTree& tree) {
-  if (tree.column) return passes(row, *tree.column, tree.filter);
-  for (const FilterTree& item : tree.items)
-    if (passes_tree(row, item) == tree.any) return tree.any;
-  return !tree.any;
-}
-
-// The earliest received_at a `received_at=gt.X` or `gte.X` filter lets
-// through, when there is one that reads: every pull names one, and a large
-// table answered page by page then compares most rows as one integer before
-// it reads their values. A filter that does not read is left to refuse.
-std::optional<int64_t> received_floor(const std::vector<std::pair<const Column*, std::string>>& filters) {
-  std::optional<int64_t> floor;
-  for (const auto& [column, filter] : filters) {
-    if (std::strcmp(column->name, "received_at") != 0) continue;
-    std::string_view text = filter;
-    size_t dot = text.find('.');
-    if (dot == std::string_view::npos || (text.substr(0, dot) != "gt" && text.substr(0, dot) != "gte")) continue;
-    std::optional<int64_t> bound = parse_instant_us(std::string(text.substr(dot + 1)));
-    if (bound && (!floor || *bound > *floor)) floor = bound;
-  }
-  return floor;
 }
 
 // The rows of `t` by (received_at, uuid), made again only after a write.

@@ -55,8 +55,7 @@ const std::vector<LedgerTable>& ledger_tables() {
         {"kind", ColumnKind::Text},
         {"currency", ColumnKind::Text},
         {"archived", ColumnKind::BigInt}},
-       violated_wallet_check,
-       {"name", "kind", "currency", "archived"}},
+       violated_wallet_check},
       {"ledger_entries",
        {{"uuid", ColumnKind::Text},
         {"user_id", ColumnKind::Uuid},
@@ -69,8 +68,7 @@ const std::vector<LedgerTable>& ledger_tables() {
         {"wallet", ColumnKind::Text},
         {"to_wallet", ColumnKind::Text},
         {"note", ColumnKind::Text}},
-       violated_entry_check,
-       {"kind", "amount", "date", "wallet", "to_wallet", "note"}},
+       violated_entry_check},
   };
   return tables;
 }

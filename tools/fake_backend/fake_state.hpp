@@ -82,19 +82,20 @@ struct Column {
   ColumnKind kind;
 };
 extern const Column SESSION_COLUMNS[25];
-// The column of that name, when the table as `state` has it holds one.
-const Column* find_column(const FakeBackend::State& state, const std::string& name);
 // Every column of the table as `state` has it, in table order.
 std::vector<const Column*> table_columns(const FakeBackend::State& state);
 
+// The fields among `columns`: every column but the bookkeeping (uuid,
+// user_id, updated_at, deleted, received_at), in table order. A guard's tie
+// order compares them in that order, as the migrations' guards do.
+std::vector<const char*> field_columns(const std::vector<Column>& columns);
+
 // The ledger's two tables as the server's migration creates them: their
-// columns in table order, their value checks and the fields their guard's
-// tie order compares.
+// columns in table order and their value checks.
 struct LedgerTable {
   const char* name;
   std::vector<Column> columns;
   std::optional<std::string> (*violated)(const StoredRow& row);
-  std::vector<const char*> tie_fields;
 };
 const std::vector<LedgerTable>& ledger_tables();
 // Pieces of the server's checks, shared by the tables.
@@ -168,6 +169,8 @@ std::optional<std::string> violated_check(const StoredRow& row);
 // The guard's order for two versions with the same updated_at: <0 when `a`
 // loses, 0 for equal contents, >0 when `a` wins.
 int tie_order(const StoredRow& a, const StoredRow& b);
+// The fields that order compares, in order: field_columns(SESSION_COLUMNS).
+const std::vector<const char*>& session_tie_fields();
 
 std::string bearer_token(const httplib::Request& req);  // "" when absent
 void send_json(httplib::Response& res, int status, const Json& body);
