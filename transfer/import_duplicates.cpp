@@ -1,46 +1,13 @@
 #include "transfer/import_duplicates.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
+
+#include "transfer/value_hash.hpp"
 
 namespace varnio {
 
-namespace {
-
-// splitmix64's finaliser: spreads every input bit over the whole hash.
-uint64_t mixed(uint64_t x) {
-  x += 0x9e3779b97f4a7c15ULL;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
-}
-
-// FNV-1a over the bytes, then mixed.
-uint64_t hash_of(std::string_view text) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
-  return mixed(h ^ text.size());
-}
-uint64_t hash_of(double value) {
-  value += 0.0;  // -0.0 equals 0.0 and must hash alike
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return mixed(bits);
-}
-uint64_t hash_of(int64_t value) { return mixed(static_cast<uint64_t>(value)); }
-// An absent value hashes apart from every present one, empty text included.
-template <class T>
-uint64_t hash_of(const std::optional<T>& value) {
-  return value ? mixed(hash_of(*value) + 1) : 0x5bd1e995ULL;
-}
-
-}  // namespace
-
 uint64_t record_hash(const RecordValues& record) {
-  uint64_t h = 0;
-  std::apply([&](const auto&... member) { ((h = mixed(h ^ hash_of(member))), ...); }, record_members(record));
-  return h;
+  return members_hash(record_members(record));
 }
 
 LiveRecordIndex::LiveRecordIndex(Connection& conn)

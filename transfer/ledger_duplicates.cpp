@@ -1,43 +1,20 @@
 #include "transfer/ledger_duplicates.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <string_view>
 
 #include "base/errors.hpp"
 #include "store/ledger_tables.hpp"
+#include "transfer/value_hash.hpp"
 
 namespace varnio {
 
 namespace {
 
-
-// splitmix64's finaliser: spreads every input bit over the whole hash.
-uint64_t mixed(uint64_t x) {
-  x += 0x9e3779b97f4a7c15ULL;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
-}
-
-uint64_t hash_of(const std::string& text) { return mixed(std::hash<std::string_view>{}(text) ^ text.size()); }
-uint64_t hash_of(double value) {
-  value += 0.0;  // -0.0 equals 0.0 and must hash alike
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return mixed(bits);
-}
-// An absent value hashes apart from every present one.
-uint64_t hash_of(const std::optional<std::string>& value) { return value ? mixed(hash_of(*value) + 1) : 0x5bd1e995ULL; }
-
 // The entry of a stored row (`first` is the column of its kind), read by the
 // entries' reading rules; nothing when it fails them.
 std::optional<LedgerEntryValues> stored_entry(const Statement& row, int first) {
-  Json fields = {{"kind", row.json(first)},       {"amount", row.json(first + 1)},    {"date", row.json(first + 2)},
-                 {"wallet", row.json(first + 3)}, {"to_wallet", row.json(first + 4)}, {"note", row.json(first + 5)}};
   try {
-    return ledger_entry_values(fields);
+    return ledger_entry_values(row_fields(row, first, LEDGER_ENTRIES_TABLE));
   } catch (const ValidationError&) {
     return std::nullopt;
   }
@@ -46,9 +23,7 @@ std::optional<LedgerEntryValues> stored_entry(const Statement& row, int first) {
 }  // namespace
 
 uint64_t ledger_entry_hash(const LedgerEntryValues& entry) {
-  uint64_t h = 0;
-  std::apply([&](const auto&... member) { ((h = mixed(h ^ hash_of(member))), ...); }, ledger_entry_members(entry));
-  return h;
+  return members_hash(ledger_entry_members(entry));
 }
 
 LiveLedgerEntries::LiveLedgerEntries(Connection& conn)
