@@ -15,12 +15,16 @@
 #include "sync/synced_table.hpp"
 #include "sync/timestamps.hpp"
 #include "tests/support/sync_devices.hpp"
+#include "tests/support/synced_rows.hpp"
 
 namespace varnio {
 namespace {
 
 using fake::FakeBackend;
 using testing::quick_config;
+using testing::expect_all_tables_converged;
+using testing::local_rows;
+using testing::server_rows;
 using testing::SyncDevice;
 
 constexpr int64_t HOUR_MS = 3600 * 1000;
@@ -41,50 +45,6 @@ Json ok(SyncDevice& d, const std::string& op, Json args) {
   Json result = d.call(op, std::move(args));
   EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
   return result;
-}
-
-// Every row of one synced table, tombstones included, by uuid: the synced
-// fields, the stamp (to the millisecond) and the deletion mark.
-std::map<std::string, Json> local_rows(const SyncDevice& d, const SyncedTable& table) {
-  Connection conn(d.db_file);
-  std::string columns;
-  for (const std::string& column : table.columns) columns += column + ",";
-  Statement all = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM " + table.local_table);
-  std::map<std::string, Json> out;
-  const int n = static_cast<int>(table.columns.size());
-  while (all.step()) {
-    Json row = Json::object();
-    for (int i = 0; i < n; ++i) row[table.columns[i]] = all.json(i);
-    row["updated_at"] = stamp_from_ms(ms_from_stamp(all.json(n + 1)));
-    row["deleted"] = all.int64(n + 2) != 0;
-    out[all.text(n)] = row;
-  }
-  return out;
-}
-
-std::map<std::string, Json> server_rows(const FakeBackend& fb, const SyncedTable& table) {
-  std::map<std::string, Json> out;
-  for (const Json& stored : table.server_table == "sessions" ? fb.rows() : fb.rows(table.server_table)) {
-    Json row = Json::object();
-    for (const std::string& column : table.columns) row[column] = stored[column];
-    row["updated_at"] = stamp_from_ms(ms_from_stamp(stored["updated_at"]));
-    row["deleted"] = stored["deleted"] == true;
-    out[stored["uuid"].get<std::string>()] = row;
-  }
-  return out;
-}
-
-// Both devices hold what the server holds in every synced table, and
-// nothing waits.
-void expect_converged(const FakeBackend& fb, SyncDevice& a, SyncDevice& b) {
-  for (const SyncedTable* table : synced_tables()) {
-    SCOPED_TRACE(table->server_table);
-    EXPECT_EQ(local_rows(a, *table), server_rows(fb, *table));
-    EXPECT_EQ(local_rows(b, *table), server_rows(fb, *table));
-  }
-  EXPECT_EQ(a.pending(), 0);
-  EXPECT_EQ(b.pending(), 0);
-  EXPECT_EQ(b.sync->status()["refused"], 0);
 }
 
 // One kind of record: made on device A, edited on device B; `edited` says
@@ -174,7 +134,7 @@ TEST(SyncClocks, AnEditOnAClockFarFromTheServersIsKeptEverywhere) {
       run_ok(b);
       run_ok(a);
       run_ok(b);
-      expect_converged(fb, a, b);
+      expect_all_tables_converged(fb, {&a, &b});
       EXPECT_TRUE(kind.edited(server_rows(fb, kind.table).at(uuid))) << server_rows(fb, kind.table).at(uuid).dump();
     }
   }
@@ -214,7 +174,7 @@ TEST(SyncClocks, RecordsStampedByAClockFarAheadAreStampedAgainByTheServersClock)
   EXPECT_EQ(second["pushed"], 1) << second.dump();
   EXPECT_EQ(second["refused"], 0) << second.dump();
   run_ok(a);
-  expect_converged(fb, a, b);
+  expect_all_tables_converged(fb, {&a, &b});
   std::map<std::string, Json> server = server_rows(fb, sessions_table());
   ASSERT_EQ(server.size(), 2u);
   for (const auto& [uuid, row] : server) {
