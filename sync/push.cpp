@@ -137,15 +137,26 @@ std::pair<int64_t, std::string> waiting_refusals(Connection& conn, const SyncedT
 }
 
 // The dirty records of `table` in push order, by row id (8 bytes each). A
-// record waiting after a refusal of the version it holds stays out.
-std::vector<int64_t> push_order(Connection& conn, const SyncedTable& table) {
-  const std::string& local = table.local_table;
-  Statement dirty = conn.prepare("SELECT rowid FROM " + local + " WHERE " + DIRTY +
-                                 " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
-                                 ".uuid AND r.updated_at IS " + local + ".updated_at) ORDER BY updated_at");
+// record waiting after a refusal of the version it holds stays out, except
+// a deleted one: it is read, and goes when its tombstone form helps (a
+// deletion refused for its fields before the tombstone form existed).
+struct PushOrder {
   std::vector<int64_t> ids;
-  while (dirty.step()) ids.push_back(dirty.int64(0));
-  return ids;
+  std::vector<bool> waiting;  // by position in `ids`: a deletion the server refused as it is
+};
+
+PushOrder push_order(Connection& conn, const SyncedTable& table) {
+  const std::string& local = table.local_table;
+  const std::string refused = "EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
+                              ".uuid AND r.updated_at IS " + local + ".updated_at)";
+  Statement dirty = conn.prepare("SELECT rowid, " + refused + " FROM " + local + " WHERE " + DIRTY + " AND (deleted=1 OR NOT " +
+                                 refused + ") ORDER BY updated_at");
+  PushOrder order;
+  while (dirty.step()) {
+    order.ids.push_back(dirty.int64(0));
+    order.waiting.push_back(dirty.int64(1) != 0);
+  }
+  return order;
 }
 
 // Reads the records of one push, a batch at a time, each as it is now and
@@ -159,7 +170,7 @@ class OutgoingRecords {
         table_(table),
         user_id_(user_id),
         server_now_(server_now),
-        ids_(push_order(conn, table)),
+        order_(push_order(conn, table)),
         read_(conn.prepare("SELECT " + column_list() + "uuid,updated_at,deleted,synced_at FROM " + table.local_table +
                            " WHERE rowid=?")) {}
 
@@ -168,10 +179,11 @@ class OutgoingRecords {
   // stamp cannot be made one the server takes (counted in `result`).
   Batch next(Sync::PushResult& result) {
     Batch batch;
-    while (batch.records.size() < static_cast<size_t>(Sync::BATCH) && next_id_ < ids_.size()) {
-      const int64_t id = ids_[next_id_++];
+    while (batch.records.size() < static_cast<size_t>(Sync::BATCH) && next_ < order_.ids.size()) {
+      const int64_t id = order_.ids[next_];
+      const bool waiting = order_.waiting[next_++];
       std::optional<Json> record = read(id);
-      if (!record || !ready_to_go(*record, id, result)) continue;
+      if (!record || !ready_to_go(*record, id, waiting, result)) continue;
       batch.sent.push_back({(*record)["uuid"], (*record)["updated_at"]});
       batch.records.push_back(std::move(*record));
     }
@@ -204,9 +216,10 @@ class OutgoingRecords {
   }
 
   // Puts right what the server would refuse for ever; false when the record
-  // cannot go in this push (it changed meanwhile, or no stamp the server
-  // takes comes after the version it last held).
-  bool ready_to_go(Json& record, int64_t id, Sync::PushResult& result) {
+  // cannot go in this push (it changed meanwhile, no stamp the server takes
+  // comes after the version it last held, or it is `waiting` after a refusal
+  // and nothing was put right).
+  bool ready_to_go(Json& record, int64_t id, bool waiting, Sync::PushResult& result) {
     const Json stamp = record["updated_at"];
     bool changed = false;
     const int64_t latest_taken = server_now_ + STAMP_AHEAD_LIMIT_MS - RESTAMP_MARGIN_MS;
@@ -215,6 +228,7 @@ class OutgoingRecords {
       // before the version the server last held, which the record changed.
       const int64_t again = std::max(server_now_, last_synced_ + 1);
       if (again > latest_taken) {
+        if (waiting) return false;  // counted with the refusals that wait
         ++result.refused;
         result.refused_message = "A record is stamped " + stamp_from_ms(ms_from_stamp(stamp)) +
                                  ", more than 24 hours ahead of the server's clock, after a version the server "
@@ -228,7 +242,8 @@ class OutgoingRecords {
       record = std::move(*tombstone);
       changed = true;
     }
-    return !changed || rewrite(record, id, stamp);
+    if (!changed) return !waiting;
+    return rewrite(record, id, stamp);
   }
 
   // Writes `record` over row `id` while it still holds `stamp`, so that the
@@ -253,8 +268,8 @@ class OutgoingRecords {
   const SyncedTable& table_;
   const std::string& user_id_;
   const int64_t server_now_;
-  const std::vector<int64_t> ids_;
-  size_t next_id_ = 0;
+  const PushOrder order_;
+  size_t next_ = 0;
   Statement read_;
   int64_t last_synced_ = 0;  // of the record read last
 };

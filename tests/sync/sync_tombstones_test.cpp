@@ -115,5 +115,39 @@ TEST(SyncTombstones, ADeletedRecordTheServerRefusedForItsFieldsStillReachesIt) {
   }
 }
 
+// A deletion the server refused for its fields before the tombstone form
+// existed waits in the list of refusals with the stamp refused; it is sent
+// again in its tombstone form all the same. A deletion refused for another
+// reason keeps waiting.
+TEST(SyncTombstones, ADeletionRefusedBeforeGoesInItsTombstoneForm) {
+  FakeBackend fb;
+  fb.start();
+  fb.create_user("a@b.c", "pw");
+  SyncDevice a(quick_config(fb));
+  a.sign_in("a@b.c");
+  a.add("Cash", 10, 20);
+  a.add("Cash", 30, 40);
+  ASSERT_EQ(a.sync->run()["ok"], true);
+  const std::string stamp = stamp_from_ms(ms_from_stamp(Json(now_iso())) + 1000);
+  a.exec("UPDATE sessions SET deleted=1, updated_at='" + stamp + "'");
+  a.exec("UPDATE sessions SET notes='" + std::string(20000, 'n') + "' WHERE buy_in=10");
+  a.exec("INSERT INTO sync_refusals(uuid, updated_at, message) SELECT uuid, updated_at, 'refused' FROM sessions");
+  fb.clear_requests();
+  Json result = a.sync->run();
+  ASSERT_EQ(result["ok"], true) << result.dump().substr(0, 2000);
+  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["refused"], 1) << "the other deletion still waits";
+  size_t posts = 0;
+  for (const auto& request : fb.requests_to("/rest/v1/sessions")) posts += request.method == "POST";
+  EXPECT_EQ(posts, 1u) << "the waiting deletion is left out";
+  const auto local = local_rows(a, sessions_table());
+  for (const auto& [uuid, row] : server_rows(fb, sessions_table())) {
+    const bool poisoned = row["buy_in"] == 10.0;
+    EXPECT_EQ(row["deleted"], poisoned) << row.dump().substr(0, 200);
+    if (poisoned) EXPECT_EQ(local.at(uuid), row) << "the device holds the tombstone form it sent";
+  }
+  EXPECT_EQ(a.pending(), 1);
+}
+
 }  // namespace
 }  // namespace varnio
