@@ -182,24 +182,30 @@ class OutgoingRecords {
     while (batch.records.size() < static_cast<size_t>(Sync::BATCH) && next_ < order_.ids.size()) {
       const int64_t id = order_.ids[next_];
       const bool waiting = order_.waiting[next_++];
-      std::optional<Json> record = read(id);
-      if (!record || !ready_to_go(*record, id, waiting, result)) continue;
-      batch.sent.push_back({(*record)["uuid"], (*record)["updated_at"]});
-      batch.records.push_back(std::move(*record));
+      std::optional<StoredRecord> stored = read(id);
+      if (!stored || !ready_to_go(*stored, id, waiting, result)) continue;
+      batch.sent.push_back({stored->record["uuid"], stored->record["updated_at"]});
+      batch.records.push_back(std::move(stored->record));
     }
     return batch;
   }
 
  private:
+  // A record as it goes, and the stamp of the version the server last held
+  // of it (its synced_at; 0 for none).
+  struct StoredRecord {
+    Json record;
+    int64_t server_held_ms;
+  };
+
   std::string column_list() const {
     std::string columns;
     for (const std::string& column : table_.columns) columns += column + ",";
     return columns;
   }
 
-  // The record of row `id` as the server takes it, with the stamp the server
-  // last held of it (synced_at) beside it; nullopt when the row is gone.
-  std::optional<Json> read(int64_t id) {
+  // The record of row `id` as the server takes it; nullopt when the row is gone.
+  std::optional<StoredRecord> read(int64_t id) {
     const int fields = static_cast<int>(table_.columns.size());
     read_.reset();
     read_.bind(1, id);
@@ -210,23 +216,24 @@ class OutgoingRecords {
     record["user_id"] = user_id_;
     record["updated_at"] = read_.json(fields + 1);
     record["deleted"] = read_.int64(fields + 2) != 0;
-    last_synced_ = ms_from_stamp(read_.json(fields + 3));
+    const int64_t server_held = ms_from_stamp(read_.json(fields + 3));
     read_.reset();  // no read lock is held while the batch travels
-    return record;
+    return StoredRecord{std::move(record), server_held};
   }
 
   // Puts right what the server would refuse for ever; false when the record
   // cannot go in this push (it changed meanwhile, no stamp the server takes
   // comes after the version it last held, or it is `waiting` after a refusal
   // and nothing was put right).
-  bool ready_to_go(Json& record, int64_t id, bool waiting, Sync::PushResult& result) {
+  bool ready_to_go(StoredRecord& stored, int64_t id, bool waiting, Sync::PushResult& result) {
+    Json& record = stored.record;
     const Json stamp = record["updated_at"];
     bool changed = false;
     const int64_t latest_taken = server_now_ + STAMP_AHEAD_LIMIT_MS - RESTAMP_MARGIN_MS;
     if (ms_from_stamp(stamp) > latest_taken) {
       // Stamped by a clock far ahead: the server's clock now, but never
       // before the version the server last held, which the record changed.
-      const int64_t again = std::max(server_now_, last_synced_ + 1);
+      const int64_t again = std::max(server_now_, stored.server_held_ms + 1);
       if (again > latest_taken) {
         if (waiting) return false;  // counted with the refusals that wait
         ++result.refused;
@@ -271,7 +278,6 @@ class OutgoingRecords {
   const PushOrder order_;
   size_t next_ = 0;
   Statement read_;
-  int64_t last_synced_ = 0;  // of the record read last
 };
 
 // What the push learned so far and has not written yet: the records the
