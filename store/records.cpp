@@ -273,10 +273,29 @@ void add_session(const std::string& db_file, const Json& fields) {
 std::string edit_stamp(Connection& conn, int64_t record_id) { return edit_stamp_of(conn, "sessions", record_id); }
 
 namespace {
+constexpr const char* NO_SUCH_SESSION = "No such session.";
+
 std::optional<std::string> stored_wallet(Connection& conn, int64_t record_id) {
   Statement read = conn.prepare("SELECT wallet FROM sessions WHERE id=?");
   read.bind(1, record_id);
   return read.step() ? read.opt_text(0) : std::nullopt;
+}
+
+// The row of a live session: a missing id (never there, or gone with a wipe)
+// and a deleted one are the same to the player, and a tombstone is never
+// written into (it would stay deleted, and hold an edit nobody sees).
+void require_live_session(Connection& conn, int64_t record_id) {
+  Statement find = conn.prepare("SELECT 1 FROM sessions WHERE id=? AND deleted=0");
+  find.bind(1, record_id);
+  if (!find.step()) throw ValidationError(NO_SUCH_SESSION);
+}
+
+// Runs `update`, a write of one session bound to its id; the session must still be
+// live when it writes, as a sync cycle may delete it between the check and
+// the write.
+void write_live_session(Connection& conn, Statement& update) {
+  update.run();
+  if (conn.changes() == 0) throw ValidationError(NO_SUCH_SESSION);
 }
 }  // namespace
 
@@ -284,20 +303,25 @@ void update_session(const std::string& db_file, const Json& id, const Json& fiel
   RecordValues values = record_values(fields);
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
+  require_live_session(conn, record_id);
   check_session_wallet(conn, values.wallet, stored_wallet(conn, record_id));
   std::string stamp = edit_stamp(conn, record_id);
-  Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=?");
+  Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=? AND deleted=0");
   bind_record_values(update, values);
   constexpr int next = static_cast<int>(RECORD_FIELDS.size()) + 1;
-  update.bind(next, stamp).bind(next + 1, record_id).run();
+  update.bind(next, stamp).bind(next + 1, record_id);
+  write_live_session(conn, update);
   conn.commit();
 }
 
 void delete_session(const std::string& db_file, const Json& id) {
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
+  require_live_session(conn, record_id);
   std::string stamp = edit_stamp(conn, record_id);
-  conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=?").bind(1, stamp).bind(2, record_id).run();
+  Statement update = conn.prepare("UPDATE sessions SET deleted=1, updated_at=? WHERE id=? AND deleted=0");
+  update.bind(1, stamp).bind(2, record_id);
+  write_live_session(conn, update);
   conn.commit();
 }
 

@@ -51,6 +51,11 @@ inline constexpr const char* SYNC_PULL_RESUME = "sync_pull_resume";
 // The same for the ledger's tables, each its own.
 inline constexpr const char* SYNC_WALLETS_PULL_RESUME = "sync_wallets_pull_resume";
 inline constexpr const char* SYNC_LEDGER_ENTRIES_PULL_RESUME = "sync_ledger_entries_pull_resume";
+// How far the server's clock is from this computer's, in milliseconds (the
+// server's less this one's), as the last whole sync cycle learned it from the
+// server's answers; absent while the two agree to within a minute. Edits and
+// deletions are stamped by this computer's clock moved by it.
+inline constexpr const char* SYNC_SERVER_CLOCK_OFFSET = "sync_server_clock_offset";
 }  // namespace setting_key
 
 

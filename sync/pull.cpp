@@ -53,88 +53,126 @@ std::optional<PullKey> key_of(const Json& row) {
   return PullKey{received->get<std::string>(), uuid->get<std::string>()};
 }
 
-}  // namespace
-
-Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table) {
-  std::string watermark = read_setting(conn, table.received_at_key).value_or("");
-  std::string since = "1970-01-01T00:00:00.000Z";
-  if (!watermark.empty()) since = stamp_from_ms(std::max<int64_t>(0, ms_from_stamp(Json(watermark)) - PULL_LAG_MS));
-  int64_t highest = ms_from_stamp(Json(watermark));
-  int64_t newest_updated =
-      table.pulled_at_key ? ms_from_stamp(Json(read_setting(conn, table.pulled_at_key).value_or(""))) : 0;
-
-  ApplyStatements statements(conn, table);
-  PullResult result;
-  auto not_applied = [&](const std::string& uuid, const std::string& reason) {
-    if (result.unreadable++ == 0)
-      result.unreadable_message = "The server's record " + uuid + " was not taken: " + reason;
-  };
-
-  std::optional<PullKey> after;  // the last row received; none before the first page
-  // A pull that stopped at its page limit goes on from its last key, with the
-  // lower bound it started with. (Starting again from the watermark would
-  // fetch every record received within the rewind once more: a first sync
-  // whose records all reached the server within a minute would never end.)
-  if (auto resume = read_setting(conn, table.resume_key)) {
-    Json saved = Json::parse(*resume, nullptr, false);
-    if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
-      since = saved["since"].get<std::string>();
-      after = key_of(saved);
-    }
+// One table's pull within a cycle: where it starts, its pages, and what it
+// has learned so far (the result, the newest received_at and updated_at
+// seen, the key of the last record received).
+class TablePull {
+ public:
+  TablePull(Sync& sync, Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table)
+      : sync_(sync), conn_(conn), claim_(claim), token_(token), table_(table), statements_(conn, table) {
+    start_from_the_watermark();
   }
-  // The server may cap a page below the limit asked ("Max rows"), so a short
-  // page does not mean the end: only an empty page (or the page limit of one
-  // cycle) ends the pull. A page over the answer cap is asked for again in
-  // smaller pages, down to one row, and a row alone over the cap is skipped.
-  int limit = PAGE;
-  for (int pages = 1;; ++pages) {
-    RestAnswer answer;
-    try {
-      // The first page asks for an estimate of how many records are still to
-      // come, for the progress the page shows; the server answers it from its
-      // statistics, without counting.
-      answer = request("GET", pull_path(table, since, after, limit, pull_columns(table)), token, std::nullopt,
-                       pages == 1 ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(table, limit));
-      if (pages == 1 && answer.total) {
-        // Each table's estimate adds to the cycle's: the sessions' count is
-        // not lost when the ledger's tables answer theirs.
-        cycle_estimated_ += *answer.total;
-        pull_expected_ = cycle_pulled_before_ + cycle_estimated_;
-      }
-    } catch (const OversizedAnswer&) {
-      if (limit > 1) {
+
+  // Pages until an empty one, or the page limit of one cycle. The server may
+  // cap a page below the limit asked ("Max rows"), so a short page does not
+  // mean the end. A page over the answer cap is asked for again in smaller
+  // pages, down to one row, and a row alone over the cap is skipped.
+  Sync::PullResult run() {
+    int limit = Sync::PAGE;
+    for (int pages = 1;; ++pages) {
+      std::optional<RestAnswer> answer = fetch(limit, pages == 1);
+      if (!answer && limit > 1) {
         limit = std::max(1, limit / 4);
         continue;
       }
-      // One row alone is over the cap: its key is small, so learn it, step
-      // past the row and say which it was. The rest of the pull goes on, and
-      // the push after it, so a fix made on any device reaches the server.
-      RestAnswer key = request("GET", pull_path(table, since, after, 1, "uuid,received_at"), token, std::nullopt, {},
-                               page_value_bound(table, 1));
-      std::optional<PullKey> skipped;
-      if (key.body.is_array() && key.body.size() == 1) skipped = key_of(key.body[0]);
-      // The key must move on, or a server that ignores the filter would
-      // hold the pull here for ever.
-      if (!skipped || (after && skipped->received_at == after->received_at && skipped->uuid == after->uuid))
-        throw ServiceError(WRONG_SHAPE);
-      ++result.seen;
-      not_applied(skipped->uuid, "it is larger than the most this program reads in one answer.");
-      if (int64_t received = ms_from_stamp(Json(skipped->received_at));
-          received <= key.server_ms.value_or(system_now_ms()) + WATERMARK_SLACK_MS)
-        highest = std::max(highest, received);  // not fetched again until it changes
-      after = skipped;
-      pull_progress_.fetch_add(1);
-      if (pages >= max_pull_pages_) {
-        result.more = true;
+      if (!answer) {
+        skip_the_row_alone();
+      } else if (!take_page(*answer, limit)) {
+        break;  // an empty page: the end
+      } else {
+        limit = std::min(Sync::PAGE, limit * 4);  // back towards full pages once past a large record
+      }
+      if (pages >= sync_.max_pull_pages_) {
+        result_.more = true;
         break;
       }
-      continue;
     }
+    return finish();
+  }
+
+ private:
+  // The records received after the watermark less the lag; or, when the
+  // last pull stopped at its page limit, after the last key it received,
+  // with the lower bound it started with. (Starting again from the watermark
+  // would fetch every record received within the rewind once more: a first
+  // sync whose records all reached the server within a minute would never end.)
+  void start_from_the_watermark() {
+    std::string watermark = read_setting(conn_, table_.received_at_key).value_or("");
+    if (!watermark.empty())
+      since_ = stamp_from_ms(std::max<int64_t>(0, ms_from_stamp(Json(watermark)) - Sync::PULL_LAG_MS));
+    highest_ = ms_from_stamp(Json(watermark));
+    if (table_.pulled_at_key)
+      newest_updated_ = ms_from_stamp(Json(read_setting(conn_, table_.pulled_at_key).value_or("")));
+    if (auto resume = read_setting(conn_, table_.resume_key)) {
+      Json saved = Json::parse(*resume, nullptr, false);
+      if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
+        since_ = saved["since"].get<std::string>();
+        after_ = key_of(saved);
+      }
+    }
+  }
+
+  // The next page of at most `limit` records; nullopt when the answer is
+  // over the cap. The first page asks for an estimate of how many records
+  // are still to come, for the progress the page shows; the server answers
+  // it from its statistics, without counting.
+  std::optional<RestAnswer> fetch(int limit, bool first) {
+    RestAnswer answer;
+    try {
+      answer = sync_.request("GET", pull_path(table_, since_, after_, limit, pull_columns(table_)), token_,
+                             std::nullopt, first ? COUNT_ESTIMATE : HeaderList{}, page_value_bound(table_, limit));
+    } catch (const OversizedAnswer&) {
+      return std::nullopt;
+    }
+    if (first && answer.total) {
+      // Each table's estimate adds to the cycle's: the sessions' count is
+      // not lost when the ledger's tables answer theirs.
+      sync_.cycle_estimated_ += *answer.total;
+      sync_.pull_expected_ = sync_.cycle_pulled_before_ + sync_.cycle_estimated_;
+    }
+    return answer;
+  }
+
+  // One row alone is over the cap: its key is small, so learn it, step past
+  // the row and say which it was. The rest of the pull goes on, and the push
+  // after it, so a fix made on any device reaches the server.
+  void skip_the_row_alone() {
+    RestAnswer key = sync_.request("GET", pull_path(table_, since_, after_, 1, "uuid,received_at"), token_,
+                                   std::nullopt, {}, page_value_bound(table_, 1));
+    std::optional<PullKey> skipped;
+    if (key.body.is_array() && key.body.size() == 1) skipped = key_of(key.body[0]);
+    // The key must move on, or a server that ignores the filter would hold
+    // the pull here for ever.
+    if (!skipped || (after_ && skipped->received_at == after_->received_at && skipped->uuid == after_->uuid))
+      throw ServiceError(WRONG_SHAPE);
+    ++result_.seen;
+    not_applied(skipped->uuid, "it is larger than the most this program reads in one answer.");
+    if (int64_t received = ms_from_stamp(Json(skipped->received_at));
+        received <= key.server_ms.value_or(system_now_ms()) + WATERMARK_SLACK_MS)
+      highest_ = std::max(highest_, received);  // not fetched again until it changes
+    after_ = skipped;
+    sync_.pull_progress_.fetch_add(1);
+  }
+
+  // Applies a page of at most `limit` records in one short transaction,
+  // before the next request; false when the page is empty.
+  bool take_page(RestAnswer& answer, int limit) {
     Json& page = answer.body;
     if (page.is_null()) page = Json::array();
-    // A page holds at most the rows asked for, each an object with its key.
+    std::vector<PullKey> keys = keys_of(page, limit);
+    if (keys.empty()) return false;
+    const int64_t clock = answer.server_ms.value_or(system_now_ms());
+    claim_.write([&] {
+      for (size_t i = 0; i < page.size(); ++i) take_record(page[i], keys[i], clock);
+    });
+    after_ = keys.back();
+    sync_.pull_progress_.fetch_add(static_cast<int64_t>(page.size()));
+    return true;
+  }
+
+  // A page holds at most the rows asked for, each an object with its key.
+  static std::vector<PullKey> keys_of(const Json& page, int limit) {
     if (!page.is_array() || page.size() > static_cast<size_t>(limit)) throw ServiceError(WRONG_SHAPE);
-    if (page.empty()) break;
     std::vector<PullKey> keys;
     keys.reserve(page.size());
     for (const Json& record : page) {
@@ -142,46 +180,63 @@ Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& to
       if (!key) throw ServiceError(WRONG_SHAPE);
       keys.push_back(std::move(*key));
     }
+    return keys;
+  }
+
+  // One received record, `clock` being the server's at its answer: counted,
+  // taken into the watermark, and applied when it passes the reading rules.
+  void take_record(const Json& record, const PullKey& key, int64_t clock) {
+    ++result_.seen;
+    int64_t received = ms_from_stamp(Json(key.received_at));
     // Received "later" than the server's own clock: a fault of the server's
     // clock. Taken as the watermark, it would hide every record received
     // afterwards, for good.
-    const int64_t clock = answer.server_ms.value_or(system_now_ms());
-    // This page's records in one short transaction, before the next request.
-    claim.write([&] {
-      for (size_t i = 0; i < page.size(); ++i) {
-        const Json& record = page[i];
-        ++result.seen;
-        int64_t received = ms_from_stamp(Json(keys[i].received_at));
-        if (received > clock + WATERMARK_SLACK_MS) {
-          if (result.watermark_note.empty())
-            result.watermark_note = "The server's record " + keys[i].uuid + " is marked as received at " +
-                                    keys[i].received_at +
-                                    ", later than the server's own clock; it is not used to tell which records "
-                                    "were already pulled.";
-        } else {
-          highest = std::max(highest, received);
-        }
-        if (auto problem = table.row_problem(record)) {
-          not_applied(keys[i].uuid, *problem);
-          continue;
-        }
-        newest_updated = std::max(newest_updated, ms_from_stamp(record["updated_at"]));
-        if (apply_record(statements, record, conflicts_)) result.written.insert(keys[i].uuid);
-      }
-    });
-    after = keys.back();
-    pull_progress_.fetch_add(static_cast<int64_t>(page.size()));
-    limit = std::min(PAGE, limit * 4);  // back towards full pages once past a large record
-    if (pages >= max_pull_pages_) {
-      result.more = true;
-      break;
+    if (received > clock + WATERMARK_SLACK_MS) {
+      if (result_.watermark_note.empty())
+        result_.watermark_note = "The server's record " + key.uuid + " is marked as received at " + key.received_at +
+                                 ", later than the server's own clock; it is not used to tell which records "
+                                 "were already pulled.";
+    } else {
+      highest_ = std::max(highest_, received);
     }
+    if (auto problem = table_.row_problem(record)) {
+      not_applied(key.uuid, *problem);
+      return;
+    }
+    newest_updated_ = std::max(newest_updated_, ms_from_stamp(record["updated_at"]));
+    if (apply_record(statements_, record, sync_.conflicts_)) result_.written.insert(key.uuid);
   }
-  if (result.more)
-    result.resume = Json{{"since", since}, {"received_at", after->received_at}, {"uuid", after->uuid}}.dump();
-  if (highest != 0) result.watermark = stamp_from_ms(highest);
-  if (newest_updated != 0) result.newest_updated = stamp_from_ms(newest_updated);
-  return result;
+
+  void not_applied(const std::string& uuid, const std::string& reason) {
+    if (result_.unreadable++ == 0)
+      result_.unreadable_message = "The server's record " + uuid + " was not taken: " + reason;
+  }
+
+  Sync::PullResult finish() {
+    if (result_.more)
+      result_.resume = Json{{"since", since_}, {"received_at", after_->received_at}, {"uuid", after_->uuid}}.dump();
+    if (highest_ != 0) result_.watermark = stamp_from_ms(highest_);
+    if (newest_updated_ != 0) result_.newest_updated = stamp_from_ms(newest_updated_);
+    return std::move(result_);
+  }
+
+  Sync& sync_;
+  Connection& conn_;
+  CycleClaim& claim_;
+  std::string& token_;
+  const SyncedTable& table_;
+  ApplyStatements statements_;
+  Sync::PullResult result_;
+  std::string since_ = "1970-01-01T00:00:00.000Z";
+  std::optional<PullKey> after_;  // the last row received; none before the first page
+  int64_t highest_ = 0;           // the newest received_at seen: the next watermark
+  int64_t newest_updated_ = 0;    // the newest updated_at pulled, for older versions
+};
+
+}  // namespace
+
+Sync::PullResult Sync::pull(Connection& conn, CycleClaim& claim, std::string& token, const SyncedTable& table) {
+  return TablePull(*this, conn, claim, token, table).run();
 }
 
 }  // namespace varnio

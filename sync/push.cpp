@@ -17,13 +17,19 @@
 // the refused records stand alone, so a few bad records cost a few requests
 // and hold back none of the others. A refused record is remembered with the
 // stamp refused (the sync_refusals table) and left out of later pushes until
-// it changes; one stamped more than a day ahead of this computer's clock,
-// which the server refuses whatever it holds, waits here until the clock
-// has caught up.
+// it changes.
+//
+// Before a record goes, two things the server would refuse for ever are put
+// right on the device, in a short transaction of their own: a stamp further
+// ahead of the server's clock than it takes (made by a clock far ahead) is
+// stamped again by the server's clock, still after the version the server
+// last held; and a deleted record whose fields the server would refuse takes
+// its tombstone form (sync/tombstone_form.hpp), so that a deletion always
+// reaches the server.
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,12 +40,14 @@
 #include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "base/utf8.hpp"
+#include "store/edit_stamp.hpp"
 #include "store/schema.hpp"
 #include "sync/apply_record.hpp"
 #include "sync/pull_query.hpp"
 #include "sync/sync.hpp"
 #include "sync/tie_rule.hpp"
 #include "sync/timestamps.hpp"
+#include "sync/tombstone_form.hpp"
 
 namespace varnio {
 
@@ -56,6 +64,10 @@ constexpr std::chrono::milliseconds MARK_EVERY{1000};
 
 // The server refuses a stamp further ahead of its clock than this.
 constexpr int64_t STAMP_AHEAD_LIMIT_MS = 24 * 3600 * 1000;
+// A stamp within this much of that limit is stamped again too: the server's
+// clock is known to a second or so, and its transaction starts a little
+// after the answer that told it.
+constexpr int64_t RESTAMP_MARGIN_MS = 60 * 1000;
 // A refusal of a record stamped within this much of that limit is not
 // remembered: the clocks may differ by a little, and the reason may pass.
 constexpr int64_t NEAR_THE_LIMIT_MS = 3600 * 1000;
@@ -74,11 +86,22 @@ bool refuses_a_row(const ServiceError& error) {
   return code.rfind("22", 0) == 0 || code.rfind("23", 0) == 0 || code == "42501";
 }
 
+// What marks a record once its batch has gone: its uuid and the updated_at sent.
+struct SentKey {
+  Json uuid;
+  Json updated_at;
+};
+
+// One batch: the records as they go, and the key of each.
+struct Batch {
+  Json records = Json::array();
+  std::vector<SentKey> sent;
+};
+
 // The position in [start, end) of the record a refusal names, when its
 // details are PostgreSQL's "Failing row contains (<uuid>, ...)" and the uuid
 // is one of the batch's.
-std::optional<size_t> failing_record(const ServiceError& refusal, const std::vector<std::pair<Json, Json>>& sent,
-                                     size_t start, size_t end) {
+std::optional<size_t> failing_record(const ServiceError& refusal, const Batch& batch, size_t start, size_t end) {
   constexpr std::string_view prefix = "Failing row contains (";
   const std::string& details = refusal.details();
   if (details.rfind(prefix, 0) != 0) return std::nullopt;
@@ -86,7 +109,7 @@ std::optional<size_t> failing_record(const ServiceError& refusal, const std::vec
   if (comma == std::string::npos) return std::nullopt;
   std::string uuid = details.substr(prefix.size(), comma - prefix.size());
   for (size_t i = start; i < end; ++i)
-    if (sent[i].first.is_string() && sent[i].first.get_ref<const std::string&>() == uuid) return i;
+    if (batch.sent[i].uuid.is_string() && batch.sent[i].uuid.get_ref<const std::string&>() == uuid) return i;
   return std::nullopt;
 }
 
@@ -113,165 +136,303 @@ std::pair<int64_t, std::string> waiting_refusals(Connection& conn, const SyncedT
   return {count, message};
 }
 
-}  // namespace
-
-Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id,
-                            const SyncedTable& table) {
-  std::string columns;
-  for (const std::string& column : table.columns) columns += column + ",";
-  const std::string& local = table.local_table;
-  const std::string path = push_path(table);
-  PushResult result;
-  const int64_t clock = system_now_ms();
-  const int fields = static_cast<int>(table.columns.size());
-  // The dirty records in push order, by row id (8 bytes each). A record
-  // waiting after a refusal of the version it holds stays out.
+// The dirty records of `table` in push order, by row id (8 bytes each). A
+// record waiting after a refusal of the version it holds stays out, except
+// a deleted one: it is read, and goes when its tombstone form helps (a
+// deletion refused for its fields before the tombstone form existed).
+struct PushOrder {
   std::vector<int64_t> ids;
-  {
-    Statement dirty = conn.prepare("SELECT rowid FROM " + local + " WHERE " + DIRTY +
-                                   " AND NOT EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
-                                   ".uuid AND r.updated_at IS " + local + ".updated_at) ORDER BY updated_at");
-    while (dirty.step()) ids.push_back(dirty.int64(0));
+  std::vector<bool> waiting;  // by position in `ids`: a deletion the server refused as it is
+};
+
+PushOrder push_order(Connection& conn, const SyncedTable& table) {
+  const std::string& local = table.local_table;
+  const std::string refused = "EXISTS (SELECT 1 FROM sync_refusals r WHERE r.uuid=" + local +
+                              ".uuid AND r.updated_at IS " + local + ".updated_at)";
+  Statement dirty = conn.prepare("SELECT rowid, " + refused + " FROM " + local + " WHERE " + DIRTY + " AND (deleted=1 OR NOT " +
+                                 refused + ") ORDER BY updated_at");
+  PushOrder order;
+  while (dirty.step()) {
+    order.ids.push_back(dirty.int64(0));
+    order.waiting.push_back(dirty.int64(1) != 0);
   }
-  Statement read_record = conn.prepare("SELECT " + columns + "uuid,updated_at,deleted FROM " + local + " WHERE rowid=?");
-  size_t next_id = 0;
-  // The next batch: up to BATCH records as they are now (one deleted since
-  // is left out), and what marks each afterwards: its uuid and the
-  // updated_at sent.
-  Json records;
-  std::vector<std::pair<Json, Json>> sent;
-  auto read_batch = [&] {
-    records = Json::array();
-    sent.clear();
-    while (records.size() < static_cast<size_t>(BATCH) && next_id < ids.size()) {
-      read_record.reset();
-      read_record.bind(1, ids[next_id++]);
-      if (!read_record.step()) continue;
-      Json stamp = read_record.json(fields + 1);
-      if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS) {
+  return order;
+}
+
+// Reads the records of one push, a batch at a time, each as it is now and
+// in the form it goes in (see the top of this file).
+class OutgoingRecords {
+ public:
+  OutgoingRecords(Connection& conn, CycleClaim& claim, const SyncedTable& table, const std::string& user_id,
+                  int64_t server_now)
+      : conn_(conn),
+        claim_(claim),
+        table_(table),
+        user_id_(user_id),
+        server_now_(server_now),
+        order_(push_order(conn, table)),
+        read_(conn.prepare("SELECT " + column_list() + "uuid,updated_at,deleted,synced_at FROM " + table.local_table +
+                           " WHERE rowid=?")) {}
+
+  // Up to BATCH records; empty once every record went. A record deleted
+  // from the log since the order was read is left out, and so is one whose
+  // stamp cannot be made one the server takes (counted in `result`).
+  Batch next(Sync::PushResult& result) {
+    Batch batch;
+    while (batch.records.size() < static_cast<size_t>(Sync::BATCH) && next_ < order_.ids.size()) {
+      const int64_t id = order_.ids[next_];
+      const bool waiting = order_.waiting[next_++];
+      std::optional<StoredRecord> stored = read(id);
+      if (!stored || !ready_to_go(*stored, id, waiting, result)) continue;
+      batch.sent.push_back({stored->record["uuid"], stored->record["updated_at"]});
+      batch.records.push_back(std::move(stored->record));
+    }
+    return batch;
+  }
+
+ private:
+  // A record as it goes, and the stamp of the version the server last held
+  // of it (its synced_at; 0 for none).
+  struct StoredRecord {
+    Json record;
+    int64_t server_held_ms;
+  };
+
+  std::string column_list() const {
+    std::string columns;
+    for (const std::string& column : table_.columns) columns += column + ",";
+    return columns;
+  }
+
+  // The record of row `id` as the server takes it; nullopt when the row is gone.
+  std::optional<StoredRecord> read(int64_t id) {
+    const int fields = static_cast<int>(table_.columns.size());
+    read_.reset();
+    read_.bind(1, id);
+    if (!read_.step()) return std::nullopt;
+    Json record = object_with_room(fields + 4);
+    for (int i = 0; i < fields; ++i) record[table_.columns[i]] = read_.json(i);
+    record["uuid"] = read_.json(fields);
+    record["user_id"] = user_id_;
+    record["updated_at"] = read_.json(fields + 1);
+    record["deleted"] = read_.int64(fields + 2) != 0;
+    const int64_t server_held = ms_from_stamp(read_.json(fields + 3));
+    read_.reset();  // no read lock is held while the batch travels
+    return StoredRecord{std::move(record), server_held};
+  }
+
+  // Puts right what the server would refuse for ever; false when the record
+  // cannot go in this push (it changed meanwhile, no stamp the server takes
+  // comes after the version it last held, or it is `waiting` after a refusal
+  // and nothing was put right).
+  bool ready_to_go(StoredRecord& stored, int64_t id, bool waiting, Sync::PushResult& result) {
+    Json& record = stored.record;
+    const Json stamp = record["updated_at"];
+    bool changed = false;
+    const int64_t latest_taken = server_now_ + STAMP_AHEAD_LIMIT_MS - RESTAMP_MARGIN_MS;
+    if (ms_from_stamp(stamp) > latest_taken) {
+      // Stamped by a clock far ahead: the server's clock now, but never
+      // before the version the server last held, which the record changed.
+      const int64_t again = std::max(server_now_, stored.server_held_ms + 1);
+      if (again > latest_taken) {
+        if (waiting) return false;  // counted with the refusals that wait
         ++result.refused;
         result.refused_message = "A record is stamped " + stamp_from_ms(ms_from_stamp(stamp)) +
-                                 ", more than 24 hours ahead of this computer's clock; it goes once the clock "
-                                 "has caught up, or when it is edited.";
-        continue;
+                                 ", more than 24 hours ahead of the server's clock, after a version the server "
+                                 "holds; it goes once the server's clock has caught up.";
+        return false;
       }
-      Json record = object_with_room(fields + 4);
-      for (int i = 0; i < fields; ++i) record[table.columns[i]] = read_record.json(i);
-      record["uuid"] = read_record.json(fields);
-      record["user_id"] = user_id;
-      record["updated_at"] = stamp;
-      record["deleted"] = read_record.int64(fields + 2) != 0;
-      sent.emplace_back(record["uuid"], record["updated_at"]);
-      records.push_back(std::move(record));
+      record["updated_at"] = stamp_from_ms(again);
+      changed = true;
     }
-    read_record.reset();  // no read lock is held while the batch travels
-  };
-
-  // Marks a record with the stamp that went out, and only while that is still
-  // its stamp: a record edited while its batch travelled stays pending and
-  // goes with the next cycle.
-  Statement mark = conn.prepare("UPDATE " + local + " SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1");
-  Statement forget = conn.prepare("DELETE FROM sync_refusals WHERE uuid=?");
-  bool any_refusals = false;  // most logs have none: no delete per accepted record then
-  {
-    Statement some = conn.prepare("SELECT 1 FROM sync_refusals LIMIT 1");
-    any_refusals = some.step();
+    if (std::optional<Json> tombstone = tombstone_form(record, table_)) {
+      record = std::move(*tombstone);
+      changed = true;
+    }
+    if (!changed) return !waiting;
+    return rewrite(record, id, stamp);
   }
-  Statement remember =
-      conn.prepare("INSERT OR REPLACE INTO sync_refusals(uuid, updated_at, message) VALUES(?, ?, ?)");
-  // Accepted records not marked yet, and refused ones with the refusal, by
-  // uuid and the stamp sent; the records the server's guard left out, whole.
-  std::vector<std::pair<Json, Json>> unmarked;
-  std::vector<std::pair<std::pair<Json, Json>, std::string>> refused_unsaved;
-  Json kept = Json::array();
-  auto last_marked = std::chrono::steady_clock::now();
-  auto mark_accepted = [&] {
-    if (unmarked.empty() && refused_unsaved.empty()) return;
+
+  // Writes `record` over row `id` while it still holds `stamp`, so that the
+  // device holds what it sends; false when the row changed meanwhile.
+  bool rewrite(const Json& record, int64_t id, const Json& stamp) {
+    std::string assignments;
+    for (const std::string& column : table_.columns) assignments += column + "=?,";
+    const int fields = static_cast<int>(table_.columns.size());
+    bool written = false;
+    claim_.write([&] {
+      Statement update = conn_.prepare("UPDATE " + table_.local_table + " SET " + assignments +
+                                       "updated_at=? WHERE rowid=? AND updated_at IS ?");
+      for (int i = 0; i < fields; ++i) update.bind_json(i + 1, record[table_.columns[i]]);
+      update.bind_json(fields + 1, record["updated_at"]).bind(fields + 2, id).bind_json(fields + 3, stamp).run();
+      written = conn_.changes() > 0;
+    });
+    return written;
+  }
+
+  Connection& conn_;
+  CycleClaim& claim_;
+  const SyncedTable& table_;
+  const std::string& user_id_;
+  const int64_t server_now_;
+  const PushOrder order_;
+  size_t next_ = 0;
+  Statement read_;
+};
+
+// What the push learned so far and has not written yet: the records the
+// server accepted (to be marked synced) and those it refused (to be
+// remembered), by uuid and the stamp sent. Written together, at most about
+// once a second (see MARK_EVERY).
+class PushMarks {
+ public:
+  PushMarks(Connection& conn, const SyncedTable& table, int64_t server_now)
+      : server_now_(server_now),
+        // Only while the stamp sent is still the record's: a record edited
+        // while its batch travelled stays pending and goes with the next cycle.
+        mark_(conn.prepare("UPDATE " + table.local_table + " SET synced_at=?1 WHERE uuid=?2 AND updated_at IS ?1")),
+        forget_(conn.prepare("DELETE FROM sync_refusals WHERE uuid=?")),
+        remember_(conn.prepare("INSERT OR REPLACE INTO sync_refusals(uuid, updated_at, message) VALUES(?, ?, ?)")) {
+    Statement some = conn.prepare("SELECT 1 FROM sync_refusals LIMIT 1");
+    any_refusals_ = some.step();
+  }
+
+  void accepted(const SentKey& key) { accepted_.push_back(key); }
+  void refused(const SentKey& key, const std::string& message) { refused_.emplace_back(key, message); }
+  bool due() const { return std::chrono::steady_clock::now() - last_written_ >= MARK_EVERY; }
+
+  // Marks the accepted records and remembers the refused ones, in one short
+  // transaction. A refusal of a stamp near the server's limit is not
+  // remembered: it is counted in `result` and goes again next cycle.
+  void write(CycleClaim& claim, Sync::PushResult& result) {
+    if (accepted_.empty() && refused_.empty()) return;
     claim.write([&] {
-      for (const auto& [uuid, stamp] : unmarked) {
-        mark.reset();
-        mark.bind_json(1, stamp).bind_json(2, uuid).run();
-        if (!any_refusals) continue;
-        forget.reset();
-        forget.bind_json(1, uuid).run();
+      for (const SentKey& key : accepted_) {
+        mark_.reset();
+        mark_.bind_json(1, key.updated_at).bind_json(2, key.uuid).run();
+        if (!any_refusals_) continue;  // most logs have none: no delete per accepted record then
+        forget_.reset();
+        forget_.bind_json(1, key.uuid).run();
       }
-      for (const auto& [record, message] : refused_unsaved) {
-        const auto& [uuid, stamp] = record;
-        if (ms_from_stamp(stamp) > clock + STAMP_AHEAD_LIMIT_MS - NEAR_THE_LIMIT_MS) {
-          ++result.refused;  // goes again next cycle
+      for (const auto& [key, message] : refused_) {
+        if (ms_from_stamp(key.updated_at) > server_now_ + STAMP_AHEAD_LIMIT_MS - NEAR_THE_LIMIT_MS) {
+          ++result.refused;
           continue;
         }
-        remember.reset();
-        remember.bind_json(1, uuid).bind_json(2, stamp).bind(3, bounded_text(message)).run();
+        remember_.reset();
+        remember_.bind_json(1, key.uuid).bind_json(2, key.updated_at).bind(3, bounded_text(message)).run();
       }
     });
-    unmarked.clear();
-    refused_unsaved.clear();
-    last_marked = std::chrono::steady_clock::now();
-  };
+    accepted_.clear();
+    refused_.clear();
+    last_written_ = std::chrono::steady_clock::now();
+  }
 
-  // Sends records [start, end); a refusal of its rows splits the range in
-  // halves until each refused record is alone.
-  auto send = [&](auto& self, size_t start, size_t end) -> void {
+ private:
+  const int64_t server_now_;
+  Statement mark_, forget_, remember_;
+  bool any_refusals_ = false;
+  std::vector<SentKey> accepted_;
+  std::vector<std::pair<SentKey, std::string>> refused_;
+  std::chrono::steady_clock::time_point last_written_ = std::chrono::steady_clock::now();
+};
+
+// Sends batches of one table and sorts what comes back: accepted records
+// to `marks`, refused ones (each alone by then) to `marks` with the
+// refusal, and those the server's guard left out to kept().
+class BatchSender {
+ public:
+  BatchSender(Sync& sync, std::string& token, const SyncedTable& table, PushMarks& marks, Sync::PushResult& result)
+      : sync_(sync), token_(token), path_(push_path(table)), marks_(marks), result_(result) {}
+
+  // Sends records [start, end) of `batch`.
+  void send(const Batch& batch, size_t start, size_t end) {
     RestAnswer answer;
     try {
-      // The batch is a temporary: gone before any part of it is sent again.
-      answer = request("POST", path, token,
-                       Json(records.begin() + static_cast<std::ptrdiff_t>(start),
-                            records.begin() + static_cast<std::ptrdiff_t>(end)),
-                       PUSH_HEADERS, 1 + 2 * (end - start));
+      // The part sent is a temporary: gone before any of it is sent again.
+      answer = sync_.request("POST", path_, token_,
+                             Json(batch.records.begin() + static_cast<std::ptrdiff_t>(start),
+                                  batch.records.begin() + static_cast<std::ptrdiff_t>(end)),
+                             PUSH_HEADERS, 1 + 2 * (end - start));
     } catch (const ServiceError& refusal) {
       if (!refuses_a_row(refusal)) throw;
-      if (end - start == 1) {
-        result.refused_message = refusal.what();
-        refused_unsaved.emplace_back(sent[start], refusal.what());
-        return;
-      }
-      // A check names the failing row, uuid first: set it aside and send
-      // the rest, instead of halving the batch.
-      if (std::optional<size_t> failing = failing_record(refusal, sent, start, end)) {
-        result.refused_message = refusal.what();
-        refused_unsaved.emplace_back(sent[*failing], refusal.what());
-        if (*failing > start) self(self, start, *failing);
-        if (*failing + 1 < end) self(self, *failing + 1, end);
-        return;
-      }
-      size_t middle = start + (end - start) / 2;
-      self(self, start, middle);
-      self(self, middle, end);
+      send_around(batch, start, end, refusal);
       return;
     }
-    // The uuids the server wrote: a list of objects, each naming one sent.
-    if (!answer.body.is_array() || answer.body.size() > end - start)
+    take_written(answer.body, batch, start, end);
+  }
+
+  // The records the server's guard left out, whole, as they were sent.
+  const Json& kept() const { return kept_; }
+
+ private:
+  // After a refusal of rows of [start, end): a record alone is refused; a
+  // check that names its failing row sets that one aside and the rest goes;
+  // else each half goes on its own.
+  void send_around(const Batch& batch, size_t start, size_t end, const ServiceError& refusal) {
+    std::optional<size_t> failing = end - start == 1 ? start : failing_record(refusal, batch, start, end);
+    if (failing) {
+      result_.refused_message = refusal.what();
+      marks_.refused(batch.sent[*failing], refusal.what());
+      if (*failing > start) send(batch, start, *failing);
+      if (*failing + 1 < end) send(batch, *failing + 1, end);
+      return;
+    }
+    size_t middle = start + (end - start) / 2;
+    send(batch, start, middle);
+    send(batch, middle, end);
+  }
+
+  // The answer names the uuids the server wrote: a list of objects, each
+  // naming one record sent.
+  void take_written(const Json& answer, const Batch& batch, size_t start, size_t end) {
+    if (!answer.is_array() || answer.size() > end - start)
       throw ServiceError("The server's answer to a push is not the list of records it wrote.");
     std::set<std::string> written;
-    for (const Json& row : answer.body) {
+    for (const Json& row : answer) {
       if (!row.is_object() || !row.contains("uuid") || !row["uuid"].is_string())
         throw ServiceError("The server's answer to a push is not the list of records it wrote.");
       written.insert(row["uuid"].get<std::string>());
     }
     for (size_t i = start; i < end; ++i) {
-      if (written.count(sent[i].first.get<std::string>())) {
-        unmarked.push_back(sent[i]);
-        ++result.pushed;
+      if (written.count(batch.sent[i].uuid.get<std::string>())) {
+        marks_.accepted(batch.sent[i]);
+        ++result_.pushed;
       } else {
-        kept.push_back(records[i]);
+        kept_.push_back(batch.records[i]);
       }
     }
-  };
+  }
 
+  Sync& sync_;
+  std::string& token_;
+  const std::string path_;
+  PushMarks& marks_;
+  Sync::PushResult& result_;
+  Json kept_ = Json::array();
+};
+
+}  // namespace
+
+Sync::PushResult Sync::push(Connection& conn, CycleClaim& claim, std::string& token, const std::string& user_id,
+                            const SyncedTable& table) {
+  PushResult result;
+  const int64_t server_now = server_clock_ms(conn);
+  OutgoingRecords outgoing(conn, claim, table, user_id, server_now);
+  PushMarks marks(conn, table, server_now);
+  BatchSender sender(*this, token, table, marks, result);
   try {
-    for (read_batch(); !records.empty(); read_batch()) {
-      send(send, 0, records.size());
-      if (std::chrono::steady_clock::now() - last_marked >= MARK_EVERY) mark_accepted();
+    for (Batch batch = outgoing.next(result); !batch.records.empty(); batch = outgoing.next(result)) {
+      sender.send(batch, 0, batch.records.size());
+      if (marks.due()) marks.write(claim, result);
     }
-    mark_accepted();
-    take_kept_versions(conn, claim, token, table, kept, result);
+    marks.write(claim, result);
+    take_kept_versions(conn, claim, token, table, sender.kept(), result);
   } catch (...) {
     // What the server took before the failure is marked; the failure itself
     // is what the cycle reports, even when the marking fails too.
     try {
-      mark_accepted();
+      marks.write(claim, result);
     } catch (...) {
     }
     throw;

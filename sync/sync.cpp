@@ -5,10 +5,12 @@
 #include <system_error>
 #include <thread>
 
+#include "base/calendar.hpp"
 #include "base/clock.hpp"
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
 #include "base/utf8.hpp"
+#include "store/edit_stamp.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "store/wallet_restore.hpp"
@@ -158,7 +160,7 @@ constexpr const char* PROJECT_BOOKKEEPING[] = {
     setting_key::SYNC_USER_ID,  setting_key::SYNC_PULLED_AT, setting_key::SYNC_RECEIVED_AT,
     setting_key::SYNC_PUSHED_AT, setting_key::SYNC_LAST_OK,  setting_key::SYNC_REFUSED,
     setting_key::SYNC_REFUSED_MESSAGE, setting_key::SYNC_UNREADABLE, setting_key::SYNC_UNREADABLE_MESSAGE,
-    setting_key::SYNC_WATERMARK_NOTE};
+    setting_key::SYNC_WATERMARK_NOTE, setting_key::SYNC_SERVER_CLOCK_OFFSET};
 
 }  // namespace
 
@@ -183,15 +185,24 @@ void Sync::reset_if_project_changed() {
 
 RestAnswer Sync::request(const std::string& method, const std::string& path, std::string& token,
                          const std::optional<Json>& body, const HeaderList& headers, size_t max_values) {
+  auto exchange = [&] {
+    RestAnswer answer = rest_exchange(auth_->config(), method, path, token, body, headers, max_values);
+    if (answer.server_ms) server_offset_ms_ = *answer.server_ms - system_now_ms();
+    return answer;
+  };
   try {
-    return rest_exchange(auth_->config(), method, path, token, body, headers, max_values);
+    return exchange();
   } catch (const ServiceError& error) {
     if (!token_refused(error)) throw;
     std::optional<std::string> fresh = auth_->access_token_replacing(token);
     if (!fresh) throw;
     token = *fresh;
   }
-  return rest_exchange(auth_->config(), method, path, token, body, headers, max_values);
+  return exchange();
+}
+
+int64_t Sync::server_clock_ms(Connection& conn) const {
+  return server_offset_ms_ ? system_now_ms() + *server_offset_ms_ : stamp_clock_ms(conn);
 }
 
 Json Sync::run_cycle() {
@@ -205,6 +216,7 @@ Json Sync::run_cycle() {
   const std::string user_id = account.get<std::string>();
 
   conflicts_ = 0;
+  server_offset_ms_.reset();
   cycle_pulled_before_ = std::max<int64_t>(0, pull_progress_.load());
   cycle_estimated_ = 0;
   // One pull and one push per table, in the order of synced_tables().
@@ -276,6 +288,9 @@ Json Sync::run_cycle() {
       write_setting(conn, setting_key::SYNC_UNREADABLE, std::to_string(pulled.unreadable));
       write_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE, bounded_text(pulled.unreadable_message));
       write_setting(conn, setting_key::SYNC_WATERMARK_NOTE, pulled.watermark_note);
+      // The server's clock, which the edits made until the next cycle are
+      // stamped by (store/edit_stamp.hpp).
+      if (server_offset_ms_) keep_server_clock_offset(conn, *server_offset_ms_);
       write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
   } catch (const std::exception& e) {

@@ -150,10 +150,18 @@ class Sync : public std::enable_shared_from_this<Sync> {
                      const std::optional<Json>& body = std::nullopt, const HeaderList& headers = {},
                      size_t max_values = MAX_ANSWER_VALUES);
 
+  // The server's clock now, as this cycle's answers told it (their Date
+  // header); before any did, the clock the edits are stamped by
+  // (stamp_clock_ms in store/edit_stamp.hpp).
+  int64_t server_clock_ms(Connection& conn) const;
+
   // Held for the whole of each cycle, and by with_cycles_held.
   std::mutex cycle_lock_;
   // Conflicts of the cycle in progress; touched only under `cycle_lock_`.
   int64_t conflicts_ = 0;
+  // The server's clock less this computer's, from the latest answer of the
+  // cycle in progress that gave it; touched only under `cycle_lock_`.
+  std::optional<int64_t> server_offset_ms_;
   // MAX_PULL_PAGES; tests lower it.
   int max_pull_pages_ = MAX_PULL_PAGES;
   // Records pulled by the cycles running now (run or run_until_done), -1

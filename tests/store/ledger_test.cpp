@@ -355,16 +355,17 @@ TEST(LedgerEntries, AnEditIsStampedAfterTheStoredStampAndADeletionLeavesATombsto
     conn.prepare("UPDATE ledger_entries SET updated_at=? WHERE uuid=?").bind(1, soon).bind(2, id).run();
     conn.commit();
   }
-  // 2030 is more than 23 hours ahead of today's clock: not followed.
+  // However far ahead the stored stamp is, the edit and the deletion come
+  // after it: they must beat the version they changed on every device.
   ASSERT_EQ(d.call("update_ledger_entry", Json::array({id, entry("deposit", 20, a)}))["ok"], true);
   ASSERT_EQ(d.call("delete_ledger_entry", Json::array({id}))["ok"], true);
   Connection conn(d.db_file);
-  Statement row = conn.prepare("SELECT amount, deleted, updated_at < ? FROM ledger_entries WHERE uuid=?");
-  row.bind(1, soon).bind(2, id);
+  Statement row = conn.prepare("SELECT amount, deleted, updated_at FROM ledger_entries WHERE uuid=?");
+  row.bind(1, id);
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.real(0), 20.0);
   EXPECT_EQ(row.int64(1), 1) << "kept as a tombstone for sync";
-  EXPECT_EQ(row.int64(2), 1);
+  EXPECT_EQ(row.text(2), "2030-01-01T00:00:00.002Z");
   EXPECT_EQ(d.call("get_ledger_entries", Json::array({nullptr, 0, 10}))["total"], 0);
   EXPECT_EQ(d.call("update_ledger_entry", Json::array({id, entry("deposit", 5, a)}))["ok"], false);
 }

@@ -140,7 +140,7 @@ TEST(Records, ListOrderAndFilters) {
     EXPECT_THROW(device.call("get_sessions", Json::array({bad})), std::exception) << bad.dump();
 }
 
-TEST(Records, UpdateAndDeleteActByIdOnTombstonesToo) {
+TEST(Records, UpdateAndDeleteActByIdOnLiveSessionsOnly) {
   LocalDevice device;
   add(device, cash("2024-01-01", 1, 2));
   Json first = only_record(device);
@@ -154,26 +154,34 @@ TEST(Records, UpdateAndDeleteActByIdOnTombstonesToo) {
   EXPECT_EQ(device.call("delete_session", Json::array({1})), ok_result());
   EXPECT_TRUE(device.call("get_session", Json::array({1})).is_null());
   EXPECT_EQ(device.call("get_sessions", Json::array()).size(), 0u);
-
-  // A tombstone is rewritten but stays deleted.
-  EXPECT_EQ(device.call("update_session", Json::array({1, cash("2024-01-03", 7, 7)})), ok_result());
-  EXPECT_EQ(device.call("delete_session", Json::array({1})), ok_result());
-  {
+  auto tombstone = [&] {
     Connection conn(device.db_file);
-    Statement row = conn.prepare("SELECT deleted, cash_out, date FROM sessions WHERE id=1");
-    ASSERT_TRUE(row.step());
-    EXPECT_EQ(row.int64(0), 1);
-    EXPECT_EQ(row.real(1), 7.0);
-    EXPECT_EQ(row.text(2), "2024-01-03");
-  }
+    Statement row = conn.prepare("SELECT deleted, cash_out, date, updated_at FROM sessions WHERE id=1");
+    EXPECT_TRUE(row.step());
+    return Json{row.int64(0), row.real(1), row.text(2), row.text(3)};
+  };
+  const Json deleted = tombstone();
+  EXPECT_EQ(deleted[0], 1);
 
-  // Unknown ids succeed and change nothing; ids must read as integers.
-  EXPECT_EQ(device.call("update_session", Json::array({42, cash("2024-01-03", 7, 7)})), ok_result());
-  EXPECT_EQ(device.call("delete_session", Json::array({42})), ok_result());
+  // A deleted session, one never there and one gone with a wipe are no
+  // session: each write says so and changes nothing (a tombstone is never
+  // written into); ids must read as integers.
+  const Json no_such = error_result("No such session.");
+  EXPECT_EQ(device.call("update_session", Json::array({1, cash("2024-01-03", 7, 7)})), no_such);
+  EXPECT_EQ(device.call("delete_session", Json::array({1})), no_such);
+  EXPECT_EQ(tombstone(), deleted);
+  EXPECT_EQ(device.call("update_session", Json::array({42, cash("2024-01-03", 7, 7)})), no_such);
+  EXPECT_EQ(device.call("delete_session", Json::array({42})), no_such);
   EXPECT_EQ(device.call("delete_session", Json::array({"7.0"})), error_result("Session id must be a whole number."));
   EXPECT_THROW(device.call("get_session", Json::array({"7.0"})), std::exception);
   EXPECT_TRUE(device.call("get_session", Json::array({"  1 "})).is_null());
-  EXPECT_EQ(device.nudges, 7) << "every successful write nudges, also for unknown ids";
+  EXPECT_EQ(device.nudges, 3) << "every successful write nudges, and only those";
+
+  add(device, cash("2024-01-04", 1, 2));
+  ASSERT_EQ(device.call("wipe_local"), ok_result());
+  EXPECT_EQ(device.call("update_session", Json::array({2, cash("2024-01-05", 7, 7)})), no_such);
+  EXPECT_EQ(device.call("delete_session", Json::array({2})), no_such);
+  EXPECT_EQ(device.call("get_sessions", Json::array({nullptr})).size(), 0u);
 }
 
 TEST(Records, IdsAndFieldSizesBeyondTheSignedRangeAreRefusedNotWrapped) {

@@ -4,6 +4,7 @@
 // account's deletion takes the ledger with it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,6 +98,43 @@ TEST_F(LedgerSync, WalletsEntriesEditsAndTombstonesConverge) {
   // Each table keeps its own watermark: nothing comes again to a device that has it all.
   Json again = run_ok(*a);
   EXPECT_EQ(again["applied"], 0);
+}
+
+// Each table pulls from its own watermark and keeps it. Another device's
+// wallet lands while a device's cycle is pulling the entries (after its
+// wallets' pull), and an entry lands two hours later by the server's clock:
+// the entries' watermark passes the wallet by more than the rewind, so a
+// wallet's pull that read (or kept) the entries' watermark would miss it
+// for good.
+TEST_F(LedgerSync, EachTableReadsItsOwnWatermarkSoAWalletPushedDuringTheEntriesPullArrives) {
+  struct ServerClockGuard {
+    FakeBackend& fb;
+    ~ServerClockGuard() { fb.set_clock_offset(std::chrono::milliseconds(0)); }
+  } guard{fb};
+  fb.set_token_lifetime(6 * 3600);  // the server's clock moves on two hours
+  auto a = device(), b = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  ok(*a, "add_ledger_entry",
+     Json::array({{{"kind", "deposit"}, {"amount", 500}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  run_ok(*a);
+  run_ok(*b);
+
+  std::string cage;
+  fb.before_request("GET", "/rest/v1/ledger_entries", 0, [&] {
+    cage = ok(*a, "add_wallet", Json::array({{{"name", "Cage"}, {"kind", "cash"}}}))["wallet"]["uuid"];
+    run_ok(*a);
+    fb.set_clock_offset(std::chrono::hours(2));
+    ok(*a, "add_ledger_entry",
+       Json::array({{{"kind", "bonus"}, {"amount", 25}, {"date", "2024-05-02"}, {"wallet", stars}}}));
+    run_ok(*a);
+  });
+  run_ok(*b);
+  ASSERT_FALSE(cage.empty());
+  EXPECT_NE(b->setting("sync_wallets_received_at"), b->setting("sync_ledger_entries_received_at"));
+  run_ok(*b);
+  EXPECT_EQ(ledger_of(*b), ledger_of(*a));
+  EXPECT_EQ(ledger_of(*b)["wallets"].size(), 2u);
+  EXPECT_EQ(ledger_of(*b)["total"], 525.0);
 }
 
 // Sessions name their wallets on every device; a move to another wallet

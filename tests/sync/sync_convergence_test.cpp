@@ -366,6 +366,10 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
       {"a day that does not exist", {{"date", "2024-02-30"}}, "Date must be a real calendar date"},
       {"a five-digit year", {{"date", "99999-01-01"}}, "Date must be a real calendar date"},
       {"25:99", {{"start_time", "25:99"}}, "Start time must be a time of day"},
+      // The reading rule takes these from the page and writes them as
+      // "09:05"; from the server only the form itself is taken.
+      {"a start time of one-digit hours", {{"start_time", "9:05"}}, "Start time must be a time of day"},
+      {"a start time with a space before it", {{"start_time", " 09:05"}}, "Start time must be a time of day"},
       {"negative expenses", {{"expenses", -5.0}}, "Expenses must not be negative."},
       {"a 500-character game", {{"game", std::string(500, 'g')}}, "Game must be at most 40 characters."},
       {"deleted as text", {{"deleted", "yes"}}, "Deleted must be true or false."},

@@ -671,17 +671,31 @@ TEST_F(SyncTest, RecordsTheServerRefusesStayPendingAndTheRestIsPushed) {
 
 // A stamp far in the future would beat every later edit for good; the server
 // refuses it, and the record stays pending on its device.
-TEST_F(SyncTest, RecordStampedFarAheadIsRefusedByTheServer) {
+// A record stamped far ahead of the server's clock (by a clock far ahead)
+// would be refused: it is stamped again by the server's clock and goes. One
+// whose last version on the server is itself that far ahead (a server
+// without the guard took it) cannot come after it in a stamp the server
+// takes: it waits, and the result says why.
+TEST_F(SyncTest, RecordStampedFarAheadIsStampedAgainByTheServersClock) {
   auto d = device();
   d->add("Cash", 1, 2);
   d->add("Cash", 3, 4);
+  d->add("Cash", 5, 6);
   d->exec("UPDATE sessions SET updated_at='9999-12-31T00:00:00.000Z' WHERE buy_in=1");
+  d->exec("UPDATE sessions SET updated_at='9999-12-31T00:00:00.001Z', synced_at='9999-12-31T00:00:00.000Z' "
+          "WHERE buy_in=5");
+  const int64_t before = ms_from_stamp(Json(now_iso()));
   Json result = d->sync->run();
   ASSERT_TRUE(result["ok"]) << result.dump();
-  EXPECT_EQ(result["pushed"], 1);
+  EXPECT_EQ(result["pushed"], 2);
   EXPECT_EQ(result["refused"], 1);
   EXPECT_NE(result["refused_message"].get<std::string>().find("more than 24 hours ahead"), std::string::npos);
-  EXPECT_EQ(server_records().size(), 1u);
+  ASSERT_EQ(server_records().size(), 2u);
+  for (const auto& [uuid, record] : server_records()) {
+    EXPECT_GE(ms_from_stamp(record["updated_at"]), before - 2000) << record.dump();
+    EXPECT_LE(ms_from_stamp(record["updated_at"]), ms_from_stamp(Json(now_iso()))) << record.dump();
+  }
+  EXPECT_EQ(d->pending(), 1);
 }
 
 TEST_F(SyncTest, RefusedRefreshSkipsTheCycleAsNotSignedIn) {

@@ -392,6 +392,8 @@ void FakeBackend::before_request(const std::string& method, const std::string& p
   state_->staged_work.push_back(StagedWork{method, path, skip, std::move(work)});
 }
 
+void FakeBackend::set_clock_offset(std::chrono::milliseconds offset) { set_clock_offset_us(offset.count() * 1000); }
+
 void FakeBackend::set_shuffle_ties(bool on) {
   std::lock_guard lock(state_->mu);
   state_->shuffle_ties = on;

@@ -108,6 +108,10 @@ class FakeBackend {
   // On: the table is as a server without the value checks has it (any
   // length, any date text, negative amounts...), as older projects are.
   void set_without_checks(bool on);
+  // The server's clock runs `offset` from this computer's (every stamp it
+  // writes, its checks, its Date header); 0 puts it back. One clock for every
+  // fake backend of the process: a test that moves it puts it back.
+  void set_clock_offset(std::chrono::milliseconds offset);
   // On: the schema is as a server without the ledger's migration has it: no
   // wallets or ledger_entries tables (a request to one is answered 404
   // PGRST205, as PostgREST answers it).

@@ -1,5 +1,6 @@
 #include "fake_time.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -111,9 +112,15 @@ std::string format_instant_us(int64_t micros) {
   return out + "+00:00";
 }
 
+namespace {
+std::atomic<int64_t> clock_offset_us{0};
+}  // namespace
+
 int64_t now_us() {
   using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() + clock_offset_us.load();
 }
+
+void set_clock_offset_us(int64_t offset_us) { clock_offset_us.store(offset_us); }
 
 }  // namespace varnio::fake

@@ -16,6 +16,11 @@ std::optional<int64_t> parse_instant_us(std::string_view text);
 // dropped and a whole second has no fraction, as PostgreSQL writes it.
 std::string format_instant_us(int64_t micros);
 
+// The server's clock: this computer's, moved by the offset last set.
 int64_t now_us();
+// Moves the clock of every fake backend of the process by `offset_us` from
+// this computer's (0: the same clock), as a server whose clock differs from
+// the device's.
+void set_clock_offset_us(int64_t offset_us);
 
 }  // namespace varnio::fake
