@@ -1,6 +1,8 @@
 #pragma once
 // Several devices of one or more accounts in one process, each with its own
 // database and auth.json, all talking to one in-process fake backend.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <map>
 #include <stdexcept>
@@ -96,6 +98,33 @@ struct SyncDevice {
     conn.commit();
   }
   int64_t pending() { return sync->status()["pending"].get<int64_t>(); }
+};
+
+// A test with one account ("a@b.c", password "pw") on a fake backend of its
+// own, and the calls most sync tests make: a signed-in device, a cycle that
+// must succeed, an operation that must answer ok.
+class OneAccountSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fb.start();
+    fb.create_user("a@b.c", "pw");
+  }
+  std::unique_ptr<SyncDevice> device() {
+    auto d = std::make_unique<SyncDevice>(quick_config(fb));
+    d->sign_in("a@b.c");
+    return d;
+  }
+  static Json run_ok(SyncDevice& d) {
+    Json result = d.sync->run();
+    EXPECT_EQ(result["ok"], true) << result.dump();
+    return result;
+  }
+  static Json ok(SyncDevice& d, const std::string& op, Json args) {
+    Json result = d.call(op, std::move(args));
+    EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
+    return result;
+  }
+  fake::FakeBackend fb;
 };
 
 }  // namespace varnio::testing

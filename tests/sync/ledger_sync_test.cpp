@@ -22,27 +22,8 @@ using fake::FakeBackend;
 using testing::quick_config;
 using testing::SyncDevice;
 
-class LedgerSync : public ::testing::Test {
+class LedgerSync : public varnio::testing::OneAccountSyncTest {
  protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-  }
-  std::unique_ptr<SyncDevice> device() {
-    auto d = std::make_unique<SyncDevice>(quick_config(fb));
-    d->sign_in("a@b.c");
-    return d;
-  }
-  static Json run_ok(SyncDevice& d) {
-    Json result = d.sync->run();
-    EXPECT_EQ(result["ok"], true) << result.dump();
-    return result;
-  }
-  static Json ok(SyncDevice& d, const std::string& op, Json args) {
-    Json result = d.call(op, std::move(args));
-    EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
-    return result;
-  }
   // What a device's ledger adds up to, as the page reads it.
   static Json ledger_of(SyncDevice& d) {
     Json balances = d.call("get_balances");
@@ -52,7 +33,6 @@ class LedgerSync : public ::testing::Test {
                 {"total", balances["total"]},
                 {"wallet_balances", balances["wallets"]}};
   }
-  FakeBackend fb;
 };
 
 TEST_F(LedgerSync, WalletsEntriesEditsAndTombstonesConverge) {

@@ -13,23 +13,13 @@ using namespace varnio::testing;
 
 namespace {
 
-class SyncPlayDetails : public ::testing::Test {
+class SyncPlayDetails : public varnio::testing::OneAccountSyncTest {
  protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-  }
-  std::unique_ptr<SyncDevice> device() {
-    auto d = std::make_unique<SyncDevice>(quick_config(fb));
-    d->sign_in("a@b.c");
-    return d;
-  }
   Json server_row(const std::string& uuid) {
     for (const Json& row : fb.rows())
       if (row["uuid"] == uuid) return row;
     return nullptr;
   }
-  fake::FakeBackend fb;
 };
 
 const Json TOURNAMENT{{"type", "Tournament"}, {"buy_in", 109},      {"cash_out", 2450},  {"date", "2024-05-11"},

@@ -21,23 +21,13 @@ using testing::SyncDevice;
 constexpr const char* SESSIONS = "/rest/v1/sessions";
 constexpr int64_t HOUR_MS = 3600 * 1000;
 
-class SyncRefusals : public ::testing::Test {
+class SyncRefusals : public varnio::testing::OneAccountSyncTest {
  protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-  }
-  std::unique_ptr<SyncDevice> device() {
-    auto d = std::make_unique<SyncDevice>(quick_config(fb));
-    d->sign_in("a@b.c");
-    return d;
-  }
   size_t pushes() {
     size_t count = 0;
     for (const auto& r : fb.requests_to(SESSIONS)) count += r.method == "POST";
     return count;
   }
-  FakeBackend fb;
 };
 
 // A server whose clock runs a little behind this computer's refuses a stamp

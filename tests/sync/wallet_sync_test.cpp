@@ -21,27 +21,8 @@ using fake::FakeBackend;
 using testing::quick_config;
 using testing::SyncDevice;
 
-class WalletSync : public ::testing::Test {
+class WalletSync : public varnio::testing::OneAccountSyncTest {
  protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-  }
-  std::unique_ptr<SyncDevice> device() {
-    auto d = std::make_unique<SyncDevice>(quick_config(fb));
-    d->sign_in("a@b.c");
-    return d;
-  }
-  static Json run_ok(SyncDevice& d) {
-    Json result = d.sync->run();
-    EXPECT_EQ(result["ok"], true) << result.dump();
-    return result;
-  }
-  static Json ok(SyncDevice& d, const std::string& op, Json args) {
-    Json result = d.call(op, std::move(args));
-    EXPECT_EQ(result["ok"], true) << op << ": " << result.dump();
-    return result;
-  }
   static std::string wallet(SyncDevice& d, const std::string& name) {
     return ok(d, "add_wallet", Json::array({{{"name", name}, {"kind", "online"}}}))["wallet"]["uuid"];
   }
@@ -93,7 +74,6 @@ class WalletSync : public ::testing::Test {
     ADD_FAILURE() << "no balance for " << uuid;
     return none;
   }
-  FakeBackend fb;
 };
 
 // A deletes "Spare", which it sees unused; B, offline, books a deposit of
