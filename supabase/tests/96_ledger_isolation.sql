@@ -6,7 +6,7 @@
 \set alice '11111111-1111-4111-8111-111111111111'
 \set bob   '22222222-2222-4222-8222-222222222222'
 begin;
-select plan(2 * 14 + 2);
+select plan(2 * 15 + 2);
 select tests.seed();
 set local timezone to 'UTC';
 
@@ -48,6 +48,11 @@ select lives_ok(format($$update varnio.%I set updated_at = now()$$, t),
 select throws_ok(format($$update varnio.%I set user_id = %L, updated_at = now() + interval '1 second' where uuid = 'x-a'$$, t, :'bob'),
                  '42501', format('new row violates row-level security policy for table "%s"', t),
                  format('%s: alice cannot hand her row to bob', t)) from ledger_tables;
+-- A statement that reads no column (no WHERE, no RETURNING) is held back by
+-- the update policy alone.
+select throws_ok(format($$update varnio.%I set user_id = %L, updated_at = now() + interval '1 second'$$, t, :'bob'),
+                 '42501', format('new row violates row-level security policy for table "%s"', t),
+                 format('%s: alice cannot hand her rows to bob with an unfiltered update', t)) from ledger_tables;
 select throws_ok(format($$insert into varnio.%I (uuid, user_id, %s) values ('x-new', %L, %s)$$, t, columns, :'bob', row_values),
                  '42501', format('new row violates row-level security policy for table "%s"', t),
                  format('%s: alice cannot insert a row owned by bob', t)) from ledger_tables;
