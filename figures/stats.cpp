@@ -256,7 +256,7 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
         JsonArrayWriter cumulative(out);
         size_t at = 0;
         for_each_chart_row(conn, filter, [&](double running, const Statement&) {
-          too_large.look(running, "cumulative/" + std::to_string(at++));
+          too_large.look(running, "cumulative", at++);
           cumulative.element(running);
         });
       }
@@ -265,7 +265,7 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
       size_t at = 0;
       for_each_chart_row(conn, filter, [&](double, const Statement& row) {
         Json point = chart_point(row);
-        too_large.look(point, "chart_meta/" + std::to_string(at++));
+        too_large.look(point, "chart_meta", at++);
         chart_meta.element(point);
       });
     }

@@ -5,18 +5,46 @@
 namespace varnio {
 
 namespace {
-std::string joined(const std::string& path, const std::string& step) { return path.empty() ? step : path + "/" + step; }
+bool holds_a_non_finite_number(const Json& value) {
+  if (value.is_number_float()) return !std::isfinite(value.get<double>());
+  if (value.is_structured())
+    for (const Json& inner : value)
+      if (holds_a_non_finite_number(inner)) return true;
+  return false;
+}
 }  // namespace
 
 void TooLargeFigures::look(const Json& value, const std::string& path) {
+  if (!holds_a_non_finite_number(value)) return;  // the usual case, without a text built
+  std::string at = path;
+  walk(value, at);
+}
+
+void TooLargeFigures::look(const Json& value, const char* list, size_t index) {
+  if (holds_a_non_finite_number(value)) look(value, std::string(list) + "/" + std::to_string(index));
+}
+
+// `path` is one buffer, extended for each member or element and cut back
+// after it, so that a long answer is walked without a text per value.
+void TooLargeFigures::walk(const Json& value, std::string& path) {
   if (value.is_number_float()) {
     if (std::isfinite(value.get<double>())) return;
     if (named_.size() < MAX_NAMED) named_.push_back(path);
     ++count_;
-  } else if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) look(member, joined(path, key));
-  } else if (value.is_array()) {
-    for (size_t i = 0; i < value.size(); ++i) look(value[i], joined(path, std::to_string(i)));
+    return;
+  }
+  if (!value.is_structured()) return;
+  const size_t length = path.size();
+  auto step = [&](const std::string& name, const Json& inner) {
+    if (length > 0) path += '/';
+    path += name;
+    walk(inner, path);
+    path.resize(length);
+  };
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) step(key, member);
+  } else {
+    for (size_t i = 0; i < value.size(); ++i) step(std::to_string(i), value[i]);
   }
 }
 

@@ -21,11 +21,14 @@ class TooLargeFigures {
   // Looks at every number in `value`, which stands at `path` in the answer
   // ("" for the answer itself).
   void look(const Json& value, const std::string& path);
+  // The same for element `index` of the list `list` ("cumulative", 3).
+  void look(const Json& value, const char* list, size_t index);
   bool any() const { return count_ > 0; }
   // The "too_large" member's value.
   Json member() const;
 
  private:
+  void walk(const Json& value, std::string& path);
   size_t count_ = 0;
   std::vector<std::string> named_;
 };
