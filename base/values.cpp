@@ -116,14 +116,19 @@ std::optional<int64_t> parse_integer(std::string_view text) {
   return value;
 }
 
+bool within_amount_limit(double number) { return number >= -AMOUNT_LIMIT && number <= AMOUNT_LIMIT; }
+
 double read_number(const Json& value, const std::string& what) {
+  std::optional<double> number;
   if (value.is_number()) {
-    double number = value.get<double>();
-    if (std::isfinite(number)) return number;
+    if (std::isfinite(value.get<double>())) number = value.get<double>();
   } else if (value.is_string()) {
-    if (auto number = parse_decimal(value.get_ref<const std::string&>())) return *number;
+    number = parse_decimal(value.get_ref<const std::string&>());
   }
-  throw ValidationError(what + " must be a number.");
+  if (!number) throw ValidationError(what + " must be a number.");
+  if (!within_amount_limit(*number))
+    throw ValidationError(what + " must lie between -1,000,000,000,000 and 1,000,000,000,000.");
+  return *number;
 }
 
 int64_t read_integer(const Json& value, const std::string& what) {

@@ -23,8 +23,20 @@ std::optional<double> parse_decimal(std::string_view text);
 // Text holding an optional sign and digits, white space around allowed.
 std::optional<int64_t> parse_integer(std::string_view text);
 
+// The largest size of any number a record holds: every amount (buy-in,
+// cash-out, blinds, expenses, bounties, a ledger entry, the bankroll) and
+// the hours lie within -AMOUNT_LIMIT to +AMOUNT_LIMIT. Far beyond what a
+// player has, and small enough that a sum over any log stays finite (the
+// server's CHECKs "..._within_1e12" hold the same bound). Decimals are not
+// limited: what was typed is kept as the number it reads as.
+inline constexpr double AMOUNT_LIMIT = 1e12;
+// Finite and within AMOUNT_LIMIT either way.
+bool within_amount_limit(double number);
+
 // A JSON number unchanged, or text read by parse_decimal. Throws
-// ValidationError("<what> must be a number.") otherwise.
+// ValidationError("<what> must be a number.") otherwise, and
+// ValidationError("<what> must lie between -1,000,000,000,000 and
+// 1,000,000,000,000.") for a number beyond AMOUNT_LIMIT.
 double read_number(const Json& value, const std::string& what);
 // A JSON number cut toward zero, or text read by parse_integer. Throws
 // ValidationError("<what> must be a whole number.") otherwise.

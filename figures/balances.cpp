@@ -5,6 +5,7 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "figures/chart_series.hpp"
 #include "store/ledger.hpp"
 #include "store/ledger_tables.hpp"
@@ -149,7 +150,9 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
 
 Json get_balances(const std::string& db_file, const Json& as_of) {
   Connection conn = get_conn(db_file);
-  return balances_in(conn, as_of);
+  Json balances = balances_in(conn, as_of);
+  note_too_large(balances);
+  return balances;
 }
 
 std::optional<double> ledger_total(Connection& conn) {
@@ -224,7 +227,9 @@ Json get_balance_series(const std::string& db_file, const Json& wallet_arg, cons
                           {"deposits", round_to(deposits, 2)},
                           {"withdrawals", round_to(withdrawals, 2)}});
   }
-  return Json{{"count", running.size()}, {"points", std::move(points)}, {"unreadable", unreadable}};
+  Json series{{"count", running.size()}, {"points", std::move(points)}, {"unreadable", unreadable}};
+  note_too_large(series);
+  return series;
 }
 
 void set_default_wallet(const std::string& db_file, const Json& wallet) {

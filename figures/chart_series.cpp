@@ -4,6 +4,7 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
 
@@ -79,6 +80,7 @@ Json get_chart_series(const std::string& db_file, const Json& filter_arg, const 
   Json series = Json::object();
   series["count"] = static_cast<int64_t>(ids.size());
   series["points"] = std::move(points);
+  note_too_large(series);
   return series;
 }
 

@@ -10,6 +10,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "figures/balances.hpp"
 #include "figures/breakdowns.hpp"
 #include "store/db.hpp"
@@ -320,6 +321,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   // Which bankroll the risk of ruin was worked out against.
   insights["bankroll_used"] = bankroll ? Json{{"amount", *bankroll}, {"source", ledger ? "ledger" : "hand_set"}}
                                        : Json(nullptr);
+  note_too_large(insights);
   return insights;
 }
 

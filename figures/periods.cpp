@@ -4,6 +4,7 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "figures/breakdowns.hpp"
 #include "store/db.hpp"
 #include "store/hands_per_hour.hpp"
@@ -178,6 +179,7 @@ Json get_period_comparison(const std::string& db_file, const Json& filter, const
   out["current"] = std::move(now);
   out["earlier"] = std::move(before);
   out["deltas"] = std::move(deltas);
+  note_too_large(out);
   return out;
 }
 

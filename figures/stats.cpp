@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
 
 namespace varnio {
@@ -206,13 +207,16 @@ Json get_figures(const std::string& db_file, const Json& filter_arg) {
   for (auto& [key, value] : locations.items()) figures[key] = std::move(value);
   Json beside = stats_beside_totals(conn, filter);
   for (auto& [key, value] : beside.items()) figures[key] = std::move(value);
+  note_too_large(figures);
   return figures;
 }
 
 Json get_location_figures(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  return stats_locations(conn, filter);
+  Json figures = stats_locations(conn, filter);
+  note_too_large(figures);
+  return figures;
 }
 
 Json get_stats(const std::string& db_file, const Json& filter_arg) {
@@ -225,6 +229,7 @@ Json get_stats(const std::string& db_file, const Json& filter_arg) {
   Json stats = with_members_before(stats_totals(conn, filter), "best_session", std::move(series));
   Json locations = stats_locations(conn, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) stats[key] = std::move(value);
+  note_too_large(stats);
   return stats;
 }
 
@@ -242,23 +247,40 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
     first = false;
     out.key(name);
   };
+  // What get_stats would name in "too_large", gathered while writing.
+  TooLargeFigures too_large;
   for (auto& [key, value] : totals.items()) {
     if (key == "best_session") {
       member("cumulative");
       {
         JsonArrayWriter cumulative(out);
-        for_each_chart_row(conn, filter, [&](double running, const Statement&) { cumulative.element(running); });
+        size_t at = 0;
+        for_each_chart_row(conn, filter, [&](double running, const Statement&) {
+          too_large.look(running, "cumulative", at++);
+          cumulative.element(running);
+        });
       }
       member("chart_meta");
       JsonArrayWriter chart_meta(out);
-      for_each_chart_row(conn, filter, [&](double, const Statement& row) { chart_meta.element(chart_point(row)); });
+      size_t at = 0;
+      for_each_chart_row(conn, filter, [&](double, const Statement& row) {
+        Json point = chart_point(row);
+        too_large.look(point, "chart_meta", at++);
+        chart_meta.element(point);
+      });
     }
+    too_large.look(value, key);
     member(key);
     out.value(value);
   }
   for (auto& [key, value] : locations.items()) {
+    too_large.look(value, key);
     member(key);
     out.value(value);
+  }
+  if (too_large.any()) {
+    member("too_large");
+    out.value(too_large.member());
   }
   out.text("}");
 }

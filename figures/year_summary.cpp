@@ -7,6 +7,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
 #include "figures/top_records.hpp"
 #include "store/db.hpp"
@@ -232,6 +233,7 @@ Json get_year_summary(const std::string& db_file, const Json& year_arg, const Js
   summary["biggest_win"] = biggest(t.biggest_win);
   summary["biggest_loss"] = biggest(t.biggest_loss);
   summary["years"] = log_years(conn);
+  note_too_large(summary);
   return summary;
 }
 

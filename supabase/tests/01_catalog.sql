@@ -2,7 +2,7 @@
 -- their owner's rights, so they must not look names up through the caller's
 -- search_path.
 begin;
-select plan(16);
+select plan(22);
 
 select ok((select relrowsecurity from pg_class where oid = 'varnio.sessions'::regclass),
           'row level security is on for varnio.sessions');
@@ -26,17 +26,25 @@ from (values ('varnio.delete_my_data()', 'authenticated', true),
              ('varnio.delete_my_account()', 'service_role', false),
              ('varnio.sessions_out_of_range()', 'service_role', true),
              ('varnio.sessions_out_of_range()', 'authenticated', false),
-             ('varnio.sessions_out_of_range()', 'anon', false)) as t(f, r, allowed);
+             ('varnio.sessions_out_of_range()', 'anon', false),
+             ('varnio.ledger_entries_out_of_range()', 'service_role', true),
+             ('varnio.ledger_entries_out_of_range()', 'authenticated', false),
+             ('varnio.ledger_entries_out_of_range()', 'anon', false),
+             ('varnio.wallets_out_of_range()', 'service_role', true),
+             ('varnio.wallets_out_of_range()', 'authenticated', false),
+             ('varnio.wallets_out_of_range()', 'anon', false)) as t(f, r, allowed);
 select results_eq(
     $$select p.oid::regprocedure::text, p.prosecdef, p.proconfig collate "default"
         from pg_proc p where p.pronamespace = 'varnio'::regnamespace order by 1$$,
     $$values ('varnio.delete_my_account()', true, array['search_path=""']),
              ('varnio.delete_my_data()', true, array['search_path=""']),
              ('varnio.ledger_entries_guard()', false, array['search_path=""']),
+             ('varnio.ledger_entries_out_of_range()', false, array['search_path=""']),
              ('varnio.sessions_guard()', false, array['search_path=""']),
              ('varnio.sessions_out_of_range()', false, array['search_path=""']),
-             ('varnio.wallets_guard()', false, array['search_path=""'])$$,
-    'varnio holds the two deletion functions, security definer, the trigger guards and the report of rows out of range, each with an empty search_path');
+             ('varnio.wallets_guard()', false, array['search_path=""']),
+             ('varnio.wallets_out_of_range()', false, array['search_path=""'])$$,
+    'varnio holds the two deletion functions, security definer, the trigger guards and the reports of rows out of range, each with an empty search_path');
 
 select has_index('varnio', 'sessions', 'sessions_pull_idx', array['user_id', 'updated_at', 'uuid'],
                  'an index serves the pull by account, time and uuid');

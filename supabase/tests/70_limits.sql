@@ -64,7 +64,8 @@ insert into limit_cases values
     ('start_time', '""', '23514'),
     ('buy_in', '0', null),
     ('buy_in', '-50', null),
-    ('buy_in', '1e308', null),
+    ('buy_in', '1e12', null),
+    ('buy_in', '1e308', '23514'),                       -- beyond the bound of the eighth step
     ('buy_in', '"NaN"', '23514'),
     ('buy_in', '"Infinity"', '23514'),
     ('buy_in', '"-Infinity"', '23514'),

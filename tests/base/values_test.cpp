@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "base/errors.hpp"
@@ -78,6 +79,29 @@ TEST(ReadingIntegers, UnsignedJsonAboveTheSignedRangeIsNoWholeNumber) {
       EXPECT_STREQ(e.what(), "Field size must be a whole number.") << text;
     }
   }
+}
+
+// Every amount is read through read_number: the bound holds for JSON numbers
+// and for text alike, at exactly 10^12 either way; the decimals are kept.
+TEST(ReadingNumbers, AmountsLieWithinATrillionEitherWay) {
+  const std::pair<Json, double> taken[] = {
+      {Json(1e12), 1e12},           {Json(-1e12), -1e12},        {Json("1000000000000"), 1e12},
+      {Json(" -1e12 "), -1e12},     {Json(999999999999.99), 999999999999.99},
+      {Json("0.12345678"), 0.12345678}, {Json(1e-9), 1e-9},      {Json("123.4567"), 123.4567},
+  };
+  for (const auto& [value, expected] : taken) EXPECT_EQ(read_number(value, "Buy-in"), expected) << value.dump();
+  for (const Json& beyond : {Json(1e308), Json(-1e308), Json(1.0000000000001e12), Json("1000000000000.001"),
+                             Json("-1e13"), Json(std::numeric_limits<double>::max())}) {
+    try {
+      read_number(beyond, "Buy-in");
+      ADD_FAILURE() << "read " << beyond.dump();
+    } catch (const ValidationError& e) {
+      EXPECT_STREQ(e.what(), "Buy-in must lie between -1,000,000,000,000 and 1,000,000,000,000.") << beyond.dump();
+    }
+  }
+  EXPECT_TRUE(within_amount_limit(-1e12));
+  EXPECT_FALSE(within_amount_limit(std::nan("")));
+  EXPECT_FALSE(within_amount_limit(INFINITY));
 }
 
 TEST(DateForm, AcceptsOnlyRealDatesInTheForm) {

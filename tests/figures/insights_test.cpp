@@ -364,6 +364,23 @@ TEST(Insights, HandsPerHourRefusesBadValuesAndStoresNothing) {
   EXPECT_EQ(d.nudges, 0) << "the setting is local only";
 }
 
+// A session stored with 0 hours (the text "0" is a given zero; the number 0
+// is "not given" and stores none) lasted no time: it is in no length bin,
+// as one without hours, and never in the shortest.
+TEST(Insights, ZeroHourSessionsAreInNoLengthBin) {
+  LocalDevice d;
+  add(d, "Cash", 100, 130, "2024-03-01", {{"hours", "0"}});
+  add(d, "Cash", 100, 90, "2024-03-02", {{"hours", " 0.0 "}});
+  add(d, "Cash", 100, 150, "2024-03-03", {{"hours", 1}});
+  ASSERT_EQ(varnio::testing::query_value(d.db_file, "SELECT COUNT(*) FROM sessions WHERE hours=0"), 2)
+      << "the fixture stores zero hours";
+  Json lengths = insights(d)["by_length"];
+  ASSERT_EQ(lengths.size(), 5u);
+  EXPECT_EQ(lengths[0], (Json{{"key", "0-2"}, {"sessions", 1}, {"profit", 50.0}, {"hours", 1.0}, {"hourly", 50.0},
+                              {"wins", 1}}));
+  for (size_t bin = 1; bin < 5; ++bin) EXPECT_EQ(lengths[bin]["sessions"], 0) << lengths[bin]["key"];
+}
+
 TEST(Insights, UnusableStoredSettingFailsTheRead) {
   LocalDevice d;
   {

@@ -272,3 +272,20 @@ TEST(ReportPdf, PrintsToTheFileTheDialogNamesOnThePaperAsked) {
   EXPECT_EQ(no_window.call("save_report_pdf", Json::array({2023})),
             (Json{{"ok", false}, {"error", "Saving as PDF needs the program's window."}}));
 }
+
+// In the money is a cash-out above 0, whatever the buy-in: a min-cash below
+// the buy-in counts, a cash-out of 0 does not. 2024 by hand:
+//   buy-in 100, back 40   in the money (below the buy-in)
+//   buy-in 100, back 0    not
+//   buy-in 20,  back 300  in the money
+//   buy-in 50,  back 50   in the money (even)
+// buy-ins 270, cashes 390, profit 120, ROI 44.4 %.
+TEST(YearSummary, InTheMoneyIsACashOutAboveZero) {
+  LocalDevice d;
+  add(d, "Tournament", 100, 40, "2024-02-01");
+  add(d, "Tournament", 100, 0, "2024-02-02");
+  add(d, "Tournament", 20, 300, "2024-02-03");
+  add(d, "Tournament", 50, 50, "2024-02-04");
+  EXPECT_EQ(summary(d, 2024)["tournaments"], (Json{{"sessions", 4}, {"buy_ins", 270.0}, {"cashes", 390.0}, {"itm", 3},
+                                                   {"profit", 120.0}, {"roi", 44.4}}));
+}

@@ -363,6 +363,8 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
   const Case cases[] = {
       {"an amount as text", {{"buy_in", "12"}}, "Buy-in must be a number."},
       {"NaN", {{"cash_out", "NaN"}}, "Cash-out must be a number."},
+      {"an amount beyond the bound", {{"cash_out", 1e308}},
+       "Cash-out must lie between -1,000,000,000,000 and 1,000,000,000,000."},
       {"a day that does not exist", {{"date", "2024-02-30"}}, "Date must be a real calendar date"},
       {"a five-digit year", {{"date", "99999-01-01"}}, "Date must be a real calendar date"},
       {"25:99", {{"start_time", "25:99"}}, "Start time must be a time of day"},

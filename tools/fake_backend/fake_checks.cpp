@@ -1,5 +1,6 @@
-// The value checks of the server's table and the order of its guard for
-// equal stamps, as the migrations define them, written out here for the
+// The value checks of the server's table (under the constraint names the
+// server gives them) and the order of its guard for equal stamps, as the
+// migrations define them, written out here for the
 // fake on its own (not made from the program's reading rules: the fake
 // stands in for the server, and a rule the program has but the server
 // lacks must show as a difference).
@@ -77,42 +78,88 @@ bool finite_number(const Json& value) { return value.is_number() && std::isfinit
 bool server_calendar_date(const std::string& text) { return calendar_date(text); }
 size_t server_char_length(const std::string& text) { return char_length(text); }
 
+namespace {
+
+// One CHECK constraint of varnio.sessions: its name and whether a row keeps it.
+struct SessionRule {
+  const char* name;
+  bool (*holds)(const Json& v);
+};
+
+bool given(const Json& v, const char* name) { return !v[name].is_null(); }
+double number(const Json& v, const char* name) { return v[name].is_number() ? v[name].get<double>() : 0.0; }
+std::string text(const Json& v, const char* name) { return v[name].is_string() ? v[name].get<std::string>() : ""; }
+bool at_most(const Json& v, const char* name, size_t limit) {
+  return !v[name].is_string() || char_length(text(v, name)) <= limit;
+}
+// "<column> between -1e12 and 1e12": null passes, NaN and the infinities do not.
+bool within_1e12(const Json& v, const char* name) {
+  return !given(v, name) || (v[name].is_number() && std::fabs(v[name].get<double>()) <= 1e12);
+}
+// "<column> not in (NaN, Infinity[, -Infinity]) and <column> >= 0"
+bool finite_not_negative(const Json& v, const char* name) {
+  return !given(v, name) || (finite_number(v[name]) && number(v, name) >= 0);
+}
+
+// In the order PostgreSQL checks them, by name, so that a row breaking
+// several rules is refused with the name the server gives.
+const SessionRule SESSION_RULES[] = {
+    {"sessions_addons_not_negative", [](const Json& v) { return !given(v, "addons") || number(v, "addons") >= 0; }},
+    {"sessions_big_blind_is_a_finite_number", [](const Json& v) { return !given(v, "big_blind") || finite_number(v["big_blind"]); }},
+    {"sessions_big_blind_within_1e12", [](const Json& v) { return within_1e12(v, "big_blind"); }},
+    {"sessions_bounties_finite_0_to_cash_out",
+     [](const Json& v) {
+       return !given(v, "bounties") || (finite_number(v["bounties"]) && number(v, "bounties") >= 0 &&
+                                        number(v, "bounties") <= number(v, "cash_out"));
+     }},
+    {"sessions_bounties_within_1e12", [](const Json& v) { return within_1e12(v, "bounties"); }},
+    {"sessions_buy_in_is_a_finite_number", [](const Json& v) { return finite_number(v["buy_in"]); }},
+    {"sessions_buy_in_within_1e12", [](const Json& v) { return within_1e12(v, "buy_in"); }},
+    {"sessions_cash_out_is_a_finite_number", [](const Json& v) { return finite_number(v["cash_out"]); }},
+    {"sessions_cash_out_within_1e12", [](const Json& v) { return within_1e12(v, "cash_out"); }},
+    {"sessions_date_is_a_calendar_date", [](const Json& v) { return v["date"].is_string() && calendar_date(text(v, "date")); }},
+    {"sessions_entries_at_least_1", [](const Json& v) { return !given(v, "entries") || number(v, "entries") >= 1; }},
+    {"sessions_expenses_finite_and_not_negative", [](const Json& v) { return finite_not_negative(v, "expenses"); }},
+    {"sessions_expenses_within_1e12", [](const Json& v) { return within_1e12(v, "expenses"); }},
+    {"sessions_finish_position_1_to_field_size",
+     [](const Json& v) {
+       return !given(v, "finish_position") ||
+              (number(v, "finish_position") >= 1 &&
+               (!given(v, "field_size") || number(v, "finish_position") <= number(v, "field_size")));
+     }},
+    {"sessions_game_at_most_40_characters", [](const Json& v) { return at_most(v, "game", 40); }},
+    {"sessions_hours_finite_and_not_negative", [](const Json& v) { return finite_not_negative(v, "hours"); }},
+    {"sessions_hours_within_1e12", [](const Json& v) { return within_1e12(v, "hours"); }},
+    {"sessions_location_at_most_100_characters", [](const Json& v) { return at_most(v, "location", 100); }},
+    {"sessions_notes_at_most_10000_characters", [](const Json& v) { return at_most(v, "notes", 10000); }},
+    {"sessions_small_blind_finite_0_to_big_blind",
+     [](const Json& v) {
+       return !given(v, "small_blind") ||
+              (finite_not_negative(v, "small_blind") &&
+               (!given(v, "big_blind") || number(v, "small_blind") <= number(v, "big_blind")));
+     }},
+    {"sessions_small_blind_within_1e12", [](const Json& v) { return within_1e12(v, "small_blind"); }},
+    {"sessions_start_time_is_hh_mm", [](const Json& v) { return !given(v, "start_time") || clock_time(text(v, "start_time")); }},
+    {"sessions_straddle_finite_at_least_big_blind",
+     [](const Json& v) {
+       return !given(v, "straddle") || (finite_not_negative(v, "straddle") &&
+                                        (!given(v, "big_blind") || number(v, "straddle") >= number(v, "big_blind")));
+     }},
+    {"sessions_straddle_within_1e12", [](const Json& v) { return within_1e12(v, "straddle"); }},
+    {"sessions_tags_1_to_10_of_30_characters",
+     [](const Json& v) { return !given(v, "tags") || (v["tags"].is_string() && tag_list(text(v, "tags"))); }},
+    {"sessions_type_is_1_to_40_characters",
+     [](const Json& v) { return v["type"].is_string() && !text(v, "type").empty() && at_most(v, "type", 40); }},
+    // A wallet's uuid as text, no reference checked.
+    {"sessions_wallet_1_to_64_characters",
+     [](const Json& v) { return !given(v, "wallet") || (!text(v, "wallet").empty() && at_most(v, "wallet", 64)); }},
+};
+
+}  // namespace
+
 std::optional<std::string> violated_check(const StoredRow& row) {
-  const Json& v = row.values;
-  auto text = [&](const char* name) { return v[name].is_string() ? v[name].get<std::string>() : std::string(); };
-  auto longer = [&](const char* name, size_t limit) { return v[name].is_string() && char_length(text(name)) > limit; };
-  if (v["type"].is_null() || text("type").empty() || longer("type", 40)) return "sessions_type_check";
-  if (longer("location", 100)) return "sessions_location_check";
-  if (longer("game", 40)) return "sessions_game_check";
-  if (longer("notes", 10000)) return "sessions_notes_check";
-  if (!v["date"].is_string() || !calendar_date(text("date"))) return "sessions_date_check";
-  if (!v["start_time"].is_null() && !clock_time(text("start_time"))) return "sessions_start_time_check";
-  if (!finite_number(v["buy_in"]) || !finite_number(v["cash_out"])) return "sessions_amounts_check";
-  if (!v["hours"].is_null() && !(finite_number(v["hours"]) && v["hours"].get<double>() >= 0)) return "sessions_hours_check";
-  if (!v["big_blind"].is_null() && !finite_number(v["big_blind"])) return "sessions_big_blind_check";
-  if (!v["expenses"].is_null() && !(finite_number(v["expenses"]) && v["expenses"].get<double>() >= 0))
-    return "sessions_expenses_check";
-  // The fifth step's columns; a rule that compares two columns holds when either is null.
-  auto number = [&](const char* name) { return v[name].is_number() ? v[name].get<double>() : 0.0; };
-  auto present = [&](const char* name) { return !v[name].is_null(); };
-  if (present("small_blind") && !(finite_number(v["small_blind"]) && number("small_blind") >= 0 &&
-                                  (!present("big_blind") || number("small_blind") <= number("big_blind"))))
-    return "sessions_small_blind_check";
-  if (present("straddle") && !(finite_number(v["straddle"]) && number("straddle") >= 0 &&
-                               (!present("big_blind") || number("straddle") >= number("big_blind"))))
-    return "sessions_straddle_check";
-  if (present("finish_position") &&
-      !(number("finish_position") >= 1 && (!present("field_size") || number("finish_position") <= number("field_size"))))
-    return "sessions_finish_position_check";
-  if (present("entries") && !(number("entries") >= 1)) return "sessions_entries_check";
-  if (present("addons") && !(number("addons") >= 0)) return "sessions_addons_check";
-  if (present("bounties") &&
-      !(finite_number(v["bounties"]) && number("bounties") >= 0 && number("bounties") <= number("cash_out")))
-    return "sessions_bounties_check";
-  if (present("tags") && !(v["tags"].is_string() && tag_list(text("tags")))) return "sessions_tags_check";
-  // The seventh step's wallet: a wallet's uuid as text, no reference checked.
-  if (present("wallet") && (text("wallet").empty() || char_length(text("wallet")) > 64))
-    return "sessions_wallet_1_to_64_characters";
+  for (const SessionRule& rule : SESSION_RULES)
+    if (!rule.holds(row.values)) return rule.name;
   return std::nullopt;
 }
 

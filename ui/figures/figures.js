@@ -1,6 +1,9 @@
 // ---------- figures ----------
 function renderFigures() {
   const s = state.stats || {};
+  // Sums beyond what a number holds are said, not left as a bare "—".
+  show($('figures-too-large'), !!s.too_large);
+  $('figures-too-large').textContent = s.too_large ? s.too_large.message : '';
   setAmountFigure('total-profit', s.total_profit, signed);
   countFigure('total-sessions', s.total_sessions);
   countFigure('win-count', s.win_count);

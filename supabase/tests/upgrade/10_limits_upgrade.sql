@@ -2,13 +2,15 @@
 -- (upgrade/before/ has them): rows that can be read one way are repaired and
 -- travel again, every other row is kept as it was and reported, the rules
 -- are held for new writes at once and validated where no stored row breaks
--- them, and a device can still fix a kept row.
+-- them, and a device can still fix a kept row. Rows and rules of later
+-- steps (the bound on amounts) are checked by their own upgrade file.
 \set alice '11111111-1111-4111-8111-111111111111'
 begin;
 select plan(13);
 set local timezone to 'UTC';
 
-select is((select count(*) from varnio.sessions), (select count(*) from upgrade_fixture.sessions_before),
+select is((select count(*) from varnio.sessions join upgrade_fixture.sessions_before using (uuid)),
+          (select count(*) from upgrade_fixture.sessions_before),
           'no row is gone');
 
 select results_eq(
@@ -25,6 +27,7 @@ select is_empty(
     $$select uuid from (select uuid, user_id, updated_at, deleted, type, buy_in, cash_out, location, date, hours,
                                big_blind, field_size, received_at, game, start_time, expenses, notes
                           from varnio.sessions where uuid not like 'r-%'
+                           and uuid in (select uuid from upgrade_fixture.sessions_before)
                         except select * from upgrade_fixture.sessions_before) as changed$$,
     'every other row is exactly as it was, received_at included');
 select is_empty(
@@ -34,7 +37,9 @@ select is_empty(
 
 select tests.act_as_role('service_role');
 select results_eq(
-    $$select uuid, rule from varnio.sessions_out_of_range() order by uuid, rule$$,
+    $$select uuid, rule from varnio.sessions_out_of_range()
+       where uuid in (select uuid from upgrade_fixture.sessions_before) and rule not like '%\_within\_1e12'
+       order by uuid, rule$$,
     $$values ('u-amounts', 'sessions_buy_in_is_a_finite_number'),
              ('u-amounts', 'sessions_cash_out_is_a_finite_number'),
              ('u-date', 'sessions_date_is_a_calendar_date'),
@@ -52,7 +57,8 @@ reset role;
 
 select results_eq(
     $$select conname::text collate "default", convalidated from pg_constraint
-       where conrelid = 'varnio.sessions'::regclass and contype = 'c' order by conname$$,
+       where conrelid = 'varnio.sessions'::regclass and contype = 'c' and conname not like '%\_within\_1e12'
+       order by conname$$,
     $$values ('sessions_addons_not_negative', true),
              ('sessions_big_blind_is_a_finite_number', true),
              ('sessions_bounties_finite_0_to_cash_out', true),

@@ -1,0 +1,2 @@
+-- Any archived number.
+alter table varnio.wallets drop constraint wallets_archived_is_0_or_1;
