@@ -111,7 +111,7 @@ Json Auth::sign_out(SignOutScope scope) {
       }
     }
   }
-  forget(std::nullopt);
+  forget(std::nullopt, std::nullopt);
   return ok_result(status());
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 // The answer as libcurl hands it over, already decoded: the cap counts the
 // decoded bytes, so that a small compressed answer cannot grow without bound.
+// A failure answer over the cap keeps the bytes up to the cap (the start of
+// an error body names its code).
 struct BodySink {
   std::string* body;
   size_t limit;
@@ -26,11 +28,14 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
   size_t bytes = size * count;
   if (sink->body->size() + bytes > sink->limit) {
     sink->over_limit = true;
+    sink->body->append(data, sink->limit - sink->body->size());
     return 0;  // anything else than `bytes` aborts the transfer
   }
   sink->body->append(data, bytes);
   return bytes;
 }
+
+bool is_failure_status(long status) { return status != 0 && (status < 200 || status >= 300); }
 
 // Aborts the exchange when no byte has moved in either direction for the
 // time-out (`expired`), or when fewer bytes than the time-out has seconds
@@ -196,8 +201,14 @@ HttpResponse http_exchange(const HttpRequest& request) {
   if (idle.slow)
     throw TransportFailure("the answer came slower than a byte a second for " + std::to_string(request.timeout_s) +
                            " seconds");
-  if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
+  if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    if (is_failure_status(response.status)) {
+      response.body_cut = true;
+      return response;
+    }
     throw AnswerTooLarge("the answer is larger than " + size_text(request.max_body_bytes));
+  }
   if (code == CURLE_OPERATION_TIMEDOUT) throw TransportFailure(timed_out(h, request));
   if (code != CURLE_OK) throw TransportFailure(error_text[0] ? error_text : curl_easy_strerror(code));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);

@@ -28,6 +28,9 @@ struct HttpResponse {
   std::string body;  // whole body, content encoding already undone
   std::string date;  // the answer's Date header as sent, "" when it had none
   std::string content_range;  // its Content-Range header (a count the data API was asked for), or ""
+  // A failure answer (not 2xx) larger than the request's cap: `body` holds
+  // what came before the cap, the rest was not read.
+  bool body_cut = false;
 };
 
 // The request could not be carried out (no connection, name lookup, TLS,
@@ -56,7 +59,10 @@ void init_http();
 std::optional<int64_t> http_date_ms(const std::string& date);
 
 // Sends exactly one request, without retry; certificate verification stays on.
-// Throws TransportFailure. Any status, 2xx or not, is returned.
+// Throws TransportFailure. Any status, 2xx or not, is returned. A 2xx answer
+// over the cap throws AnswerTooLarge; a failure answer over it is returned
+// cut (body_cut), so that the caller still learns the status and whatever
+// the start of the body says.
 HttpResponse http_exchange(const HttpRequest& request);
 
 }  // namespace varnio

@@ -95,6 +95,12 @@ class FakeBackend {
   // On: the table is as a server without the value checks has it (any
   // length, any date text, negative amounts...), as older projects are.
   void set_without_checks(bool on);
+  // On: a check's refusal names the failing row, "Failing row contains
+  // (<every value in table order>)." in its details, as PostgreSQL words it
+  // for a table without row security (a project whose owner turned it off).
+  // Off (the default), as under row security: details null. The fake's own
+  // rules of who may read and write what stay as they are.
+  void set_without_row_security(bool on);
   // On: the schema is as a server without the ledger's migration has it: no
   // wallets or ledger_entries tables (a request to one is answered 404
   // PGRST205, as PostgREST answers it).
