@@ -161,7 +161,9 @@ HttpResponse http_exchange(const HttpRequest& request) {
   BodySink sink{&response.body, request.max_body_bytes};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
+  // No refusal by the announced length (CURLOPT_MAXFILESIZE): the cap is
+  // counted on the bytes as they come, so that a failure answer over it
+  // still gives its start.
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
@@ -201,7 +203,7 @@ HttpResponse http_exchange(const HttpRequest& request) {
   if (idle.slow)
     throw TransportFailure("the answer came slower than a byte a second for " + std::to_string(request.timeout_s) +
                            " seconds");
-  if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+  if (sink.over_limit) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     if (is_failure_status(response.status)) {
       response.body_cut = true;
