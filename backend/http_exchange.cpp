@@ -15,17 +15,26 @@ namespace {
 
 // The answer as libcurl hands it over, already decoded: the cap counts the
 // decoded bytes, so that a small compressed answer cannot grow without bound.
-// A failure answer over the cap keeps the bytes up to the cap (the start of
-// an error body names its code).
+// A failure answer has the smaller cap of the two, and over it keeps the
+// bytes up to the cap (the start of an error body names its code).
 struct BodySink {
   std::string* body;
   size_t limit;
+  size_t failure_limit;
+  CURL* handle;
   bool over_limit = false;
 };
+
+bool is_failure_status(long status) { return status != 0 && (status < 200 || status >= 300); }
 
 size_t append_body(char* data, size_t size, size_t count, void* target) {
   auto* sink = static_cast<BodySink*>(target);
   size_t bytes = size * count;
+  if (sink->body->empty()) {  // the status line is in by the first byte of the body
+    long status = 0;
+    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (is_failure_status(status)) sink->limit = std::min(sink->limit, sink->failure_limit);
+  }
   if (sink->body->size() + bytes > sink->limit) {
     sink->over_limit = true;
     sink->body->append(data, sink->limit - sink->body->size());
@@ -34,8 +43,6 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
   sink->body->append(data, bytes);
   return bytes;
 }
-
-bool is_failure_status(long status) { return status != 0 && (status < 200 || status >= 300); }
 
 // Aborts the exchange when no byte has moved in either direction for the
 // time-out (`expired`), or when fewer bytes than the time-out has seconds
@@ -158,7 +165,7 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // safe on any thread
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  BodySink sink{&response.body, request.max_body_bytes};
+  BodySink sink{&response.body, request.max_body_bytes, request.max_failure_body_bytes, h};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   // No refusal by the announced length (CURLOPT_MAXFILESIZE): the cap is

@@ -20,6 +20,10 @@ struct HttpRequest {
   long timeout_s = 30;              // for connecting and for each wait for data
   long deadline_s = 120;            // for the whole exchange, however steadily data trickles
   size_t max_body_bytes = 64u << 20;  // of the answer as decoded (after gzip and the like)
+  // The same for a failure answer (not 2xx): a refusal is a few hundred
+  // bytes, one that names a whole row as long as the row's texts; anything
+  // longer is cut here (see body_cut).
+  size_t max_failure_body_bytes = 4u << 20;
   std::string ca_file;              // empty: the system certificate store
 };
 
@@ -28,8 +32,8 @@ struct HttpResponse {
   std::string body;  // whole body, content encoding already undone
   std::string date;  // the answer's Date header as sent, "" when it had none
   std::string content_range;  // its Content-Range header (a count the data API was asked for), or ""
-  // A failure answer (not 2xx) larger than the request's cap: `body` holds
-  // what came before the cap, the rest was not read.
+  // A failure answer (not 2xx) larger than the request's caps (the smaller
+  // of the two): `body` holds what came before the cap, the rest was not read.
   bool body_cut = false;
 };
 

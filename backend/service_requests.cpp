@@ -258,7 +258,7 @@ Json auth_post(const BackendConfig& config, const std::string& path, const Json&
   request.headers = auth_headers(config, token);
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   request.timeout_s = config.auth_timeout_s;
-  const size_t cap = request.max_body_bytes;
+  const size_t cap = std::min(request.max_body_bytes, request.max_failure_body_bytes);
   HttpResponse response = send(config, std::move(request));
   if (response.body_cut) throw cut_failure(response.status, response.body, std::nullopt, cap);
   if (!is_success(response.status)) throw auth_failure(response.status, response.body);
@@ -292,7 +292,7 @@ RestAnswer rest_call(const BackendConfig& config, const std::string& method, con
   if (body) request.body = body->dump(-1, ' ', false, Json::error_handler_t::replace);
   request.timeout_s = timeout_s ? *timeout_s : config.rest_timeout_s;
   request.max_body_bytes = config.max_answer_bytes;
-  const size_t cap = request.max_body_bytes;
+  const size_t cap = std::min(request.max_body_bytes, request.max_failure_body_bytes);
   HttpResponse response = send(config, std::move(request));
   if (response.body_cut) throw cut_failure(response.status, response.body, body, cap);
   if (!is_success(response.status)) throw rest_failure(response.status, response.body);

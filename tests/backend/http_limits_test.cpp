@@ -154,9 +154,9 @@ TEST_F(MisbehavingServer, TheCountOfAContentRangeIsReadWhenItIsAWholeNumber) {
   }
 }
 
-// A failure answer over the cap is not a fault of the network: its status
-// and its start come back, with or without a length told beforehand; a
-// success answer over it still fails.
+// A failure answer over its cap is not a fault of the network: its status
+// and its start come back, with or without a length told beforehand. A
+// success answer has the larger cap, and over it still fails.
 TEST_F(MisbehavingServer, AFailureAnswerOverTheCapComesBackCut) {
   const std::string start = R"({"code":"23514","details":"Failing row contains (u-1, )";
   const std::string body = start + std::string(3u << 20, 'x') + R"("})";
@@ -179,18 +179,22 @@ TEST_F(MisbehavingServer, AFailureAnswerOverTheCapComesBackCut) {
     HttpRequest request = get(path);
     request.method = "POST";
     request.body = "[]";
-    request.max_body_bytes = 1u << 20;
-    HttpResponse response = http_exchange(request);
-    EXPECT_EQ(response.status, 400) << path;
-    EXPECT_TRUE(response.body_cut) << path;
-    EXPECT_LE(response.body.size(), request.max_body_bytes) << path;
-    EXPECT_EQ(response.body, body.substr(0, request.max_body_bytes)) << path;
+    for (size_t body_cap : {size_t{1} << 20, size_t{64} << 20}) {
+      request.max_body_bytes = body_cap;
+      request.max_failure_body_bytes = 1u << 20;
+      HttpResponse response = http_exchange(request);
+      EXPECT_EQ(response.status, 400) << path;
+      EXPECT_TRUE(response.body_cut) << path;
+      EXPECT_EQ(response.body, body.substr(0, 1u << 20)) << path;
+    }
   }
   HttpRequest request = get("/fine");
   request.method = "POST";
   request.body = "[]";
-  request.max_body_bytes = 1u << 20;
-  EXPECT_EQ(failure_of(request), "the answer is larger than 1 MB");
+  request.max_failure_body_bytes = 1u << 20;
+  EXPECT_EQ(http_exchange(request).body, body);
+  request.max_body_bytes = 2u << 20;
+  EXPECT_EQ(failure_of(request), "the answer is larger than 2 MB");
 }
 
 // The data API's refusal of one record, too large to read: a refusal with
