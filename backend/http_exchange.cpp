@@ -115,12 +115,6 @@ struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// "64 MB", or "512 KB" below a megabyte.
-std::string size_text(size_t bytes) {
-  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes >> 10) + " KB";
-}
-
 // Which of libcurl's two time limits ended the exchange: connecting, or the
 // deadline for the whole exchange.
 std::string timed_out(CURL* h, const HttpRequest& request) {
@@ -131,6 +125,11 @@ std::string timed_out(CURL* h, const HttpRequest& request) {
 }
 
 }  // namespace
+
+std::string size_text(size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes >> 10) + " KB";
+}
 
 void init_http() {
   static std::once_flag once;

@@ -58,6 +58,9 @@ class AnswerTooLarge : public TransportFailure {
 // nothing. http_exchange calls it too, as a fallback.
 void init_http();
 
+// A size as the limits' messages say it: "64 MB", or "512 KB" below a megabyte.
+std::string size_text(size_t bytes);
+
 // Epoch milliseconds of an HTTP date ("Sun, 03 Jan 2027 05:31:46 GMT" and
 // the older forms HTTP allows); nullopt when it cannot be read.
 std::optional<int64_t> http_date_ms(const std::string& date);

@@ -133,12 +133,6 @@ std::string leading_code(const std::string& start) {
   return reader.code;
 }
 
-// "64 MB", or "512 KB" below a megabyte.
-std::string size_text(size_t bytes) {
-  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes >> 10) + " KB";
-}
-
 // The uuid of the one record a request sends, when it sends exactly one.
 std::optional<std::string> one_record_uuid(const std::optional<Json>& body) {
   if (!body || !body->is_array() || body->size() != 1 || !(*body)[0].is_object()) return std::nullopt;
