@@ -7,18 +7,37 @@
 #include "account/sign_in_values.hpp"
 #include "backend/service_requests.hpp"
 #include "base/result.hpp"
+#include "base/errors.hpp"
 #include "base/values.hpp"
+#include "store/session_details.hpp"
 
 namespace varnio {
 
 namespace {
 
-// E-mail addresses and codes go out trimmed; passwords exactly as given.
-// The page passes text; anything else is sent in its JSON text form.
+// Codes go out trimmed; passwords exactly as given. The page passes text;
+// anything else is sent in its JSON text form.
 std::string input_text(const Json& value, bool trimmed) {
   if (value.is_null()) return "";
   std::string text = value.is_string() ? value.get<std::string>() : value.dump();
   return trimmed ? std::string(trim(text)) : text;
+}
+
+// The longest address mail can carry: a path of 256 octets (RFC 5321,
+// 4.5.3.1.3) less its angle brackets.
+constexpr size_t MAX_EMAIL_CHARACTERS = 254;
+
+// An e-mail address goes out trimmed; it must be text (null: none given,
+// the Auth API's own answer says so) of at most MAX_EMAIL_CHARACTERS, or no
+// request is made. Throws ValidationError.
+std::string email_text(const Json& value) {
+  if (value.is_null()) return "";
+  if (!value.is_string()) throw ValidationError("The e-mail address must be text.");
+  std::string address(trim(value.get_ref<const std::string&>()));
+  if (character_count(address) > MAX_EMAIL_CHARACTERS)
+    throw ValidationError("The e-mail address must be at most " + std::to_string(MAX_EMAIL_CHARACTERS) +
+                          " characters.");
+  return address;
 }
 
 Json failure(const std::exception& error) { return error_result(error.what()); }
@@ -48,8 +67,8 @@ bool names_existing_account(const Json& answer) {
 }  // namespace
 
 Json Auth::sign_up(const Json& email, const Json& password) {
-  std::string address = input_text(email, true);
   try {
+    std::string address = email_text(email);
     Json answer = auth_post(config_, "/signup", Json{{"email", address}, {"password", input_text(password, false)}});
     if (names_existing_account(answer)) return error_result({{"existing_account", true}}, EXISTING_ACCOUNT);
     // With e-mail confirmation on, the account waits for its code first.
@@ -62,7 +81,7 @@ Json Auth::sign_up(const Json& email, const Json& password) {
 
 Json Auth::verify_code(const Json& email, const Json& code) {
   try {
-    Json body = {{"type", "signup"}, {"email", input_text(email, true)}, {"token", input_text(code, true)}};
+    Json body = {{"type", "signup"}, {"email", email_text(email)}, {"token", input_text(code, true)}};
     return ok_result(store_token_answer(auth_post(config_, "/verify", body)));
   } catch (const ServiceError& error) {
     // Auth refuses a wrong code and a used or old one alike (403, "Token has
@@ -75,8 +94,9 @@ Json Auth::verify_code(const Json& email, const Json& code) {
 }
 
 Json Auth::sign_in(const Json& email, const Json& password) {
-  std::string address = input_text(email, true);
+  std::string address;
   try {
+    address = email_text(email);
     Json body = {{"email", address}, {"password", input_text(password, false)}};
     return ok_result(store_token_answer(auth_post(config_, "/token?grant_type=password", body)));
   } catch (const std::exception& error) {
@@ -89,7 +109,7 @@ Json Auth::sign_in(const Json& email, const Json& password) {
 
 Json Auth::resend_code(const Json& email) {
   try {
-    auth_post(config_, "/resend", Json{{"type", "signup"}, {"email", input_text(email, true)}});
+    auth_post(config_, "/resend", Json{{"type", "signup"}, {"email", email_text(email)}});
     return ok_result();
   } catch (const std::exception& error) {
     return failure(error);
@@ -111,7 +131,7 @@ Json Auth::sign_out(SignOutScope scope) {
       }
     }
   }
-  forget(std::nullopt);
+  forget(std::nullopt, std::nullopt);
   return ok_result(status());
 }
 

@@ -16,6 +16,7 @@ Json Auth::load() {
   std::optional<Json> stored = read_sign_in_file(auth_file_);
   {
     std::lock_guard lock(state_mutex_);
+    if (stored) refresh_failure_.reset();
     sign_in_ = stored ? std::make_shared<const Json>(std::move(*stored)) : nullptr;
     ++generation_;
   }
@@ -32,19 +33,57 @@ bool Auth::store_answer(const Json& answer, std::optional<uint64_t> expected_gen
   if (expected_generation && *expected_generation != generation_) return false;
   if (!answer.is_object() || !text_member(answer, "access_token")) return true;  // nothing to store
   auto next = std::make_shared<const Json>(merge_token_answer(sign_in_.get(), answer, system_now_ms()));
-  // Memory first: a failed write still leaves the new tokens in use.
-  sign_in_ = next;
-  ++generation_;
-  write_sign_in_file(auth_file_, *next);
+  if (expected_generation) {
+    // A refresh: the Auth API has replaced the refresh token, and it takes
+    // the replaced one again only while the new one is unused. So the new
+    // tokens go to disk before this run uses them: a run that ends before
+    // that (or cannot write) still holds the replaced token, which gets the
+    // current one back; a run that used unsaved tokens would leave a file the
+    // server refuses.
+    write_sign_in_file(auth_file_, *next);
+    sign_in_ = next;
+    ++generation_;
+    refresh_failure_.reset();
+  } else {
+    // A sign-in: memory first, so a failed write still leaves it in use.
+    sign_in_ = next;
+    ++generation_;
+    refresh_failure_.reset();
+    write_sign_in_file(auth_file_, *next);
+  }
   return true;
 }
 
-void Auth::forget(std::optional<uint64_t> expected_generation) {
+bool Auth::forget(std::optional<uint64_t> expected_generation, std::optional<std::string> reason) {
   std::lock_guard lock(state_mutex_);
-  if (expected_generation && *expected_generation != generation_) return;
+  if (expected_generation && *expected_generation != generation_) return false;
   sign_in_ = nullptr;
   ++generation_;
+  refresh_failure_ = std::move(reason);
   remove_sign_in_file(auth_file_);
+  return true;
+}
+
+bool Auth::adopt_stored_sign_in(const Snapshot& seen, const std::string& held) {
+  std::optional<Json> stored = read_sign_in_file(auth_file_);
+  if (!stored) return false;
+  std::optional<std::string> token = text_member(*stored, "refresh_token");
+  if (!token || *token == held) return false;
+  std::lock_guard lock(state_mutex_);
+  if (seen.generation != generation_) return false;
+  sign_in_ = std::make_shared<const Json>(std::move(*stored));
+  ++generation_;
+  return true;
+}
+
+void Auth::note_refresh_failure(std::optional<std::string> failure) {
+  std::lock_guard lock(state_mutex_);
+  refresh_failure_ = std::move(failure);
+}
+
+std::optional<std::string> Auth::refresh_failure() const {
+  std::lock_guard lock(state_mutex_);
+  return refresh_failure_;
 }
 
 Json Auth::store_token_answer(const Json& answer) {
@@ -100,7 +139,16 @@ std::optional<std::string> Auth::access_token_replacing(const std::string& refus
   return refresh(seen);
 }
 
-std::optional<std::string> Auth::refresh(const Snapshot& seen) {
+std::optional<std::string> Auth::refresh(Snapshot seen) {
+  // Another run of the program (a second window, varnio-call) may have
+  // refreshed this sign-in since this one read auth.json. Presenting the
+  // token it replaced would end the sign-in on the server once the
+  // replacement is in use, so the newer tokens of the file are taken first.
+  if (adopt_stored_sign_in(seen, *text_member(*seen.sign_in, "refresh_token"))) {
+    seen = snapshot();
+    if (!seen.sign_in || !text_member(*seen.sign_in, "refresh_token")) return std::nullopt;
+    if (auto token = valid_access_token(*seen.sign_in)) return token;
+  }
   try {
     Json body = {{"refresh_token", *text_member(*seen.sign_in, "refresh_token")}};
     Json answer = auth_post(config_, "/token?grant_type=refresh_token", body);
@@ -110,12 +158,18 @@ std::optional<std::string> Auth::refresh(const Snapshot& seen) {
     SignIn now = snapshot().sign_in;
     return now ? text_member(*now, "access_token") : std::nullopt;
   } catch (const ServiceError& error) {
-    // The server no longer accepts this refresh token: signed out. Only the
-    // sign-in that was refreshed is forgotten, never a newer one.
-    if (error.status() == 400 || error.status() == 401) forget(seen.generation);
+    // The server no longer accepts this refresh token: signed out, and the
+    // sync says so. Only the sign-in that was refreshed is forgotten, never
+    // a newer one; the log and its unsynced records stay as they are.
+    if (error.status() == 400 || error.status() == 401)
+      forget(seen.generation, SIGN_IN_ENDED);
+    else
+      note_refresh_failure(error.what());
     return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;  // offline, unreadable answer, file not written: try again next time
+  } catch (const std::exception& error) {
+    // Offline, unreadable answer, file not written: try again next time.
+    note_refresh_failure(error.what());
+    return std::nullopt;
   }
 }
 

@@ -23,6 +23,11 @@ namespace varnio {
 // refresh).
 enum class SignOutScope { Local, Global };
 
+// What the sync says when the server no longer accepts the sign-in.
+inline constexpr const char* SIGN_IN_ENDED =
+    "Your sign-in has ended: sign in again to sync. Records not synced yet stay on this computer and sync "
+    "after you sign in.";
+
 class Auth {
  public:
   // Loads the stored sign-in from `auth_file` (missing or unusable: signed out).
@@ -42,12 +47,18 @@ class Auth {
   // True when the sign-in holds a refresh token (what a sync nudge tests).
   bool signed_in() const;
   // A valid access token, refreshed when expired; nullopt when none can be
-  // had now (signed out, refresh refused or failed). Never throws.
+  // had now (signed out, refresh refused or failed: refresh_failure() says
+  // why). Never throws.
   std::optional<std::string> access_token();
   // After the data API refused `refused` as expired or invalid (its clock
   // may run ahead of this computer's): a fresh access token, refreshed now
   // unless another caller already replaced that token. nullopt as above.
   std::optional<std::string> access_token_replacing(const std::string& refused);
+  // Why the latest refresh handed out no token, in the player's words: the
+  // server refused it (SIGN_IN_ENDED: the device is signed out), or the
+  // failure (offline, auth.json not written). nullopt once a refresh or a
+  // sign-in succeeded since, and before any refresh failed.
+  std::optional<std::string> refresh_failure() const;
 
   // Account operations: each returns a result object and never throws.
   // A sign-up of an address that already has an account fails with
@@ -70,12 +81,21 @@ class Auth {
   };
 
   Snapshot snapshot() const;
-  // Stores `answer` over the current sign-in. With `expected_generation`,
-  // does nothing and returns false when the sign-in was replaced since then.
+  // Stores `answer` over the current sign-in. With `expected_generation` (a
+  // refresh), does nothing and returns false when the sign-in was replaced
+  // since then, and the new tokens are used only once auth.json holds them
+  // (see refresh()); otherwise they are used even when the file cannot be
+  // written. Throws when the file cannot be written.
   bool store_answer(const Json& answer, std::optional<uint64_t> expected_generation);
-  // Drops the sign-in and deletes auth.json (only if still `expected_generation`).
-  void forget(std::optional<uint64_t> expected_generation);
-  std::optional<std::string> refresh(const Snapshot& seen);
+  // Takes the sign-in stored in auth.json when it holds another refresh
+  // token than `held` (another run of the program refreshed meanwhile) and
+  // the sign-in is still `seen`. Returns whether it did.
+  bool adopt_stored_sign_in(const Snapshot& seen, const std::string& held);
+  // Drops the sign-in and deletes auth.json (only if still `expected_generation`),
+  // with `reason` as the refresh failure. Returns whether it did.
+  bool forget(std::optional<uint64_t> expected_generation, std::optional<std::string> reason);
+  std::optional<std::string> refresh(Snapshot seen);
+  void note_refresh_failure(std::optional<std::string> failure);
 
   const BackendConfig config_;
   const std::filesystem::path auth_file_;
@@ -89,6 +109,7 @@ class Auth {
   // started from and is dropped when a sign-in or sign-out came in between,
   // so it can neither revive a forgotten sign-in nor mix two accounts.
   uint64_t generation_ = 0;
+  std::optional<std::string> refresh_failure_;  // see refresh_failure()
 
   // Serialises refreshes: callers who find the token expired together cause
   // one refresh request. Nothing else is taken while it is held except the

@@ -89,6 +89,16 @@ void write_sign_in_file(const fs::path& file, const Json& sign_in) {
     ::unlink(temp.c_str());
     throw write_failure(file, std::strerror(err));
   }
+  // The rename itself lives in the folder: flushed too, so that after a
+  // power cut the file holds the new tokens, not the ones the server has
+  // already replaced. The new file is in place by now whatever this gives
+  // (some file systems cannot flush a folder), so a failure is not reported.
+  fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    (void)::fsync(dir_fd);
+    ::close(dir_fd);
+  }
 }
 
 void remove_sign_in_file(const fs::path& file) noexcept {

@@ -13,8 +13,10 @@ namespace varnio {
 std::optional<Json> read_sign_in_file(const std::filesystem::path& file);
 
 // Writes `sign-in` whole, creating the folder if needed. The content goes to
-// a mode-600 temporary file beside it that then replaces the old file, so a
-// failed write never leaves a sign-in cut short. Throws std::runtime_error.
+// a mode-600 temporary file beside it, flushed to the disk, that then
+// replaces the old file (the folder flushed too), so a failed write never
+// leaves a sign-in cut short and a finished one survives a crash or a power
+// cut. Throws std::runtime_error.
 void write_sign_in_file(const std::filesystem::path& file, const Json& sign_in);
 
 // Deletes the file; a failure (already gone, permissions) is ignored.

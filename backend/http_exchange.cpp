@@ -15,17 +15,29 @@ namespace {
 
 // The answer as libcurl hands it over, already decoded: the cap counts the
 // decoded bytes, so that a small compressed answer cannot grow without bound.
+// A failure answer has the smaller cap of the two, and over it keeps the
+// bytes up to the cap (the start of an error body names its code).
 struct BodySink {
   std::string* body;
   size_t limit;
+  size_t failure_limit;
+  CURL* handle;
   bool over_limit = false;
 };
+
+bool is_failure_status(long status) { return status != 0 && (status < 200 || status >= 300); }
 
 size_t append_body(char* data, size_t size, size_t count, void* target) {
   auto* sink = static_cast<BodySink*>(target);
   size_t bytes = size * count;
+  if (sink->body->empty()) {  // the status line is in by the first byte of the body
+    long status = 0;
+    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (is_failure_status(status)) sink->limit = std::min(sink->limit, sink->failure_limit);
+  }
   if (sink->body->size() + bytes > sink->limit) {
     sink->over_limit = true;
+    sink->body->append(data, sink->limit - sink->body->size());
     return 0;  // anything else than `bytes` aborts the transfer
   }
   sink->body->append(data, bytes);
@@ -103,12 +115,6 @@ struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// "64 MB", or "512 KB" below a megabyte.
-std::string size_text(size_t bytes) {
-  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes >> 10) + " KB";
-}
-
 // Which of libcurl's two time limits ended the exchange: connecting, or the
 // deadline for the whole exchange.
 std::string timed_out(CURL* h, const HttpRequest& request) {
@@ -119,6 +125,11 @@ std::string timed_out(CURL* h, const HttpRequest& request) {
 }
 
 }  // namespace
+
+std::string size_text(size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes >> 10) + " KB";
+}
 
 void init_http() {
   static std::once_flag once;
@@ -153,10 +164,12 @@ HttpResponse http_exchange(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // safe on any thread
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  BodySink sink{&response.body, request.max_body_bytes};
+  BodySink sink{&response.body, request.max_body_bytes, request.max_failure_body_bytes, h};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
+  // No refusal by the announced length (CURLOPT_MAXFILESIZE): the cap is
+  // counted on the bytes as they come, so that a failure answer over it
+  // still gives its start.
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // decode whatever the server compresses
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
@@ -196,8 +209,14 @@ HttpResponse http_exchange(const HttpRequest& request) {
   if (idle.slow)
     throw TransportFailure("the answer came slower than a byte a second for " + std::to_string(request.timeout_s) +
                            " seconds");
-  if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
+  if (sink.over_limit) {
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    if (is_failure_status(response.status)) {
+      response.body_cut = true;
+      return response;
+    }
     throw AnswerTooLarge("the answer is larger than " + size_text(request.max_body_bytes));
+  }
   if (code == CURLE_OPERATION_TIMEDOUT) throw TransportFailure(timed_out(h, request));
   if (code != CURLE_OK) throw TransportFailure(error_text[0] ? error_text : curl_easy_strerror(code));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);

@@ -20,8 +20,9 @@ class ServiceError : public std::runtime_error {
   // "" when the answer named no code.
   const std::string& code() const { return code_; }
   // The answer's "details" as text (cut to its first 1,000 characters), ""
-  // when it named none: for a check PostgreSQL says "Failing row contains
-  // (<values in table order>)".
+  // when it named none: for a check on a table without row security
+  // PostgreSQL says "Failing row contains (<values in table order>)"; under
+  // row security (the program's tables) it names no row.
   const std::string& details() const { return details_; }
 
  private:

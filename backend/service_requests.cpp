@@ -80,6 +80,80 @@ std::optional<std::string> first_message(const Json& object, std::initializer_li
 
 std::string request_failed(long status) { return "Request failed (" + std::to_string(status) + ")"; }
 
+// Reads the start of a JSON object cut anywhere for its top-level "code"
+// text: the data API writes its members in name order, so "code" comes
+// before a details text of any length. Stops at the first fault (the cut).
+class LeadingCode : public nlohmann::json_sax<Json> {
+ public:
+  std::string code;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t& text) override {
+    if (depth_ == 1 && at_code_) code = text;
+    return value();
+  }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool key(string_t& name) override {
+    at_code_ = depth_ == 1 && name == "code";
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool value() {
+    at_code_ = false;
+    return code.empty();  // found: no need to read further
+  }
+  bool open() {
+    at_code_ = false;
+    return ++depth_ <= MAX_ANSWER_NESTING;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  size_t depth_ = 0;
+  bool at_code_ = false;
+};
+
+std::string leading_code(const std::string& start) {
+  LeadingCode reader;
+  try {
+    Json::sax_parse(start, &reader, Json::input_format_t::json, false);
+  } catch (const std::exception&) {
+  }
+  return reader.code;
+}
+
+// The uuid of the one record a request sends, when it sends exactly one.
+std::optional<std::string> one_record_uuid(const std::optional<Json>& body) {
+  if (!body || !body->is_array() || body->size() != 1 || !(*body)[0].is_object()) return std::nullopt;
+  const Json& record = (*body)[0];
+  if (auto uuid = record.find("uuid"); uuid != record.end() && uuid->is_string()) return uuid->get<std::string>();
+  return std::nullopt;
+}
+
+// A failure answer too large to read whole (a server that names the whole
+// failing row of a huge record): a refusal with the status and the code its
+// start names, worded with the record it is about, so that the sync sets that
+// record aside instead of stopping.
+ServiceError cut_failure(long status, const std::string& start, const std::optional<Json>& sent, size_t cap) {
+  std::string code = bounded_text(leading_code(start), 64);
+  std::optional<std::string> uuid = one_record_uuid(sent);
+  std::string message = "The server refused " + (uuid ? "the record " + *uuid : std::string("the request")) + " (" +
+                        std::to_string(status) + (code.empty() ? "" : ", code " + code) +
+                        ") with an answer larger than " + size_text(cap) + ", the most this program reads at once.";
+  return ServiceError(message, static_cast<int>(status), code);
+}
+
 ServiceError offline(const std::string& description) {
   return ServiceError("Offline or unreachable: " + description);
 }
@@ -178,7 +252,9 @@ Json auth_post(const BackendConfig& config, const std::string& path, const Json&
   request.headers = auth_headers(config, token);
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   request.timeout_s = config.auth_timeout_s;
+  const size_t cap = std::min(request.max_body_bytes, request.max_failure_body_bytes);
   HttpResponse response = send(config, std::move(request));
+  if (response.body_cut) throw cut_failure(response.status, response.body, std::nullopt, cap);
   if (!is_success(response.status)) throw auth_failure(response.status, response.body);
   if (response.body.empty()) return Json::object();
   return parse_success_body(response.body);
@@ -210,7 +286,9 @@ RestAnswer rest_call(const BackendConfig& config, const std::string& method, con
   if (body) request.body = body->dump(-1, ' ', false, Json::error_handler_t::replace);
   request.timeout_s = timeout_s ? *timeout_s : config.rest_timeout_s;
   request.max_body_bytes = config.max_answer_bytes;
+  const size_t cap = std::min(request.max_body_bytes, request.max_failure_body_bytes);
   HttpResponse response = send(config, std::move(request));
+  if (response.body_cut) throw cut_failure(response.status, response.body, body, cap);
   if (!is_success(response.status)) throw rest_failure(response.status, response.body);
   RestAnswer answer{nullptr, http_date_ms(response.date), range_total(response.content_range)};
   if (!is_blank(response.body)) answer.body = parse_success_body(response.body, max_values);

@@ -140,10 +140,13 @@ int64_t read_integer(const Json& value, const std::string& what) {
   } else if (value.is_number_integer()) {
     return value.get<int64_t>();
   } else if (value.is_number_float()) {
-    double cut = std::trunc(value.get<double>());
+    // A whole number written with a point (2.0, as a script computes it)
+    // counts; 1.5 is no whole number and is never cut to one.
+    double number = value.get<double>();
     // 2^63 itself does not fit; every double below it in magnitude does.
-    if (std::isfinite(cut) && cut >= -9223372036854775808.0 && cut < 9223372036854775808.0)
-      return static_cast<int64_t>(cut);
+    if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+        number < 9223372036854775808.0)
+      return static_cast<int64_t>(number);
   } else if (value.is_string()) {
     if (auto number = parse_integer(value.get_ref<const std::string&>())) return *number;
   }

@@ -38,8 +38,9 @@ bool within_amount_limit(double number);
 // ValidationError("<what> must lie between -1,000,000,000,000 and
 // 1,000,000,000,000.") for a number beyond AMOUNT_LIMIT.
 double read_number(const Json& value, const std::string& what);
-// A JSON number cut toward zero, or text read by parse_integer. Throws
-// ValidationError("<what> must be a whole number.") otherwise.
+// A JSON number that is a whole number (12 or 12.0, not 12.5), or text read
+// by parse_integer. Throws ValidationError("<what> must be a whole number.")
+// otherwise.
 int64_t read_integer(const Json& value, const std::string& what);
 
 // Year-month-day: four-digit year 0001-9999, month 1-12 in one or two digits,

@@ -26,7 +26,8 @@ Json bankroll_settings(const std::string& db_file) {
 
 double set_bankroll(const std::string& db_file, const Json& value) {
   double amount = read_number(value, "Bankroll");
-  if (amount < 0 || amount == 0) amount = 0.0;  // also turns -0.0 into 0.0
+  if (amount < 0) throw ValidationError(NEGATIVE_BANKROLL);
+  if (amount == 0) amount = 0.0;  // -0.0 is stored as 0.0
   Connection conn = get_conn(db_file);
   write_setting(conn, setting_key::BANKROLL, number_text(amount));
   write_setting(conn, setting_key::BANKROLL_UPDATED, local_date_today());

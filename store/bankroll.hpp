@@ -14,8 +14,11 @@ std::optional<double> stored_bankroll(Connection& conn);
 // The bankroll settings as the page reads them:
 // {"bankroll": number or null, "bankroll_updated": text or null}.
 Json bankroll_settings(const std::string& db_file);
-// Stores the bankroll (negative values become 0) with today's local date in
-// one commit; returns the number stored. Throws on failure, storing nothing.
+inline constexpr const char* NEGATIVE_BANKROLL = "Bankroll can't be below 0.";
+
+// Stores the bankroll (0 or more) with today's local date in one commit;
+// returns the number stored. Throws on failure (a negative amount:
+// NEGATIVE_BANKROLL), storing nothing.
 double set_bankroll(const std::string& db_file, const Json& value);
 
 }  // namespace varnio

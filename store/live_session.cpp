@@ -9,6 +9,7 @@
 #include "base/values.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
+#include "store/session_details.hpp"
 #include "store/settings.hpp"
 
 namespace varnio {
@@ -149,13 +150,22 @@ Json write_timer(Connection& conn, const LiveSession& s, int64_t now) {
   return page_form(s, now);
 }
 
+// A text of the timer, which becomes the same field of its record: held to
+// that field's limit, so the timer never holds what its record refuses.
+std::string bounded_field(const Json& text, size_t limit, const std::string& what) {
+  std::string value(trim(text.get_ref<const std::string&>()));
+  if (character_count(value) > limit)
+    throw ValidationError(what + " must be at most " + std::to_string(limit) + " characters.");
+  return value;
+}
+
 // The members of a start or update, read before anything is written.
 void read_fields(const Json& fields, LiveSession& s, bool starting) {
   if (!fields.is_object()) throw ValidationError("Expected a live session object.");
   if (auto it = fields.find("type"); it != fields.end() || starting) {
     if (it == fields.end() || !is_given(*it)) throw ValidationError("Type required.");
     if (!it->is_string()) throw ValidationError("Type must be text.");
-    std::string type(trim(it->get_ref<const std::string&>()));
+    std::string type = bounded_field(*it, MAX_TYPE_CHARACTERS, "Type");
     if (type.empty()) throw ValidationError("Type required.");
     s.type = type;
   }
@@ -163,7 +173,7 @@ void read_fields(const Json& fields, LiveSession& s, bool starting) {
     if (it->is_null()) {
       s.location.clear();
     } else if (it->is_string()) {
-      s.location = std::string(trim(it->get_ref<const std::string&>()));
+      s.location = bounded_field(*it, MAX_LOCATION_CHARACTERS, "Location");
     } else {
       throw ValidationError("Location must be text.");
     }

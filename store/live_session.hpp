@@ -23,7 +23,9 @@ namespace varnio {
 Json get_live_session(const std::string& db_file, int64_t now_ms);
 
 // Starts a timer at `now_ms` from {"type" (required), "location", "buy_in"
-// (both optional)}; fails while one exists. Returns the new timer.
+// (both optional)}; fails while one exists. Type and location are held to
+// the limits of the record's fields (MAX_TYPE_CHARACTERS,
+// MAX_LOCATION_CHARACTERS). Returns the new timer.
 Json start_live_session(const std::string& db_file, const Json& fields, int64_t now_ms);
 // Replaces the members of {"type", "location", "buy_in"} that `fields` holds
 // (a null or empty buy-in clears it); the clock is not touched.

@@ -195,7 +195,11 @@ RestAnswer Sync::request(const std::string& method, const std::string& path, std
   } catch (const ServiceError& error) {
     if (!token_refused(error)) throw;
     std::optional<std::string> fresh = auth_->access_token_replacing(token);
-    if (!fresh) throw;
+    if (!fresh) {
+      // The refresh's own failure ("sign in again", offline) says more than the refused token.
+      if (std::optional<std::string> why = auth_->refresh_failure()) throw ServiceError(*why);
+      throw;
+    }
     token = *fresh;
   }
   return exchange();
@@ -209,7 +213,11 @@ Json Sync::run_cycle() {
   reset_if_project_changed();
 
   std::optional<std::string> token = auth_->access_token();
-  if (!token) return with_members(ok_result({{"skipped", true}, {"reason", "not signed in"}}), status());
+  if (!token) {
+    if (std::optional<std::string> why = auth_->refresh_failure())
+      return with_members(error_result(bounded_text(*why)), status());
+    return with_members(ok_result({{"skipped", true}, {"reason", "not signed in"}}), status());
+  }
 
   Json account = auth_->status()["user_id"];
   if (!is_given_text(account)) return error_result(NO_USER_ID);

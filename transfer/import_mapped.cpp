@@ -79,6 +79,9 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
 }  // namespace
 
 Json preview_csv(const std::string& path, const Json& given_plan, const std::string& db_file) {
+  // Null asks for a suggested plan; anything else than a plan is refused
+  // (plan_from_json words why), not answered with a preview of no plan.
+  if (!given_plan.is_null() && !given_plan.is_object()) plan_from_json(given_plan, 0);
   const std::string text = read_csv_file_text(path);
   const char delimiter = plan_delimiter(given_plan).value_or(detect_delimiter(text));
   const std::vector<CsvRecord> records = read_csv(text, delimiter);

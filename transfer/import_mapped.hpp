@@ -23,7 +23,8 @@ namespace varnio {
 //    "duplicates" (of the rows that would import, those already in the log
 //      at `db_file`; 0 when no log is named)}.
 // Row numbers count the header as row 1, as a spreadsheet shows them.
-// Throws when the file cannot be read or is not text.
+// Throws when the file cannot be read or is not text, and when `plan` is
+// neither null nor an object ("The import plan must be an object.").
 Json preview_csv(const std::string& path, const Json& plan, const std::string& db_file = {});
 
 // Checks the plan against the file before anything is written, takes an

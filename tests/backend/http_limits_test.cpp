@@ -154,5 +154,95 @@ TEST_F(MisbehavingServer, TheCountOfAContentRangeIsReadWhenItIsAWholeNumber) {
   }
 }
 
+// A failure answer over its cap is not a fault of the network: its status
+// and its start come back, with or without a length told beforehand. A
+// success answer has the larger cap, and over it still fails.
+TEST_F(MisbehavingServer, AFailureAnswerOverTheCapComesBackCut) {
+  const std::string start = R"({"code":"23514","details":"Failing row contains (u-1, )";
+  const std::string body = start + std::string(3u << 20, 'x') + R"("})";
+  server.Post("/told", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 400;
+    res.set_content(body, "application/json");  // with Content-Length
+  });
+  server.Post("/streamed", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 400;
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t sent, httplib::DataSink& sink) {
+      if (sent >= body.size()) {
+        sink.done();
+        return true;
+      }
+      return sink.write(body.data() + sent, std::min<size_t>(64 * 1024, body.size() - sent));
+    });
+  });
+  server.Post("/fine", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+  for (const char* path : {"/told", "/streamed"}) {
+    HttpRequest request = get(path);
+    request.method = "POST";
+    request.body = "[]";
+    for (size_t body_cap : {size_t{1} << 20, size_t{64} << 20}) {
+      request.max_body_bytes = body_cap;
+      request.max_failure_body_bytes = 1u << 20;
+      HttpResponse response = http_exchange(request);
+      EXPECT_EQ(response.status, 400) << path;
+      EXPECT_TRUE(response.body_cut) << path;
+      EXPECT_EQ(response.body, body.substr(0, 1u << 20)) << path;
+    }
+  }
+  HttpRequest request = get("/fine");
+  request.method = "POST";
+  request.body = "[]";
+  request.max_failure_body_bytes = 1u << 20;
+  EXPECT_EQ(http_exchange(request).body, body);
+  request.max_body_bytes = 2u << 20;
+  EXPECT_EQ(failure_of(request), "the answer is larger than 2 MB");
+}
+
+// The data API's refusal of one record, too large to read: a refusal with
+// the status and the code its start names, worded with that record's uuid;
+// of several records or with no code, the request without a record.
+TEST_F(MisbehavingServer, ARefusalOverTheCapNamesTheRecordAndKeepsTheCode) {
+  std::string body;
+  server.Post("/rest/v1/sessions", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 400;
+    res.set_content(body, "application/json");
+  });
+  BackendConfig config;
+  config.url = "http://127.0.0.1:" + std::to_string(port);
+  config.max_answer_bytes = 1u << 20;
+  const std::string huge(2u << 20, 'x');
+  struct Case {
+    std::string body;
+    Json sent;
+    std::string code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"code":"23514","details":"Failing row contains (u-1, )" + huge + R"(","hint":null,"message":"new row"})",
+       Json::array({{{"uuid", "u-1"}, {"type", "Cash"}}}), "23514",
+       "The server refused the record u-1 (400, code 23514) with an answer larger than 1 MB, the most this program "
+       "reads at once."},
+      {R"({"code":"22P02","details":")" + huge + R"("})", Json::array({{{"uuid", "u-1"}}, {{"uuid", "u-2"}}}), "22P02",
+       "The server refused the request (400, code 22P02) with an answer larger than 1 MB, the most this program reads "
+       "at once."},
+      {R"({"details":")" + huge + R"(","code":"23514"})", Json::array({{{"uuid", "u-1"}}}), "",
+       "The server refused the record u-1 (400) with an answer larger than 1 MB, the most this program reads at once."},
+      {"<html>" + huge, Json::array({{{"uuid", "u-1"}}}), "",
+       "The server refused the record u-1 (400) with an answer larger than 1 MB, the most this program reads at once."},
+  };
+  for (const Case& c : cases) {
+    body = c.body;
+    try {
+      rest_request(config, "POST", "/sessions", "", c.sent);
+      ADD_FAILURE() << "no refusal";
+    } catch (const OversizedAnswer&) {
+      ADD_FAILURE() << "taken for an answer too large to use";
+    } catch (const ServiceError& e) {
+      EXPECT_EQ(e.status(), 400);
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varnio

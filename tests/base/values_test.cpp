@@ -58,14 +58,16 @@ TEST(ReadingNumbers, JsonValues) {
 }
 
 TEST(ReadingIntegers, TextAndNumbers) {
-  EXPECT_EQ(read_integer(Json(12.9), "N"), 12);
-  EXPECT_EQ(read_integer(Json(-12.9), "N"), -12);
+  EXPECT_EQ(read_integer(Json(12.0), "N"), 12);
+  EXPECT_EQ(read_integer(Json(-12.0), "N"), -12);
+  EXPECT_EQ(read_integer(Json(-0.0), "N"), 0);
   EXPECT_EQ(read_integer(Json(" 12 "), "N"), 12);
   EXPECT_EQ(read_integer(Json("-7"), "N"), -7);
   EXPECT_EQ(read_integer(Json("+7"), "N"), 7);
   EXPECT_EQ(read_integer(Json("-9223372036854775808"), "N"), INT64_MIN);
-  for (const Json& bad : {Json("12.9"), Json("7.0"), Json("1e3"), Json(""), Json("1_000"), Json("9223372036854775808"),
-                          Json(1e300), Json(), Json(false)})
+  for (const Json& bad : {Json(12.9), Json(-12.9), Json(1.5), Json(0.5), Json(-1e-300), Json("12.9"), Json("7.0"),
+                          Json("1e3"), Json(""), Json("1_000"), Json("9223372036854775808"), Json(1e300),
+                          Json(9223372036854775808.0), Json(), Json(false)})
     EXPECT_THROW(read_integer(bad, "N"), ValidationError) << bad.dump();
 }
 

@@ -163,6 +163,9 @@ describe('@supabase/supabase-js against the fake backend', () => {
       assert.equal(refused.status, 400, JSON.stringify(fields));
       assert.equal(refused.error.code, '23514', JSON.stringify(fields));
       assert.match(refused.error.message, /violates check constraint/);
+      // Under row security PostgreSQL names no failing row.
+      assert.equal(refused.error.details, null, JSON.stringify(fields));
+      assert.equal(refused.error.hint, null, JSON.stringify(fields));
     }
     ok(await sessions.upsert([row('k5', t0, {location: 'l'.repeat(100), type: 't'.repeat(40), date: '2024-3- 7'})],
       {onConflict: 'uuid'}), 'upsert at the limits, in the program\'s date form');
@@ -223,6 +226,20 @@ describe('@supabase/supabase-js against the fake backend', () => {
     assert.equal((await third.auth.signOut({scope: 'global'})).error, null);
     const afterGlobal = await second.auth.refreshSession();
     assert.ok(afterGlobal.error, 'a global sign-out ends the other sessions too');
+  });
+
+  test('a replaced refresh token works again only while its replacement is unused', async () => {
+    const device = client(fake.url);
+    const first = ok(await device.auth.signInWithPassword({email: 'email@example.com', password: 'pw-123456'}),
+      'signInWithPassword').session;
+    const second = ok(await client(fake.url).auth.refreshSession({refresh_token: first.refresh_token}), 'refresh').session;
+    // The answer was lost: the replaced token gets the same replacement again.
+    const again = ok(await client(fake.url).auth.refreshSession({refresh_token: first.refresh_token}),
+      'refresh with the replaced token').session;
+    assert.equal(again.refresh_token, second.refresh_token);
+    ok(await client(fake.url).auth.refreshSession({refresh_token: second.refresh_token}), 'refresh with the replacement');
+    const reused = await client(fake.url).auth.refreshSession({refresh_token: first.refresh_token});
+    assert.equal(reused.error && reused.error.code, 'refresh_token_already_used');
   });
 
   test('delete_my_account erases the account', async () => {

@@ -27,7 +27,7 @@ TEST(Bankroll, StoresNumberTextAndToday) {
     double returned;
   };
   const Case cases[] = {
-      {-250, "0.0", 0}, {" 1500 ", "1500.0", 1500}, {0, "0.0", 0}, {0.1, "0.1", 0.1}, {-0.0, "0.0", 0},
+      {" 1500 ", "1500.0", 1500}, {0, "0.0", 0}, {0.1, "0.1", 0.1}, {-0.0, "0.0", 0},
       {1e12, "1000000000000.0", 1e12}, {"0.00005", "5e-05", 0.00005}, {2500.5, "2500.5", 2500.5},
   };
   for (const auto& c : cases) {
@@ -48,6 +48,8 @@ TEST(Bankroll, BadValueStoresNothing) {
   }
   EXPECT_EQ(d.call("set_bankroll", Json::array({1e16})),
             error_result("Bankroll must lie between -1,000,000,000,000 and 1,000,000,000,000."));
+  for (const Json& negative : {Json(-250), Json("-0.01"), Json(-1e-300)})
+    EXPECT_EQ(d.call("set_bankroll", Json::array({negative})), error_result("Bankroll can't be below 0."));
   EXPECT_EQ(stored(d, "bankroll"), "100.0");
   d.call("set_bankroll", Json::array({200}));
   Connection conn(d.db_file);

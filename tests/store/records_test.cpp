@@ -57,7 +57,7 @@ TEST(Records, OptionalFieldsFollowTheReadingRules) {
       {{{"hours", "0"}}, "hours", 0.0},          {{{"hours", 0}}, "hours", nullptr},
       {{{"hours", ""}}, "hours", nullptr},       {Json::object(), "hours", nullptr},
       {{{"hours", " 2.5 "}}, "hours", 2.5},      {{{"big_blind", "2"}}, "big_blind", 2.0},
-      {{{"field_size", 12.9}}, "field_size", 12}, {{{"field_size", " 12 "}}, "field_size", 12},
+      {{{"field_size", 12.0}}, "field_size", 12}, {{{"field_size", " 12 "}}, "field_size", 12},
       {Json::object(), "location", ""},          {{{"location", "  x  "}}, "location", "x"},
       {{{"type", " Cash "}}, "type", " Cash "},
   };
@@ -86,6 +86,7 @@ TEST(Records, ValidationMessagesAndNothingWritten) {
        "Date must be a real calendar date written as YYYY-MM-DD."},
       {cash("2024-01-01", 1, 2, {{"hours", "  "}}), "Hours must be a number."},
       {cash("2024-01-01", 1, 2, {{"field_size", "12.9"}}), "Field size must be a whole number."},
+      {cash("2024-01-01", 1, 2, {{"field_size", 12.9}}), "Field size must be a whole number."},
       {cash("2024-01-01", 1, 2, {{"location", nullptr}}), "Location must be text."},
       {cash("2024-01-01", 1, 2, {{"location", 5}}), "Location must be text."},
       {cash("2024-01-01", 1, 2, {{"type", Json::array({"Cash"})}}), "Type must be text."},

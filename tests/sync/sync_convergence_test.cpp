@@ -508,9 +508,11 @@ TEST_F(SyncConvergence, RefusedRecordsWaitUntilTheyChange) {
   EXPECT_EQ(requests("POST"), 1u);
 }
 
-// Records a check refuses, among others: the refusal names the failing row,
-// so each costs about two requests, and the others all go.
+// Records a check refuses, among others: where the refusal names the failing
+// row (a table without row security), each costs about two requests, and the
+// others all go.
 TEST_F(SyncConvergence, RecordsACheckRefusesAreSetAsideOneRequestEach) {
+  fb.set_without_row_security(true);
   auto d = device();
   {
     Connection conn(d->db_file);

@@ -520,7 +520,7 @@ TEST_F(SyncTest, FailedRequestsKeepTheOldWatermarkAndTheNextCycleConverges) {
          fb.expire_tokens();
          fb.revoke_refresh_tokens();
        },
-       "JWT expired", 0},
+       "Your sign-in has ended: sign in again to sync.", 0},
   };
   for (int i = 0; i < 600; ++i) put("a@b.c", new_uuid(), "2030-01-01T00:00:00Z");
   for (const Case& c : cases) {
@@ -698,13 +698,13 @@ TEST_F(SyncTest, RecordStampedFarAheadIsStampedAgainByTheServersClock) {
   EXPECT_EQ(d->pending(), 1);
 }
 
-TEST_F(SyncTest, RefusedRefreshSkipsTheCycleAsNotSignedIn) {
+TEST_F(SyncTest, RefusedRefreshStopsTheCycleAndSaysToSignInAgain) {
   fb.set_token_lifetime(30);  // counted as expired at once: the cycle must refresh
   auto d = device();
   d->add("Cash", 1, 2);
   fb.fail_next("/auth/v1/token", 401, R"({"msg":"Invalid Refresh Token: Refresh Token Not Found"})");
   Json result = d->sync->run();
-  EXPECT_EQ(result, (Json{{"ok", true}, {"skipped", true}, {"reason", "not signed in"}, {"signed_in", false},
+  EXPECT_EQ(result, (Json{{"ok", false}, {"error", SIGN_IN_ENDED}, {"signed_in", false},
                           {"email", nullptr}, {"last_sync", nullptr}, {"pending", 1}, {"refused", 0}, {"refused_message", nullptr},
                           {"unreadable", 0}, {"unreadable_message", nullptr}, {"watermark_note", nullptr}}));
   EXPECT_TRUE(fb.requests_to(SESSIONS).empty());

@@ -325,7 +325,16 @@ TEST(ImportMapped, MalformedPlansFailBeforeAnythingIsWritten) {
   const std::string file = fixture("ambiguous_dates.csv");
   for (const auto& [plan, message] : cases) {
     EXPECT_EQ(import_mapped(device, file, plan), (Json{{"ok", false}, {"error", message}})) << plan.dump();
-    EXPECT_EQ(preview(device, file, plan)["plan_error"], message) << plan.dump();
+    if (plan.is_object()) {
+      EXPECT_EQ(preview(device, file, plan)["plan_error"], message) << plan.dump();
+      continue;
+    }
+    try {  // no plan at all: the preview itself is refused
+      preview(device, file, plan);
+      ADD_FAILURE() << "previewed with " << plan.dump();
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), std::string(message));
+    }
   }
   EXPECT_EQ(import_copies(device), 0u);
   EXPECT_EQ(query_value(device.db_file, "SELECT count(*) FROM sessions"), 0);

@@ -66,7 +66,8 @@ const User* FakeBackend::State::user_by_id(const std::string& id) const {
   return nullptr;
 }
 
-Json FakeBackend::State::token_answer(const User& user, const std::string& session_id) {
+Json FakeBackend::State::token_answer(const User& user, const std::string& session_id,
+                                      const std::string& refresh_token) {
   int64_t now = now_us();
   std::string issuer = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/auth/v1";
   int64_t expires_s = now / 1'000'000 + token_lifetime_s;
@@ -82,9 +83,9 @@ Json FakeBackend::State::token_answer(const User& user, const std::string& sessi
                                      {"is_anonymous", false},
                                      // Two tokens of one session issued within a second differ all the same.
                                      {"jti", new_uuid()}});
-  std::string refresh = "rt-" + new_uuid();
+  std::string refresh = refresh_token.empty() ? "rt-" + new_uuid() : refresh_token;
   access_tokens[access] = AccessGrant{user.id, session_id, expires_s * 1'000'000};
-  refresh_tokens[refresh] = RefreshGrant{user.id, session_id, false};
+  if (refresh_token.empty()) refresh_tokens[refresh] = RefreshGrant{user.id, session_id, false, ""};
   return Json{{"access_token", access},
               {"token_type", "bearer"},
               {"expires_in", token_lifetime_s},
@@ -214,10 +215,26 @@ void handle_auth(FakeBackend::State& s, const httplib::Request& req, httplib::Re
     if (grant == "refresh_token") {
       auto it = s.refresh_tokens.find(text_of(body, "refresh_token"));
       const User* user = it == s.refresh_tokens.end() ? nullptr : s.user_by_id(it->second.user_id);
-      if (!user || it->second.revoked || s.ended_sessions.count(it->second.session_id))
+      if (!user || s.ended_sessions.count(it->second.session_id))
         return auth_error(res, 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
-      it->second.revoked = true;  // rotated: each refresh token works once
-      return send_json(res, 200, s.token_answer(*user, it->second.session_id));
+      RefreshGrant& presented = it->second;
+      if (presented.revoked) {
+        // Rotation as Auth does it: a replaced token is taken again only
+        // while the token that replaced it is unused (the client never got
+        // or never kept the answer), and then answers with that same token.
+        // Any other reuse ends the whole sign-in session.
+        auto next = s.refresh_tokens.find(presented.replaced_by);
+        if (next != s.refresh_tokens.end() && !next->second.revoked)
+          return send_json(res, 200, s.token_answer(*user, presented.session_id, next->first));
+        s.ended_sessions.insert(presented.session_id);
+        for (auto& [token, other] : s.refresh_tokens)
+          if (other.session_id == presented.session_id) other.revoked = true;
+        return auth_error(res, 400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+      }
+      presented.revoked = true;  // rotated: each refresh token works once
+      Json answer = s.token_answer(*user, presented.session_id);
+      presented.replaced_by = answer["refresh_token"].get<std::string>();
+      return send_json(res, 200, answer);
     }
     return auth_error(res, 400, "validation_failed", "unsupported_grant_type");
   }

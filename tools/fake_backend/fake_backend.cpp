@@ -333,6 +333,11 @@ void FakeBackend::set_without_checks(bool on) {
   state_->without_checks = on;
 }
 
+void FakeBackend::set_without_row_security(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_row_security = on;
+}
+
 void FakeBackend::fail_next(const std::string& path, int status, const std::string& body, int count,
                             const std::string& content_type) {
   std::lock_guard lock(state_->mu);

@@ -112,6 +112,12 @@ class FakeBackend {
   // writes, its checks, its Date header); 0 puts it back. One clock for every
   // fake backend of the process: a test that moves it puts it back.
   void set_clock_offset(std::chrono::milliseconds offset);
+  // On: a check's refusal names the failing row, "Failing row contains
+  // (<every value in table order>)." in its details, as PostgreSQL words it
+  // for a table without row security (a project whose owner turned it off).
+  // Off (the default), as under row security: details null. The fake's own
+  // rules of who may read and write what stay as they are.
+  void set_without_row_security(bool on);
   // On: the schema is as a server without the ledger's migration has it: no
   // wallets or ledger_entries tables (a request to one is answered 404
   // PGRST205, as PostgREST answers it).

@@ -335,11 +335,15 @@ bool guard_row(const TableView& t, StoredRow& row, const StoredRow* stored, int6
 }
 
 // The table's CHECK constraints, on a row about to be written (PostgreSQL
-// checks them after the BEFORE triggers).
-void check_row(const TableView& t, const StoredRow& row) {
+// checks them after the BEFORE triggers). Under row security PostgreSQL
+// leaves the failing row out of the refusal (details null); only a table
+// without it gets "Failing row contains (...)".
+void check_row(const TableView& t, const StoredRow& row, bool row_security) {
   const std::vector<const Column*>& columns = t.columns;
   std::optional<std::string> violated = t.violated(row);
   if (!violated) return;
+  const std::string message = "new row for relation \"" + t.name + "\" violates check constraint \"" + *violated + "\"";
+  if (row_security) throw Refusal{400, "23514", message};
   std::string failing;
   for (const Column* column : columns) {
     const Json& value = row.values[column->name];
@@ -348,8 +352,7 @@ void check_row(const TableView& t, const StoredRow& row) {
                            : value.is_null() ? "null" : value.is_string() ? value.get<std::string>() : value.dump();
     failing += (failing.empty() ? "" : ", ") + text;
   }
-  throw Refusal{400, "23514", "new row for relation \"" + t.name + "\" violates check constraint \"" + *violated + "\"",
-                "Failing row contains (" + failing + ")."};
+  throw Refusal{400, "23514", message, "Failing row contains (" + failing + ")."};
 }
 
 // Inserts each row, or with a resolution preference treats a row whose uuid
@@ -443,10 +446,10 @@ Json upsert_rows(FakeBackend::State& s, const TableView& t, const httplib::Reque
       throw Refusal{403, "42501", "new row violates row-level security policy for table \"" + t.name + "\""};
     // The insert trigger sees every proposed row, the update trigger the merged one.
     guard_row(t, proposed, nullptr, now);
-    if (!s.without_checks) check_row(t, proposed);
+    if (!s.without_checks) check_row(t, proposed, !s.without_row_security);
     if (exists && (ignore || !guard_row(t, row, &existing->second, now))) continue;
     if (!exists) row = proposed;
-    if (!s.without_checks) check_row(t, row);
+    if (!s.without_checks) check_row(t, row, !s.without_row_security);
     if (!staged.count(uuid)) order.push_back(uuid);
     staged[uuid] = std::move(row);
   }

@@ -40,6 +40,7 @@ struct RefreshGrant {
   std::string user_id;
   std::string session_id;
   bool revoked = false;
+  std::string replaced_by;  // the refresh token issued in its place ("" until it is rotated)
 };
 
 struct StoredRow {
@@ -134,6 +135,7 @@ struct FakeBackend::State {
   int max_rows = 0;                       // the data API's row cap per answer; 0: none
   bool without_details = false;           // the table before game, start_time, expenses, notes
   bool without_checks = false;            // the table before its value checks
+  bool without_row_security = false;      // refusals of a check name the failing row
   bool without_ledger = false;            // the schema before the ledger's tables
 
   // faults and log
@@ -160,7 +162,9 @@ struct FakeBackend::State {
   // answer written into `res` in the shape of the data API or the Auth API
   // (which also refuses a token whose session has ended). Call with `mu` held.
   std::optional<Bearer> bearer(const httplib::Request& req, httplib::Response& res, bool data_api);
-  Json token_answer(const User& user, const std::string& session_id);  // issues a new pair
+  // Issues a new pair; with `refresh_token`, a new access token beside that
+  // refresh token, which stays as it is.
+  Json token_answer(const User& user, const std::string& session_id, const std::string& refresh_token = "");
   void mail_code(User& user);
 };
 

@@ -180,7 +180,10 @@ describe('filters, bankroll and chart', () => {
     await page.click('#bankroll-edit');
     await page.fill('#bankroll-input', '-250');
     await page.press('#bankroll-input', 'Enter');
-    await expect.text(page, '#bankroll-amount', '0');
+    await expect.visible(page, '#bankroll-error');
+    assert.equal((await page.textContent('#bankroll-error')).trim(), 'Bankroll can\'t be below 0.');
+    await page.press('#bankroll-input', 'Escape');
+    await expect.text(page, '#bankroll-amount', '1,500');
   });
 
   test('the chart cursor shows each session by mouse and by keyboard', async () => {
