@@ -1,6 +1,6 @@
 #pragma once
-// Session records: the filter, the field validation and the five operations
-// the page uses on single records.
+// Session records: the filter, the reading rule of a whole record, its
+// stored form and the reads and writes the page uses on records.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,14 +30,6 @@ struct FilterSql {
 };
 FilterSql build_filter(const Json& filter);
 
-// The longest type and location, in characters (code points), as the
-// server's checks have them.
-constexpr size_t MAX_TYPE_CHARACTERS = 40;
-constexpr size_t MAX_LOCATION_CHARACTERS = 100;
-
-// Fails with the first problem of a field object; writes nothing.
-void validate_record_fields(const Json& fields);
-
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
 struct RecordValues : SessionDetails, PlayDetails {
   std::string type;
@@ -62,6 +54,11 @@ inline auto record_members(Values& v) {
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
               "a record field needs its member in record_members");
+// The one reading rule of a record: the page's writes, the live timer's save,
+// every import and every pulled row decide through it. Each field is read by
+// its own rule (store/field_rules.hpp), then the rules between fields
+// (store/play_details.hpp); the first problem throws ValidationError naming
+// the field. The required fields are asked for first.
 RecordValues record_values(const Json& fields);
 // "type,buy_in,...": every record field's column, in table order.
 std::string record_field_columns();

@@ -16,10 +16,13 @@
 #include "fake_backend.hpp"
 #include "store/schema.hpp"
 #include "sync/timestamps.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/sync_devices.hpp"
 
 namespace varnio {
 namespace {
+
+using testing::refusal_words;
 
 using fake::FakeBackend;
 using testing::quick_config;
@@ -340,7 +343,7 @@ TEST_F(SyncConvergence, TypeAndLocationHaveLengthLimitsOnBothSides) {
     fields["cash_out"] = 2;
     fields["date"] = "2024-01-01";
     Json result = d->call("add_session", {fields});
-    EXPECT_EQ(result, c.error.empty() ? ok_result() : error_result(c.error)) << fields.dump();
+    EXPECT_EQ(refusal_words(result), c.error.empty() ? ok_result() : error_result(c.error)) << fields.dump();
   }
   // The server refuses what the reading rules refuse (a record written past
   // them, by an older version of the program).
