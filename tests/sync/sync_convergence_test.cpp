@@ -377,6 +377,13 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
       {"a field size with a fraction", {{"field_size", 12.5}}, "Field size must be a whole number."},
       {"a 65-character wallet", {{"wallet", std::string(65, 'w')}}, "Wallet must be at most 64 characters."},
       {"a wallet as a number", {{"wallet", 7}}, "Wallet must name a wallet."},
+      // The fields after the notes are checked for their form as well.
+      {"a finish position with a fraction", {{"finish_position", 2.5}}, "Finish position must be a whole number."},
+      {"a straddle as text", {{"straddle", "3"}}, "Straddle must be a number."},
+      {"entries as text", {{"entries", "2"}}, "Entries must be a whole number."},
+      {"a bounty as text", {{"bounties", "1"}}, "Bounties must be a number."},
+      {"tags as a list", {{"tags", Json::array({"a"})}}, "Tags must be text."},
+      {"a zero character in the notes", {{"notes", std::string("a\0b", 3)}}, "Notes must not hold the character U+0000."},
   };
   auto d = device();
   int hour = 0;
