@@ -77,4 +77,20 @@ int64_t read_field_whole(const RecordField& field, const Json& value) {
   return at_least(field, number);
 }
 
+Json get_record_fields() {
+  Json fields = Json::array();
+  for (const RecordField& field : RECORD_FIELDS) {
+    const JsonForm form = json_form(field);
+    fields.push_back({{"name", field.name},
+                      {"label", field.label},
+                      {"form", form == JsonForm::Text ? "text" : form == JsonForm::Number ? "number" : "whole"},
+                      {"required", field.required},
+                      {"max_characters", field.max_characters ? Json(field.max_characters) : Json()},
+                      {"least", field.least ? Json(*field.least) : Json()},
+                      {"amount", field.amount},
+                      {"mapped", offered_by_mapped_import(field)}});
+  }
+  return fields;
+}
+
 }  // namespace varnio

@@ -48,4 +48,10 @@ double read_field_number(const RecordField& field, const Json& value);
 // of digits, at least the field's least value.
 int64_t read_field_whole(const RecordField& field, const Json& value);
 
+// The fields as the page builds its form and the mapped import's choices
+// from them, in table order: [{"name", "label", "form": "text" | "number" |
+// "whole", "required", "max_characters" (null: no limit), "least" (null:
+// none), "amount", "mapped" (offered by the mapped import)}].
+Json get_record_fields();
+
 }  // namespace varnio
