@@ -89,6 +89,21 @@ auto optional_value(const Json& fields, RecordFieldIndex index, Read read)
   return read(field_of(index), value);
 }
 
+// A plain field: not given is null; a given value is read by its form.
+template <size_t Field>
+StoredValue<Field> plain_value(const Json& fields) {
+  const RecordField& field = RECORD_FIELDS[Field];
+  const Json& value = field_member(fields, field);
+  if (!field_given(field, value)) return std::nullopt;
+  if constexpr (json_form(RECORD_FIELDS[Field]) == JsonForm::Text) return read_field_text(field, value);
+  else if constexpr (json_form(RECORD_FIELDS[Field]) == JsonForm::Number) return read_field_number(field, value);
+  else return read_field_whole(field, value);
+}
+template <size_t... I>
+PlainValues plain_values(const Json& fields, std::index_sequence<I...>) {
+  return PlainValues{plain_value<FIRST_PLAIN_FIELD + I>(fields)...};
+}
+
 }  // namespace
 
 RecordValues record_values(const Json& fields) {
@@ -107,6 +122,7 @@ RecordValues record_values(const Json& fields) {
   static_cast<PlayDetails&>(values) =
       read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
   values.wallet = read_session_wallet(member_or_null(fields, "wallet"));
+  values.plain = plain_values(fields, std::make_index_sequence<std::tuple_size_v<PlainValues>>());
   return values;
 }
 

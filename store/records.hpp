@@ -30,6 +30,24 @@ struct FilterSql {
 };
 FilterSql build_filter(const Json& filter);
 
+// The stored form of a field's value, by its JSON form.
+template <size_t Field>
+using StoredValue = std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Text, std::optional<std::string>,
+                                       std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Number,
+                                                          std::optional<double>, std::optional<int64_t>>>;
+
+// The fields after the wallet are plain: each is read by its own row alone
+// (store/field_rules.hpp), with no rule against another field, and needs no
+// code of its own here.
+inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_WALLET + 1;
+template <class Sequence>
+struct PlainValuesOf;
+template <size_t... I>
+struct PlainValuesOf<std::index_sequence<I...>> {
+  using type = std::tuple<StoredValue<FIRST_PLAIN_FIELD + I>...>;
+};
+using PlainValues = PlainValuesOf<std::make_index_sequence<RECORD_FIELDS.size() - FIRST_PLAIN_FIELD>>::type;
+
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
 struct RecordValues : SessionDetails, PlayDetails {
   std::string type;
@@ -41,15 +59,17 @@ struct RecordValues : SessionDetails, PlayDetails {
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
   std::optional<std::string> wallet;  // the uuid of the wallet it was played from (read_session_wallet)
+  PlainValues plain;                  // the plain fields, in table order
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
 // read-only for a const record, writable to read a stored record back.
 template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
 inline auto record_members(Values& v) {
-  return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
-                  v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
-                  v.addons, v.bounties, v.tags, v.wallet);
+  return std::tuple_cat(std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
+                                 v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
+                                 v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet),
+                        std::apply([](auto&... plain) { return std::tie(plain...); }, v.plain));
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
