@@ -35,7 +35,7 @@ std::optional<std::string> read_start_time_value(const Json& value) {
   if (!field_given(field, value)) return std::nullopt;
   auto time = value.is_string() ? read_start_time(value.get_ref<const std::string&>()) : std::nullopt;
   if (!time)
-    refuse_field(field, error_code::BAD_TIME, "must be a time of day written as HH:MM, from 00:00 to 23:59.");
+    refuse_field(field, error_code::BAD_TIME, START_TIME_FORM);
   return time;
 }
 

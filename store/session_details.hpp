@@ -24,6 +24,9 @@ struct SessionDetails {
 // "HH:MM"; nothing for anything else.
 std::optional<std::string> read_start_time(std::string_view text);
 
+// What the start time's refusal says after the field's label.
+inline constexpr const char* START_TIME_FORM = "must be a time of day written as HH:MM, from 00:00 to 23:59.";
+
 // Minutes after midnight (0 to 1439) as "HH:MM".
 std::string clock_time(int minutes);
 

@@ -61,7 +61,7 @@ std::optional<std::string> pulled_row_problem(const Json& row) {
       if (auto problem = form_problem(field, member_or_null(row, field.name))) return problem;
   if (const Json& start = member_or_null(row, "start_time"); start.is_string()) {
     if (read_start_time(start.get_ref<const std::string&>()) != start.get_ref<const std::string&>())
-      return "Start time must be a time of day written as HH:MM, from 00:00 to 23:59.";
+      return std::string(RECORD_FIELDS[FIELD_START_TIME].label) + " " + START_TIME_FORM;
   }
   return std::nullopt;
 }
