@@ -37,9 +37,7 @@ Json field_size_value(const Json& v, ImportRecord& record) {
   if (v.is_number()) number = v.get<double>();
   else if (v.is_string()) number = parse_decimal(v.get_ref<const std::string&>());
   if (!number || !std::isfinite(*number)) return v;  // the rule words why it is not a whole number
-  double cut = std::trunc(*number);
-  // 2^63 itself does not fit; every double below it in magnitude does.
-  if (cut >= -9223372036854775808.0 && cut < 9223372036854775808.0) return static_cast<int64_t>(cut);
+  if (auto whole = whole_part(*number)) return *whole;
   record.field_size_too_large = true;
   return nullptr;
 }
@@ -70,6 +68,13 @@ Json record_object_of(const RawRow& row, ImportRecord& record) {
 }
 
 }  // namespace
+
+std::optional<int64_t> whole_part(double value) {
+  double cut = std::trunc(value);
+  // 2^63 itself does not fit; every double below it in magnitude does.
+  if (!(cut >= -9223372036854775808.0 && cut < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<int64_t>(cut);
+}
 
 bool present(const Json& v) {
   if (v.is_null()) return false;

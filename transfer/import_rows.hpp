@@ -40,6 +40,10 @@ class IntegerTooLarge : public std::overflow_error {
   using std::overflow_error::overflow_error;
 };
 
+// A number cut toward zero, when an SQLite integer (signed 64 bits) holds
+// it: a file's "180.0" is the whole number 180.
+std::optional<int64_t> whole_part(double value);
+
 // Not null, and its text form trimmed is not empty.
 bool present(const Json& v);
 

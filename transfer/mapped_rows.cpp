@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/values.hpp"
+#include "transfer/import_rows.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/readers/stakes.hpp"
 
@@ -24,14 +25,6 @@ bool read_by_its_own_step(size_t plan_field) {
     default:
       return false;
   }
-}
-
-// A number that an SQLite integer holds, cut toward zero.
-std::optional<int64_t> whole_part(double value) {
-  double cut = std::trunc(value);
-  // 2^63 itself does not fit; every double below it in magnitude does.
-  if (!(cut >= -9223372036854775808.0 && cut < 9223372036854775808.0)) return std::nullopt;
-  return static_cast<int64_t>(cut);
 }
 
 }  // namespace
