@@ -4,6 +4,7 @@
 #include "api/operations.hpp"
 #include "figures/chart_series.hpp"
 #include "figures/insights.hpp"
+#include "store/field_rules.hpp"
 #include "store/records.hpp"
 #include "figures/stats.hpp"
 
@@ -30,6 +31,9 @@ void register_record_operations(Api& api) {
   api.add("get_session", OnFailure::FailCall, {"id"}, [&ctx](const Json& a) { return get_session(ctx.db_file, a[0]); });
   // The games already used, for the session dialog's suggestions.
   api.add("get_games", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_games(ctx.db_file); });
+  // The record fields with their labels and limits: the page's form and
+  // the mapped import's choices are made from this one list.
+  api.add("get_record_fields", OnFailure::FailCall, {}, [](const Json&) { return get_record_fields(); });
   // The tags already used, for the dialog's suggestions and the tag filter.
   api.add("get_tags", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_tags(ctx.db_file); });
 

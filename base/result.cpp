@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/errors.hpp"
+
 namespace varnio {
 
 Json ok_result() { return Json{{"ok", true}}; }
@@ -14,6 +16,17 @@ Json with_members(Json result, const Json& members) {
 }
 
 Json error_result(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+
+Json error_result(const std::string& message, const std::string& field, const std::string& code) {
+  Json result = error_result(message);
+  // The code says which rule of the field was broken: an answer names both
+  // or neither, so that a refusal of an argument (an id, the bankroll) reads
+  // as it always has.
+  if (field.empty()) return result;
+  result["field"] = field;
+  if (!code.empty()) result["code"] = code;
+  return result;
+}
 
 Json error_result(const Json& members, const std::string& message) {
   Json result = with_members(Json{{"ok", false}}, members);
@@ -28,6 +41,8 @@ bool is_ok(const Json& result) { return result.is_object() && result.value("ok",
 Json as_result(const std::function<Json()>& body) {
   try {
     return body();
+  } catch (const ValidationError& e) {
+    return error_result(e.what(), e.field(), e.code());
   } catch (const std::exception& e) {
     return error_result(e.what());
   }

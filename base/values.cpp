@@ -32,9 +32,9 @@ bool is_given(const Json& value) {
   }
 }
 
-void refuse_nul(std::string_view text, const std::string& what) {
+void refuse_nul(std::string_view text, const std::string& what, const std::string& field) {
   if (text.find('\0') != std::string_view::npos)
-    throw ValidationError(what + " must not hold a NUL character (U+0000).");
+    throw ValidationError(what + " must not hold a NUL character (U+0000).", field, error_code::CONTROL_CHARACTER);
 }
 
 bool is_given(const Json& object, const char* key) {
@@ -125,9 +125,10 @@ double read_number(const Json& value, const std::string& what) {
   } else if (value.is_string()) {
     number = parse_decimal(value.get_ref<const std::string&>());
   }
-  if (!number) throw ValidationError(what + " must be a number.");
+  if (!number) throw ValidationError(what + " must be a number.", {}, error_code::NOT_A_NUMBER);
   if (!within_amount_limit(*number))
-    throw ValidationError(what + " must lie between -1,000,000,000,000 and 1,000,000,000,000.");
+    throw ValidationError(what + " must lie between -1,000,000,000,000 and 1,000,000,000,000.", {},
+                          error_code::OUT_OF_RANGE);
   return *number;
 }
 
@@ -150,7 +151,7 @@ int64_t read_integer(const Json& value, const std::string& what) {
   } else if (value.is_string()) {
     if (auto number = parse_integer(value.get_ref<const std::string&>())) return *number;
   }
-  throw ValidationError(what + " must be a whole number.");
+  throw ValidationError(what + " must be a whole number.", {}, error_code::NOT_WHOLE);
 }
 
 bool is_date_form(std::string_view s) {

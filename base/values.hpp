@@ -51,7 +51,7 @@ bool is_date_form(std::string_view text);
 // (U+0000).") when `text` holds one: no text column of the server can store
 // it, so a record holding one could never sync. Every text of a record
 // passes this one check, with this one message.
-void refuse_nul(std::string_view text, const std::string& what);
+void refuse_nul(std::string_view text, const std::string& what, const std::string& field = {});
 
 // Removes white space (as str.strip() would for ASCII) from both ends.
 std::string_view trim(std::string_view text);

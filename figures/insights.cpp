@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -97,38 +98,56 @@ std::optional<double> optional_real(const Statement& row, int col) {
   return row.real(col);
 }
 
+// The columns gather() reads: the record's id and three worked out in the
+// query, then the record fields it uses, each at the column col() gives.
+constexpr const char* WORKED_OUT_COLUMNS = "id, type='Cash', type='Tournament', cash_out-buy_in";
+constexpr int WORKED_OUT_COUNT = 4;
+constexpr RecordFieldIndex GATHERED_FIELDS[] = {
+    FIELD_BUY_IN,      FIELD_CASH_OUT,  FIELD_HOURS,     FIELD_BIG_BLIND,       FIELD_DATE,       FIELD_LOCATION,
+    FIELD_TYPE,        FIELD_EXPENSES,  FIELD_GAME,      FIELD_START_TIME,      FIELD_SMALL_BLIND, FIELD_STRADDLE,
+    FIELD_FINISH_POSITION, FIELD_FIELD_SIZE, FIELD_ENTRIES, FIELD_BOUNTIES,     FIELD_TAGS,
+};
+consteval int col(RecordFieldIndex field) {
+  for (int at = 0; at < static_cast<int>(std::size(GATHERED_FIELDS)); ++at)
+    if (GATHERED_FIELDS[at] == field) return WORKED_OUT_COUNT + at;
+  throw "a field gather() does not read";  // a compile error where it is asked for
+}
+std::string gathered_columns() {
+  std::string columns = WORKED_OUT_COLUMNS;
+  for (RecordFieldIndex field : GATHERED_FIELDS) columns += std::string(", ") + RECORD_FIELDS[field].name;
+  return columns;
+}
+
 void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
   // The type is compared in the query, so the text of most records is never
   // copied out; the record's own text is read only for the top lists.
-  Statement rows = conn.prepare(
-      "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, big_blind, date, "
-      "location, type, expenses, game, start_time, small_blind, straddle, finish_position, field_size, entries, "
-      "bounties, tags FROM sessions WHERE " +
-      filter.where + " ORDER BY date ASC, id ASC");
+  Statement rows = conn.prepare("SELECT " + gathered_columns() + " FROM sessions WHERE " + filter.where +
+                                 " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
-    double profit = rows.real(3), buy_in = rows.real(4), cash_out = rows.real(5);
-    std::optional<double> hours = optional_real(rows, 6), big_blind = optional_real(rows, 7);
-    std::string date = rows.text(8);
+    double profit = rows.real(3), buy_in = rows.real(col(FIELD_BUY_IN)), cash_out = rows.real(col(FIELD_CASH_OUT));
+    std::optional<double> hours = optional_real(rows, col(FIELD_HOURS));
+    std::optional<double> big_blind = optional_real(rows, col(FIELD_BIG_BLIND));
+    std::string date = rows.text(col(FIELD_DATE));
 
     if (cash && hours && *hours > 0) {
       g.cash_hourly.push_back({profit, *hours});
       if (big_blind && *big_blind > 0) g.cash_bb.push_back({profit / *big_blind, *hours});
     }
     std::optional<std::string> game;
-    if (!rows.is_null(12)) game = rows.text(12);
+    if (!rows.is_null(col(FIELD_GAME))) game = rows.text(col(FIELD_GAME));
     if (tournament) {
       TournamentRecord t;
       t.id = id;
       t.date = date;
       t.buy_in = buy_in;
       t.cash_out = cash_out;
-      t.finish_position = optional_integer(rows, 16);
-      t.field_size = optional_integer(rows, 17);
-      t.entries = optional_integer(rows, 18);
-      t.bounties = optional_real(rows, 19);
+      t.finish_position = optional_integer(rows, col(FIELD_FINISH_POSITION));
+      t.field_size = optional_integer(rows, col(FIELD_FIELD_SIZE));
+      t.entries = optional_integer(rows, col(FIELD_ENTRIES));
+      t.bounties = optional_real(rows, col(FIELD_BOUNTIES));
       t.game = game ? &*game : nullptr;
       g.tournament_results.add(t);
       ++g.tourn_count;
@@ -141,7 +160,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
 
     TopRecords* top = profit > 0 ? &g.wins : profit < 0 ? &g.losses : nullptr;
     if (top && top->would_keep(profit, id)) {
-      top->keep(profit, id, top_record_entry(rows, {8, 9, 10}, id, profit));
+      top->keep(profit, id, top_record_entry(rows, {col(FIELD_DATE), col(FIELD_LOCATION), col(FIELD_TYPE)}, id, profit));
     }
 
     if (auto day = strict_calendar_date(date)) {
@@ -153,18 +172,19 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       GroupTotals& stake = g.stakes[*big_blind];
       stake.add(profit, hours);
       stake.add_big_blinds(profit, *big_blind, hours);
-      GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, 14), *big_blind,
-                                                               optional_real(rows, 15), game ? *game : "")];
+      GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, col(FIELD_SMALL_BLIND)),
+                                                               *big_blind, optional_real(rows, col(FIELD_STRADDLE)),
+                                                               game ? *game : "")];
       game_stake.add(profit, hours);
       game_stake.add_big_blinds(profit, *big_blind, hours);
     }
-    if (!rows.is_null(20))
-      for (const std::string& tag : split_tags(rows.text(20))) g.tags[tag].add(profit, hours);
-    if (!rows.is_null(9)) {
-      std::string location = rows.text(9);
+    if (!rows.is_null(col(FIELD_TAGS)))
+      for (const std::string& tag : split_tags(rows.text(col(FIELD_TAGS)))) g.tags[tag].add(profit, hours);
+    if (!rows.is_null(col(FIELD_LOCATION))) {
+      std::string location = rows.text(col(FIELD_LOCATION));
       if (!location.empty()) g.locations[location].add(profit, hours);
     }
-    double expenses = rows.is_null(11) ? 0 : rows.real(11);
+    double expenses = rows.is_null(col(FIELD_EXPENSES)) ? 0 : rows.real(col(FIELD_EXPENSES));
     g.profit += profit;
     g.expenses += expenses;
     if (game) {
@@ -172,8 +192,8 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       game_totals.results.add(profit, hours);
       game_totals.expenses += expenses;
     }
-    if (rows.is_null(13)) g.patterns.add(profit, hours, std::nullopt);
-    else g.patterns.add(profit, hours, rows.text(13));
+    if (rows.is_null(col(FIELD_START_TIME))) g.patterns.add(profit, hours, std::nullopt);
+    else g.patterns.add(profit, hours, rows.text(col(FIELD_START_TIME)));
   }
 }
 

@@ -14,7 +14,7 @@ std::optional<double> stored_bankroll(Connection& conn);
 // The bankroll settings as the page reads them:
 // {"bankroll": number or null, "bankroll_updated": text or null}.
 Json bankroll_settings(const std::string& db_file);
-inline constexpr const char* NEGATIVE_BANKROLL = "Bankroll can't be below 0.";
+inline constexpr const char* NEGATIVE_BANKROLL = "Bankroll must not be negative.";
 
 // Stores the bankroll (0 or more) with today's local date in one commit;
 // returns the number stored. Throws on failure (a negative amount:

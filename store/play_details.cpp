@@ -4,7 +4,8 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
-#include "store/session_details.hpp"
+#include "store/field_rules.hpp"
+#include "store/record_fields.hpp"
 
 namespace varnio {
 
@@ -23,6 +24,10 @@ bool holds_control(std::string_view text) {
   return false;
 }
 
+[[noreturn]] void refuse_tags(const char* code, const std::string& message) {
+  throw ValidationError(message, RECORD_FIELDS[FIELD_TAGS].name, code);
+}
+
 void add_tags_of_text(std::string_view text, std::vector<std::string>& tags) {
   size_t begin = 0;
   for (size_t k = 0; k <= text.size(); ++k) {
@@ -30,25 +35,31 @@ void add_tags_of_text(std::string_view text, std::vector<std::string>& tags) {
     std::string_view tag = trim(text.substr(begin, k - begin));
     begin = k + 1;
     if (tag.empty()) continue;
-    if (holds_control(tag)) throw ValidationError("A tag must not hold line breaks, tabs or other control characters.");
+    if (holds_control(tag))
+      refuse_tags(error_code::CONTROL_CHARACTER, "A tag must not hold line breaks, tabs or other control characters.");
     if (character_count(tag) > MAX_TAG_CHARACTERS)
-      throw ValidationError("A tag must be at most " + std::to_string(MAX_TAG_CHARACTERS) + " characters.");
+      refuse_tags(error_code::TOO_LONG, "A tag must be at most " + count_text(MAX_TAG_CHARACTERS) + " characters.");
     tags.emplace_back(tag);
   }
 }
 
-std::optional<double> optional_amount(const Json& fields, const char* member, const char* what) {
-  if (!is_given(fields, member)) return std::nullopt;
-  double value = read_number(fields.at(member), what);
-  if (value < 0) throw ValidationError(std::string(what) + " must not be negative.");
-  return value + 0.0;  // -0 is stored as 0
+std::optional<double> optional_amount(const Json& fields, RecordFieldIndex index) {
+  const RecordField& field = RECORD_FIELDS[index];
+  const Json& value = field_member(fields, field);
+  if (!field_given(field, value)) return std::nullopt;
+  return read_field_number(field, value);
 }
 
-std::optional<int64_t> optional_count(const Json& fields, const char* member, const char* what, int64_t least) {
-  if (!is_given(fields, member)) return std::nullopt;
-  int64_t value = read_integer(fields.at(member), what);
-  if (value < least) throw ValidationError(std::string(what) + " must be " + std::to_string(least) + " or more.");
-  return value;
+std::optional<int64_t> optional_count(const Json& fields, RecordFieldIndex index) {
+  const RecordField& field = RECORD_FIELDS[index];
+  const Json& value = field_member(fields, field);
+  if (!field_given(field, value)) return std::nullopt;
+  return read_field_whole(field, value);
+}
+
+// A rule between two fields, refused as the first one's.
+void require(bool holds, RecordFieldIndex index, const char* problem) {
+  if (!holds) refuse_field(RECORD_FIELDS[index], error_code::CONFLICT, problem);
 }
 
 }  // namespace
@@ -60,19 +71,19 @@ std::vector<std::string> read_tag_list(const Json& value) {
     add_tags_of_text(value.get_ref<const std::string&>(), tags);
   } else if (value.is_array()) {
     for (const Json& item : value) {
-      if (!item.is_string()) throw ValidationError("Tags must be text.");
+      if (!item.is_string()) refuse_field(RECORD_FIELDS[FIELD_TAGS], error_code::NOT_TEXT, "must be text.");
       const std::string& text = item.get_ref<const std::string&>();
       // One item is one tag: a comma inside it would split it once stored.
       if (text.find(',') != std::string::npos || text.find(';') != std::string::npos)
-        throw ValidationError("A tag must not hold a comma or a semicolon.");
+        refuse_tags(error_code::CONTROL_CHARACTER, "A tag must not hold a comma or a semicolon.");
       add_tags_of_text(text, tags);
     }
   } else {
-    throw ValidationError("Tags must be text.");
+    refuse_field(RECORD_FIELDS[FIELD_TAGS], error_code::NOT_TEXT, "must be text.");
   }
   std::sort(tags.begin(), tags.end());
   tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
-  if (tags.size() > MAX_TAGS) throw ValidationError("A session has at most " + std::to_string(MAX_TAGS) + " tags.");
+  if (tags.size() > MAX_TAGS) refuse_tags(error_code::TOO_MANY, "A session has at most " + count_text(MAX_TAGS) + " tags.");
   return tags;
 }
 
@@ -98,22 +109,21 @@ std::vector<std::string> split_tags(std::string_view stored) {
 
 PlayDetails read_play_details(const Json& fields, const PlayContext& context) {
   PlayDetails d;
-  d.small_blind = optional_amount(fields, "small_blind", "Small blind");
-  if (d.small_blind && context.big_blind && *d.small_blind > *context.big_blind)
-    throw ValidationError("Small blind must not be more than the big blind.");
-  d.straddle = optional_amount(fields, "straddle", "Straddle");
-  if (d.straddle && context.big_blind && *d.straddle < *context.big_blind)
-    throw ValidationError("Straddle must not be less than the big blind.");
-  d.finish_position = optional_count(fields, "finish_position", "Finish position", 1);
-  if (d.finish_position && context.field_size && *d.finish_position > *context.field_size)
-    throw ValidationError("Finish position must not be more than the field size.");
-  d.entries = optional_count(fields, "entries", "Entries", 1);
-  d.addons = optional_count(fields, "addons", "Add-ons", 0);
-  d.bounties = optional_amount(fields, "bounties", "Bounties");
-  if (d.bounties && *d.bounties > context.cash_out)
-    throw ValidationError("Bounties must not be more than the cash-out.");
-  auto tags = fields.find("tags");
-  if (tags != fields.end()) d.tags = read_tags(*tags);
+  d.small_blind = optional_amount(fields, FIELD_SMALL_BLIND);
+  require(!d.small_blind || !context.big_blind || *d.small_blind <= *context.big_blind, FIELD_SMALL_BLIND,
+          "must not be more than the big blind.");
+  d.straddle = optional_amount(fields, FIELD_STRADDLE);
+  require(!d.straddle || !context.big_blind || *d.straddle >= *context.big_blind, FIELD_STRADDLE,
+          "must not be less than the big blind.");
+  d.finish_position = optional_count(fields, FIELD_FINISH_POSITION);
+  require(!d.finish_position || !context.field_size || *d.finish_position <= *context.field_size,
+          FIELD_FINISH_POSITION, "must not be more than the field size.");
+  d.entries = optional_count(fields, FIELD_ENTRIES);
+  d.addons = optional_count(fields, FIELD_ADDONS);
+  d.bounties = optional_amount(fields, FIELD_BOUNTIES);
+  require(!d.bounties || *d.bounties <= context.cash_out, FIELD_BOUNTIES, "must not be more than the cash-out.");
+  if (fields.is_object())
+    if (auto tags = fields.find("tags"); tags != fields.end()) d.tags = read_tags(*tags);
   return d;
 }
 

@@ -2,11 +2,18 @@
 // The fields of a session record, in one table. Every list of them is made
 // from it: the columns of `sessions` and its upgrade (store/schema), the
 // statements that read and write records, the columns that travel to and
-// from the server, the header of the CSV export and the header names the
-// import of own CSV files reads. A field's reading rule stays with the code
-// that reads it (store/records.cpp, store/session_details.cpp).
+// from the server and the pulled rows' form check (sync/pulled_row), the
+// header of the CSV export, the header names the own-CSV import reads, the
+// mapped import's fields and guesses (transfer/import_plan), the amounts the
+// page may type as "$1,200" (api/entered_amounts), the field list the page
+// builds its form from (get_record_fields) and the tie order of the server's
+// newer-wins guard. Each field is read by one rule (store/field_rules.hpp)
+// that takes its label, form and limits from here; the rules between two
+// fields (a small blind at most the big blind) stay with the record's reader
+// (store/records.cpp, store/play_details.cpp).
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace varnio {
@@ -21,40 +28,122 @@ enum class StoredAs { Text, Real, Integer };
 // fields that came after them follow. A new field joins AfterSync, last.
 enum class Joined { FirstVersion, BeforeSync, AfterSync };
 
+// The longest texts, in characters (code points), as the server's checks
+// have them.
+constexpr size_t MAX_TYPE_CHARACTERS = 40;
+constexpr size_t MAX_LOCATION_CHARACTERS = 100;
+constexpr size_t MAX_GAME_CHARACTERS = 40;
+constexpr size_t MAX_NOTES_CHARACTERS = 10000;
+constexpr size_t MAX_SESSION_WALLET_CHARACTERS = 64;  // a wallet's uuid takes 36
+
+// The header guesses of the mapped CSV import; nullptr ends the list.
+using ImportGuesses = std::array<const char*, 8>;
+
+// One field of a synced table, as every list of fields is made from it. The
+// first seven members are what the schema, the statements and the export
+// need; the ones after them say how a value is read.
 struct RecordField {
   const char* name;         // column, member of a record object, cell of the export header
-  StoredAs stored_as;
-  bool required;            // NOT NULL; a record without it is refused
+  StoredAs stored_as;       // also its JSON form: text, a number, a whole number
+  bool required;            // NOT NULL here and on the server; a record without it is refused
   Joined joined;
   size_t export_position;   // its column in the CSV export, from 0
   // The header names (as name_key() leaves them) that the import of own CSV
   // files reads into this field; nullptr ends the list.
   std::array<const char*, 2> header_keys;
   bool synced;              // travels to and from the server
+  const char* label = "";   // the player's word for it: the page's and the messages' ("Buy-in")
+  size_t max_characters = 0;                   // a text's longest, in characters; 0: no limit of its own
+  std::optional<double> least = std::nullopt;  // a number's smallest value, when it has one
+  bool amount = false;      // money: typed as "$1,200" or "12,50 €" and read by the amount reader
+  // The header names (as name_key() leaves them) the mapped import guesses
+  // the field from; none: the mapped import does not offer the field.
+  ImportGuesses import_guesses = {};
 };
 
-// In table order, which is also the order of the server's columns.
+// The JSON form a field's value has in a record object.
+enum class JsonForm { Text, Number, Whole };
+constexpr JsonForm json_form(const RecordField& field) {
+  return field.stored_as == StoredAs::Text ? JsonForm::Text
+         : field.stored_as == StoredAs::Real ? JsonForm::Number
+                                             : JsonForm::Whole;
+}
+constexpr bool offered_by_mapped_import(const RecordField& field) { return field.import_guesses[0] != nullptr; }
+
+// In table order, which is also the order of the server's columns and the
+// order in which the newer-wins guard breaks a tie of two stamps.
 inline constexpr std::array<RecordField, 20> RECORD_FIELDS = {{
-    {"type", StoredAs::Text, true, Joined::FirstVersion, 1, {"type", nullptr}, true},
-    {"buy_in", StoredAs::Real, true, Joined::FirstVersion, 2, {"buyin", nullptr}, true},
-    {"cash_out", StoredAs::Real, true, Joined::FirstVersion, 3, {"cashout", nullptr}, true},
-    {"location", StoredAs::Text, false, Joined::FirstVersion, 4, {"location", nullptr}, true},
-    {"date", StoredAs::Text, true, Joined::FirstVersion, 0, {"date", nullptr}, true},
-    {"hours", StoredAs::Real, false, Joined::BeforeSync, 5, {"hours", nullptr}, true},
-    {"big_blind", StoredAs::Real, false, Joined::BeforeSync, 6, {"bigblind", nullptr}, true},
-    {"field_size", StoredAs::Integer, false, Joined::BeforeSync, 7, {"fieldsize", "field"}, true},
-    {"game", StoredAs::Text, false, Joined::AfterSync, 8, {"game", nullptr}, true},
-    {"start_time", StoredAs::Text, false, Joined::AfterSync, 9, {"starttime", nullptr}, true},
-    {"expenses", StoredAs::Real, false, Joined::AfterSync, 10, {"expenses", nullptr}, true},
-    {"notes", StoredAs::Text, false, Joined::AfterSync, 11, {"notes", nullptr}, true},
-    {"small_blind", StoredAs::Real, false, Joined::AfterSync, 12, {"smallblind", nullptr}, true},
-    {"straddle", StoredAs::Real, false, Joined::AfterSync, 13, {"straddle", nullptr}, true},
-    {"finish_position", StoredAs::Integer, false, Joined::AfterSync, 14, {"finishposition", "finish"}, true},
-    {"entries", StoredAs::Integer, false, Joined::AfterSync, 15, {"entries", nullptr}, true},
-    {"addons", StoredAs::Integer, false, Joined::AfterSync, 16, {"addons", nullptr}, true},
-    {"bounties", StoredAs::Real, false, Joined::AfterSync, 17, {"bounties", nullptr}, true},
-    {"tags", StoredAs::Text, false, Joined::AfterSync, 18, {"tags", nullptr}, true},
-    {"wallet", StoredAs::Text, false, Joined::AfterSync, 19, {"wallet", nullptr}, true},
+    {.name = "type", .stored_as = StoredAs::Text, .required = true, .joined = Joined::FirstVersion,
+     .export_position = 1, .header_keys = {"type", nullptr}, .synced = true, .label = "Type",
+     .max_characters = MAX_TYPE_CHARACTERS,
+     .import_guesses = {"type", "gametype", "sessiontype", "format", "kind"}},
+    {.name = "buy_in", .stored_as = StoredAs::Real, .required = true, .joined = Joined::FirstVersion,
+     .export_position = 2, .header_keys = {"buyin", nullptr}, .synced = true, .label = "Buy-in", .amount = true,
+     .import_guesses = {"buyin", "buyins", "totalbuyin", "cost", "investment", "amountin"}},
+    {.name = "cash_out", .stored_as = StoredAs::Real, .required = true, .joined = Joined::FirstVersion,
+     .export_position = 3, .header_keys = {"cashout", nullptr}, .synced = true, .label = "Cash-out", .amount = true,
+     .import_guesses = {"cashout", "cashedout", "amountout", "prize", "cashedfor"}},
+    {.name = "location", .stored_as = StoredAs::Text, .required = false, .joined = Joined::FirstVersion,
+     .export_position = 4, .header_keys = {"location", nullptr}, .synced = true, .label = "Location",
+     .max_characters = MAX_LOCATION_CHARACTERS,
+     .import_guesses = {"location", "venue", "casino", "site", "room", "cardroom", "where"}},
+    {.name = "date", .stored_as = StoredAs::Text, .required = true, .joined = Joined::FirstVersion,
+     .export_position = 0, .header_keys = {"date", nullptr}, .synced = true, .label = "Date",
+     .import_guesses = {"date", "day", "sessiondate", "startdate", "dateplayed", "played"}},
+    {.name = "hours", .stored_as = StoredAs::Real, .required = false, .joined = Joined::BeforeSync,
+     .export_position = 5, .header_keys = {"hours", nullptr}, .synced = true, .label = "Hours", .least = 0.0,
+     .import_guesses = {"hours", "hrs", "hoursplayed", "playedhours"}},
+    {.name = "big_blind", .stored_as = StoredAs::Real, .required = false, .joined = Joined::BeforeSync,
+     .export_position = 6, .header_keys = {"bigblind", nullptr}, .synced = true, .label = "Big blind", .amount = true,
+     .import_guesses = {"bigblind", "bb"}},
+    {.name = "field_size", .stored_as = StoredAs::Integer, .required = false, .joined = Joined::BeforeSync,
+     .export_position = 7, .header_keys = {"fieldsize", "field"}, .synced = true, .label = "Field size",
+     .import_guesses = {"fieldsize", "field", "entrants", "players", "entries", "runners"}},
+    // Without a type column, a "Game" column also gives the type (see suggest_plan).
+    {.name = "game", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 8, .header_keys = {"game", nullptr}, .synced = true, .label = "Game",
+     .max_characters = MAX_GAME_CHARACTERS,
+     .import_guesses = {"game", "variant", "gamevariant", "gamename", "pokergame"}},
+    // The mapped import reads it from the column it offers as "start" (it gives the hours too).
+    {.name = "start_time", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 9, .header_keys = {"starttime", nullptr}, .synced = true, .label = "Start time"},
+    {.name = "expenses", .stored_as = StoredAs::Real, .required = false, .joined = Joined::AfterSync,
+     .export_position = 10, .header_keys = {"expenses", nullptr}, .synced = true, .label = "Expenses", .least = 0.0,
+     .amount = true, .import_guesses = {"expenses", "expense", "costs", "tips", "extras"}},
+    {.name = "notes", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 11, .header_keys = {"notes", nullptr}, .synced = true, .label = "Notes",
+     .max_characters = MAX_NOTES_CHARACTERS,
+     .import_guesses = {"notes", "note", "comment", "comments", "remarks", "memo"}},
+    {.name = "small_blind", .stored_as = StoredAs::Real, .required = false, .joined = Joined::AfterSync,
+     .export_position = 12, .header_keys = {"smallblind", nullptr}, .synced = true, .label = "Small blind",
+     .least = 0.0, .amount = true, .import_guesses = {"smallblind", "sb"}},
+    {.name = "straddle", .stored_as = StoredAs::Real, .required = false, .joined = Joined::AfterSync,
+     .export_position = 13, .header_keys = {"straddle", nullptr}, .synced = true, .label = "Straddle", .least = 0.0,
+     .amount = true, .import_guesses = {"straddle"}},
+    // "Place" and "Finish" are a tournament's finishing place, not a location
+    // or an end time: a log of sessions names those otherwise.
+    {.name = "finish_position", .stored_as = StoredAs::Integer, .required = false, .joined = Joined::AfterSync,
+     .export_position = 14, .header_keys = {"finishposition", "finish"}, .synced = true, .label = "Finish position",
+     .least = 1.0,
+     .import_guesses = {"finishposition", "finish", "place", "placed", "position", "finished", "rank"}},
+    // "Entries" is taken for the field size above, as tournament results list it.
+    {.name = "entries", .stored_as = StoredAs::Integer, .required = false, .joined = Joined::AfterSync,
+     .export_position = 15, .header_keys = {"entries", nullptr}, .synced = true, .label = "Entries", .least = 1.0,
+     .import_guesses = {"bullets"}},
+    {.name = "addons", .stored_as = StoredAs::Integer, .required = false, .joined = Joined::AfterSync,
+     .export_position = 16, .header_keys = {"addons", nullptr}, .synced = true, .label = "Add-ons", .least = 0.0,
+     .import_guesses = {"addons", "addon"}},
+    {.name = "bounties", .stored_as = StoredAs::Real, .required = false, .joined = Joined::AfterSync,
+     .export_position = 17, .header_keys = {"bounties", nullptr}, .synced = true, .label = "Bounties", .least = 0.0,
+     .amount = true, .import_guesses = {"bounties", "bounty", "bountywinnings"}},
+    // One text of tags; each tag has its own limits (store/play_details.hpp).
+    {.name = "tags", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 18, .header_keys = {"tags", nullptr}, .synced = true, .label = "Tags",
+     .import_guesses = {"tags", "tag", "labels"}},
+    // A wallet's uuid; files name wallets by name (transfer/import_wallets.hpp).
+    {.name = "wallet", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 19, .header_keys = {"wallet", nullptr}, .synced = true, .label = "Wallet",
+     .max_characters = MAX_SESSION_WALLET_CHARACTERS},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.

@@ -8,6 +8,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/field_rules.hpp"
 #include "store/schema.hpp"
 #include "store/session_listing.hpp"
 #include "store/session_wallet.hpp"
@@ -44,49 +45,84 @@ FilterSql build_filter(const Json& filter) {
   return sql;
 }
 
-void validate_record_fields(const Json& fields) {
-  if (!fields.is_object()) throw ValidationError("Expected a session object.");
-  if (!is_given(fields, "type")) throw ValidationError("Type required.");
-  if (!is_given(fields, "date")) throw ValidationError("Date required.");
-  if (!fields.contains("buy_in")) throw ValidationError("Buy-in required.");
-  read_number(fields.at("buy_in"), "Buy-in");
-  if (!fields.contains("cash_out")) throw ValidationError("Cash-out required.");
-  read_number(fields.at("cash_out"), "Cash-out");
-  const Json& date = fields.at("date");
-  if (!date.is_string() || !is_date_form(date.get_ref<const std::string&>()))
-    throw ValidationError("Date must be a real calendar date written as YYYY-MM-DD.");
+namespace {
+
+const RecordField& field_of(RecordFieldIndex index) { return RECORD_FIELDS[index]; }
+
+void require_given(RecordFieldIndex index, bool given) {
+  if (!given) refuse_field(field_of(index), error_code::REQUIRED, "required.");
 }
 
-static std::string text_form(const Json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The required fields are asked for first, in the order the page lists them.
+void check_required(const Json& fields) {
+  require_given(FIELD_TYPE, field_given(field_of(FIELD_TYPE), field_member(fields, field_of(FIELD_TYPE))));
+  require_given(FIELD_DATE, field_given(field_of(FIELD_DATE), field_member(fields, field_of(FIELD_DATE))));
+  // An amount given as "" is there, and refused as not a number.
+  require_given(FIELD_BUY_IN, fields.contains(field_of(FIELD_BUY_IN).name));
+  read_field_number(field_of(FIELD_BUY_IN), fields.at(field_of(FIELD_BUY_IN).name));
+  require_given(FIELD_CASH_OUT, fields.contains(field_of(FIELD_CASH_OUT).name));
+  read_field_number(field_of(FIELD_CASH_OUT), fields.at(field_of(FIELD_CASH_OUT).name));
 }
+
+std::string read_date(const Json& value) {
+  if (!value.is_string() || !is_date_form(value.get_ref<const std::string&>()))
+    refuse_field(field_of(FIELD_DATE), error_code::BAD_DATE, "must be a real calendar date written as YYYY-MM-DD.");
+  return value.get<std::string>();
+}
+
+// A type is a word ("Cash", "Tournament" or the player's own): a number
+// given as the type is refused, not stored as its digits.
+std::string read_type(const Json& value) { return read_field_text(field_of(FIELD_TYPE), value); }
+
+// Absent is no location; a member that is there must be text (null too).
+std::string read_location(const Json& fields) {
+  auto it = fields.find(field_of(FIELD_LOCATION).name);
+  if (it == fields.end()) return {};
+  return read_field_text(field_of(FIELD_LOCATION), *it, Trim::Yes);
+}
+
+template <class Read>
+auto optional_value(const Json& fields, RecordFieldIndex index, Read read)
+    -> std::optional<decltype(read(field_of(index), fields))> {
+  const Json& value = field_member(fields, field_of(index));
+  if (!field_given(field_of(index), value)) return std::nullopt;
+  return read(field_of(index), value);
+}
+
+// A plain field: not given is null; a given value is read by its form.
+template <size_t Field>
+StoredValue<Field> plain_value(const Json& fields) {
+  const RecordField& field = RECORD_FIELDS[Field];
+  const Json& value = field_member(fields, field);
+  if (!field_given(field, value)) return std::nullopt;
+  if constexpr (json_form(RECORD_FIELDS[Field]) == JsonForm::Text) return read_field_text(field, value);
+  else if constexpr (json_form(RECORD_FIELDS[Field]) == JsonForm::Number) return read_field_number(field, value);
+  else return read_field_whole(field, value);
+}
+template <size_t... I>
+PlainValues plain_values(const Json& fields, std::index_sequence<I...>) {
+  return PlainValues{plain_value<FIRST_PLAIN_FIELD + I>(fields)...};
+}
+
+}  // namespace
 
 RecordValues record_values(const Json& fields) {
-  validate_record_fields(fields);
+  if (!fields.is_object()) throw ValidationError("Expected a session object.");
+  check_required(fields);
   RecordValues values;
-  const Json& type = fields.at("type");
-  if (!type.is_string() && !type.is_number()) throw ValidationError("Type must be text.");
-  values.type = text_form(type);
-  if (character_count(values.type) > MAX_TYPE_CHARACTERS)
-    throw ValidationError("Type must be at most " + std::to_string(MAX_TYPE_CHARACTERS) + " characters.");
-  values.buy_in = read_number(fields.at("buy_in"), "Buy-in");
-  values.cash_out = read_number(fields.at("cash_out"), "Cash-out");
-  if (auto it = fields.find("location"); it != fields.end()) {
-    if (!it->is_string()) throw ValidationError("Location must be text.");
-    values.location = std::string(trim(it->get_ref<const std::string&>()));
-    if (character_count(values.location) > MAX_LOCATION_CHARACTERS)
-      throw ValidationError("Location must be at most " + std::to_string(MAX_LOCATION_CHARACTERS) + " characters.");
-  }
-  values.date = fields.at("date").get<std::string>();
-  if (is_given(fields, "hours")) values.hours = read_number(fields.at("hours"), "Hours");
-  if (values.hours && *values.hours < 0)
-    throw ValidationError("Hours can't be below 0.");
-  if (is_given(fields, "big_blind")) values.big_blind = read_number(fields.at("big_blind"), "Big blind");
-  if (is_given(fields, "field_size")) values.field_size = read_integer(fields.at("field_size"), "Field size");
+  values.date = read_date(field_member(fields, field_of(FIELD_DATE)));
+  values.type = read_type(field_member(fields, field_of(FIELD_TYPE)));
+  values.buy_in = read_field_number(field_of(FIELD_BUY_IN), fields.at(field_of(FIELD_BUY_IN).name));
+  values.cash_out = read_field_number(field_of(FIELD_CASH_OUT), fields.at(field_of(FIELD_CASH_OUT).name));
+  values.location = read_location(fields);
+  values.hours = optional_value(fields, FIELD_HOURS, read_field_number);
+  values.big_blind = optional_value(fields, FIELD_BIG_BLIND, read_field_number);
+  values.field_size = optional_value(fields, FIELD_FIELD_SIZE, read_field_whole);
   static_cast<SessionDetails&>(values) = read_session_details(fields);
   static_cast<PlayDetails&>(values) =
       read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
   values.wallet = read_session_wallet(member_or_null(fields, "wallet"));
+  values.plain = plain_values(fields, std::make_index_sequence<std::tuple_size_v<PlainValues>>());
   return values;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Session records: the filter, the field validation and the five operations
-// the page uses on single records.
+// Session records: the filter, the reading rule of a whole record, its
+// stored form and the reads and writes the page uses on records.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,13 +30,23 @@ struct FilterSql {
 };
 FilterSql build_filter(const Json& filter);
 
-// The longest type and location, in characters (code points), as the
-// server's checks have them.
-constexpr size_t MAX_TYPE_CHARACTERS = 40;
-constexpr size_t MAX_LOCATION_CHARACTERS = 100;
+// The stored form of a field's value, by its JSON form.
+template <size_t Field>
+using StoredValue = std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Text, std::optional<std::string>,
+                                       std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Number,
+                                                          std::optional<double>, std::optional<int64_t>>>;
 
-// Fails with the first problem of a field object; writes nothing.
-void validate_record_fields(const Json& fields);
+// The fields after the wallet are plain: each is read by its own row alone
+// (store/field_rules.hpp), with no rule against another field, and needs no
+// code of its own here.
+inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_WALLET + 1;
+template <class Sequence>
+struct PlainValuesOf;
+template <size_t... I>
+struct PlainValuesOf<std::index_sequence<I...>> {
+  using type = std::tuple<StoredValue<FIRST_PLAIN_FIELD + I>...>;
+};
+using PlainValues = PlainValuesOf<std::make_index_sequence<RECORD_FIELDS.size() - FIRST_PLAIN_FIELD>>::type;
 
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
 struct RecordValues : SessionDetails, PlayDetails {
@@ -49,19 +59,26 @@ struct RecordValues : SessionDetails, PlayDetails {
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
   std::optional<std::string> wallet;  // the uuid of the wallet it was played from (read_session_wallet)
+  PlainValues plain;                  // the plain fields, in table order
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
 // read-only for a const record, writable to read a stored record back.
 template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
 inline auto record_members(Values& v) {
-  return std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind, v.field_size, v.game,
-                  v.start_time, v.expenses, v.notes, v.small_blind, v.straddle, v.finish_position, v.entries,
-                  v.addons, v.bounties, v.tags, v.wallet);
+  return std::tuple_cat(std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
+                                 v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
+                                 v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet),
+                        std::apply([](auto&... plain) { return std::tie(plain...); }, v.plain));
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
               "a record field needs its member in record_members");
+// The one reading rule of a record: the page's writes, the live timer's save,
+// every import and every pulled row decide through it. Each field is read by
+// its own rule (store/field_rules.hpp), then the rules between fields
+// (store/play_details.hpp); the first problem throws ValidationError naming
+// the field. The required fields are asked for first.
 RecordValues record_values(const Json& fields);
 // "type,buy_in,...": every record field's column, in table order.
 std::string record_field_columns();

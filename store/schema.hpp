@@ -8,9 +8,9 @@
 
 namespace varnio {
 
-// The record fields that travel to and from the server, in this order: the
-// eight of the first versions, then the four details (game, start time,
-// expenses, notes).
+// The record fields that travel to and from the server (the table's synced
+// fields), in table order, which is the order of the server's columns and
+// of the tie rule.
 inline constexpr auto SYNC_COLUMNS = synced_field_names();
 
 // Selects records whose latest version is not known to be on the server.

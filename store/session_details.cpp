@@ -5,26 +5,6 @@
 
 namespace varnio {
 
-namespace {
-
-bool not_given(const Json& value) {
-  return value.is_null() || (value.is_string() && trim(value.get_ref<const std::string&>()).empty());
-}
-
-const std::string& text_or_fail(const Json& value, const char* what) {
-  if (!value.is_string()) throw ValidationError(std::string(what) + " must be text.");
-  return value.get_ref<const std::string&>();
-}
-
-}  // namespace
-
-size_t character_count(std::string_view text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 std::string clock_time(int minutes) {
   int hour = minutes / 60 % 24, minute = minutes % 60;
   return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',
@@ -45,42 +25,38 @@ std::optional<std::string> read_start_time(std::string_view text) {
 }
 
 std::optional<std::string> read_game(const Json& value) {
-  if (not_given(value)) return std::nullopt;
-  std::string game(trim(text_or_fail(value, "Game")));
-  if (character_count(game) > MAX_GAME_CHARACTERS)
-    throw ValidationError("Game must be at most " + std::to_string(MAX_GAME_CHARACTERS) + " characters.");
-  return game;
+  const RecordField& field = RECORD_FIELDS[FIELD_GAME];
+  if (!field_given(field, value)) return std::nullopt;
+  return read_field_text(field, value, Trim::Yes);
 }
 
 std::optional<std::string> read_start_time_value(const Json& value) {
-  if (not_given(value)) return std::nullopt;
+  const RecordField& field = RECORD_FIELDS[FIELD_START_TIME];
+  if (!field_given(field, value)) return std::nullopt;
   auto time = value.is_string() ? read_start_time(value.get_ref<const std::string&>()) : std::nullopt;
-  if (!time) throw ValidationError("Start time must be a time of day written as HH:MM, from 00:00 to 23:59.");
+  if (!time)
+    refuse_field(field, error_code::BAD_TIME, START_TIME_FORM);
   return time;
 }
 
 std::optional<double> read_expenses(const Json& value) {
-  // The rule of the other optional amounts: a number 0 is "not given", text "0" is zero.
-  if (!is_given(value)) return std::nullopt;
-  double expenses = read_number(value, "Expenses");
-  if (expenses < 0) throw ValidationError("Expenses must not be negative.");
-  return expenses + 0.0;  // -0 is stored as 0
+  const RecordField& field = RECORD_FIELDS[FIELD_EXPENSES];
+  if (!field_given(field, value)) return std::nullopt;
+  return read_field_number(field, value);
 }
 
 std::optional<std::string> read_notes(const Json& value) {
-  if (not_given(value)) return std::nullopt;
-  const std::string& notes = text_or_fail(value, "Notes");
-  if (character_count(notes) > MAX_NOTES_CHARACTERS)
-    throw ValidationError("Notes must be at most 10,000 characters.");
-  return notes;
+  const RecordField& field = RECORD_FIELDS[FIELD_NOTES];
+  if (!field_given(field, value)) return std::nullopt;
+  return read_field_text(field, value);
 }
 
 SessionDetails read_session_details(const Json& fields) {
   SessionDetails details;
-  details.game = read_game(member_or_null(fields, "game"));
-  details.start_time = read_start_time_value(member_or_null(fields, "start_time"));
-  details.expenses = read_expenses(member_or_null(fields, "expenses"));
-  details.notes = read_notes(member_or_null(fields, "notes"));
+  details.game = read_game(field_member(fields, RECORD_FIELDS[FIELD_GAME]));
+  details.start_time = read_start_time_value(field_member(fields, RECORD_FIELDS[FIELD_START_TIME]));
+  details.expenses = read_expenses(field_member(fields, RECORD_FIELDS[FIELD_EXPENSES]));
+  details.notes = read_notes(field_member(fields, RECORD_FIELDS[FIELD_NOTES]));
   return details;
 }
 

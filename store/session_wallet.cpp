@@ -2,25 +2,30 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
-#include "store/session_details.hpp"
+#include "store/field_rules.hpp"
 #include "store/settings.hpp"
 #include "store/wallets.hpp"
 
 namespace varnio {
 
 std::optional<std::string> read_session_wallet(const Json& value) {
+  const RecordField& field = RECORD_FIELDS[FIELD_WALLET];
   if (value.is_null() || value == "") return std::nullopt;
-  if (!value.is_string()) throw ValidationError("Wallet must name a wallet.");
+  if (!value.is_string()) refuse_field(field, error_code::NOT_TEXT, "must name a wallet.");
   const std::string& text = value.get_ref<const std::string&>();
-  if (character_count(text) > MAX_SESSION_WALLET_CHARACTERS)
-    throw ValidationError("Wallet must be at most " + std::to_string(MAX_SESSION_WALLET_CHARACTERS) +
-                          " characters.");
+  check_field_text(field, text);
   return text;
 }
 
 void check_session_wallet(Connection& conn, const std::optional<std::string>& wallet,
                           const std::optional<std::string>& stored) {
-  if (wallet && wallet != stored) check_wallet_open(conn, *wallet);
+  if (!wallet || wallet == stored) return;
+  try {
+    check_wallet_open(conn, *wallet);
+  } catch (const ValidationError& e) {
+    // The wallets' own words, marked as the session's wallet field.
+    throw ValidationError(e.what(), RECORD_FIELDS[FIELD_WALLET].name, error_code::WALLET_NOT_OPEN);
+  }
 }
 
 void remember_session_wallet(Connection& conn, const std::optional<std::string>& wallet) {

@@ -10,15 +10,12 @@
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/record_fields.hpp"
 
 namespace varnio {
 
-// The longest wallet reference, in characters, as the server's check has it
-// (a uuid takes 36).
-constexpr size_t MAX_SESSION_WALLET_CHARACTERS = 64;
-
 // The wallet of a field object's member: nothing for null, "" or an absent
-// member, else a text of 1 to 64 characters. Throws ValidationError. It does
+// member, else a text of 1 to MAX_SESSION_WALLET_CHARACTERS characters. Throws ValidationError. It does
 // not look at whether the wallet exists: a pulled row passes it too.
 std::optional<std::string> read_session_wallet(const Json& value);
 

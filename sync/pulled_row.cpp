@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/errors.hpp"
+#include "store/record_fields.hpp"
 #include "store/records.hpp"
 #include "store/session_details.hpp"
 #include "sync/timestamps.hpp"
@@ -11,32 +12,18 @@ namespace varnio {
 
 namespace {
 
-// The form each synced field must have in the server's answer.
-enum class Form { Text, Number, Whole };
-struct FieldForm {
-  const char* name;
-  const char* label;
-  Form form;
-};
-constexpr FieldForm FORMS[] = {
-    {"type", "Type", Form::Text},          {"buy_in", "Buy-in", Form::Number},
-    {"cash_out", "Cash-out", Form::Number}, {"location", "Location", Form::Text},
-    {"date", "Date", Form::Text},          {"hours", "Hours", Form::Number},
-    {"big_blind", "Big blind", Form::Number}, {"field_size", "Field size", Form::Whole},
-    {"game", "Game", Form::Text},          {"start_time", "Start time", Form::Text},
-    {"expenses", "Expenses", Form::Number}, {"notes", "Notes", Form::Text},
-};
-
-std::optional<std::string> form_problem(const FieldForm& field, const Json& value) {
+// The form a synced field must have in the server's answer: the JSON form of
+// its row (a whole number as a JSON integer, not 2.5 nor "3").
+std::optional<std::string> form_problem(const RecordField& field, const Json& value) {
   if (value.is_null()) return std::nullopt;  // required fields are the reading rules' to ask for
-  switch (field.form) {
-    case Form::Text:
+  switch (json_form(field)) {
+    case JsonForm::Text:
       if (!value.is_string()) return std::string(field.label) + " must be text.";
       break;
-    case Form::Number:
+    case JsonForm::Number:
       if (!value.is_number() || !std::isfinite(value.get<double>())) return std::string(field.label) + " must be a number.";
       break;
-    case Form::Whole:
+    case JsonForm::Whole:
       if (!value.is_number_integer()) return std::string(field.label) + " must be a whole number.";
       break;
   }
@@ -54,13 +41,6 @@ std::optional<std::string> synced_row_bookkeeping_problem(const Json& row) {
 
 std::optional<std::string> pulled_row_problem(const Json& row) {
   if (auto problem = synced_row_bookkeeping_problem(row)) return problem;
-  for (const FieldForm& field : FORMS)
-    if (auto problem = form_problem(field, member_or_null(row, field.name))) return problem;
-  if (const Json& start = member_or_null(row, "start_time"); start.is_string()) {
-    auto time = read_start_time(start.get_ref<const std::string&>());
-    if (!time || *time != start.get_ref<const std::string&>())
-      return "Start time must be a time of day written as HH:MM, from 00:00 to 23:59.";
-  }
   try {
     // A null location is the server's "none"; the reading rules take none
     // as a missing member.
@@ -73,6 +53,15 @@ std::optional<std::string> pulled_row_problem(const Json& row) {
     }
   } catch (const ValidationError& e) {
     return e.what();
+  }
+  // What the rules read leniently from the page ("3" as 3, 2.5 cut to 2,
+  // "7:30" as 07:30) the server's columns give in one exact form.
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.synced)
+      if (auto problem = form_problem(field, member_or_null(row, field.name))) return problem;
+  if (const Json& start = member_or_null(row, "start_time"); start.is_string()) {
+    if (read_start_time(start.get_ref<const std::string&>()) != start.get_ref<const std::string&>())
+      return std::string(RECORD_FIELDS[FIELD_START_TIME].label) + " " + START_TIME_FORM;
   }
   return std::nullopt;
 }

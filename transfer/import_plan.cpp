@@ -15,60 +15,52 @@ namespace varnio {
 
 namespace {
 
-// The stored fields keep their record field names; the others name the
-// sources that a stored field is worked out from.
-constexpr const char* stored(RecordFieldIndex field) { return RECORD_FIELDS[field].name; }
-const char* const FIELD_NAMES[PLAN_FIELD_COUNT] = {
-    stored(FIELD_DATE),      stored(FIELD_TYPE),   stored(FIELD_BUY_IN),     stored(FIELD_CASH_OUT),
-    "profit",                stored(FIELD_LOCATION), stored(FIELD_HOURS),    "duration",
-    "start",                 "end",                stored(FIELD_BIG_BLIND),  "stakes",
-    stored(FIELD_FIELD_SIZE), stored(FIELD_GAME),  stored(FIELD_EXPENSES),   stored(FIELD_NOTES),
-    stored(FIELD_SMALL_BLIND), stored(FIELD_STRADDLE), stored(FIELD_FINISH_POSITION), stored(FIELD_ENTRIES),
-    "rebuys",                stored(FIELD_ADDONS), stored(FIELD_BOUNTIES),   stored(FIELD_TAGS),
+// The sources that a stored field is worked out from: their names in the
+// plan, their words in messages and the header names (as name_key() leaves
+// them) that suggest them, as spreadsheets and the exports of other programs
+// spell them. A stored field has these in its row of RECORD_FIELDS.
+struct SourceField {
+  PlanField field;
+  const char* name;
+  const char* word;
+  std::array<const char*, 10> guesses;
 };
-
-// How error messages name each field.
-const char* const FIELD_WORDS[PLAN_FIELD_COUNT] = {
-    "date", "type", "buy-in", "cash-out", "profit", "location", "hours",
-    "duration", "start time", "end time", "big blind", "stakes", "field size", "game", "expenses", "notes",
-    "small blind", "straddle", "finish position", "entries", "rebuys", "add-ons", "bounties", "tags",
+constexpr SourceField SOURCE_FIELDS[] = {
+    {PLAN_PROFIT, "profit", "profit",
+     {"profit", "net", "result", "netresult", "netprofit", "profitloss", "pl", "winloss", "won", "netwon"}},
+    {PLAN_DURATION, "duration", "duration",
+     {"duration", "length", "time", "timeplayed", "playtime", "sessionlength"}},
+    {PLAN_START, "start", "start time", {"start", "starttime", "begin", "started", "timein"}},
+    {PLAN_END, "end", "end time", {"end", "endtime", "ended", "timeout"}},
+    {PLAN_STAKES, "stakes", "stakes", {"stakes", "stake", "blinds", "limit", "limits", "level"}},
+    {PLAN_REBUYS, "rebuys", "rebuys", {"rebuys", "rebuy", "reentries", "reentry"}},
 };
-
-// Header names (as name_key() leaves them) that suggest each field, as spreadsheets
-// and the exports of other programs spell them.
-const std::vector<std::vector<std::string_view>>& header_names() {
-  static const std::vector<std::vector<std::string_view>> names = {
-      {"date", "day", "sessiondate", "startdate", "dateplayed", "played"},
-      {"type", "gametype", "sessiontype", "format", "kind"},
-      {"buyin", "buyins", "totalbuyin", "cost", "investment", "amountin"},
-      {"cashout", "cashedout", "amountout", "prize", "cashedfor"},
-      {"profit", "net", "result", "netresult", "netprofit", "profitloss", "pl", "winloss", "won", "netwon"},
-      {"location", "venue", "casino", "site", "room", "cardroom", "where"},
-      {"hours", "hrs", "hoursplayed", "playedhours"},
-      {"duration", "length", "time", "timeplayed", "playtime", "sessionlength"},
-      {"start", "starttime", "begin", "started", "timein"},
-      {"end", "endtime", "ended", "timeout"},
-      {"bigblind", "bb"},
-      {"stakes", "stake", "blinds", "limit", "limits", "level"},
-      {"fieldsize", "field", "entrants", "players", "entries", "runners"},
-      // Without a type column, a "Game" column also gives the type (see suggest_plan).
-      {"game", "variant", "gamevariant", "gamename", "pokergame"},
-      {"expenses", "expense", "costs", "tips", "extras"},
-      {"notes", "note", "comment", "comments", "remarks", "memo"},
-      {"smallblind", "sb"},
-      {"straddle"},
-      // "Place" and "Finish" are a tournament's finishing place, not a
-      // location or an end time: a log of sessions names those otherwise.
-      {"finishposition", "finish", "place", "placed", "position", "finished", "rank"},
-      // "Entries" is taken for the field size above, as tournament results list it.
-      {"bullets"},
-      {"rebuys", "rebuy", "reentries", "reentry"},
-      {"addons", "addon"},
-      {"bounties", "bounty", "bountywinnings"},
-      {"tags", "tag", "labels"},
-  };
+struct PlanFieldNames {
+  std::string name;
+  std::string word;
+  std::vector<std::string_view> guesses;
+};
+const std::vector<PlanFieldNames>& plan_field_names() {
+  static const std::vector<PlanFieldNames> names = [] {
+    std::vector<PlanFieldNames> all(PLAN_FIELD_COUNT);
+    auto guesses_of = [](const auto& guesses) {
+      std::vector<std::string_view> list;
+      for (const char* guess : guesses)
+        if (guess) list.emplace_back(guess);
+      return list;
+    };
+    for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
+      if (PLAN_RECORD_FIELDS[field] == NO_RECORD_FIELD) continue;
+      const RecordField& record_field = RECORD_FIELDS[PLAN_RECORD_FIELDS[field]];
+      all[field] = {record_field.name, ascii_lower(record_field.label), guesses_of(record_field.import_guesses)};
+    }
+    for (const SourceField& source : SOURCE_FIELDS)
+      all[source.field] = {source.name, source.word, guesses_of(source.guesses)};
+    return all;
+  }();
   return names;
 }
+const std::string& field_name(size_t field) { return plan_field_names()[field].name; }
 
 // At most this many distinct game-type values go into a suggested map.
 constexpr size_t MAX_TYPE_VALUES = 50;
@@ -143,15 +135,23 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
     case PLAN_START:
     case PLAN_END: reads = read_time_of_day(text).has_value(); break;
     case PLAN_STAKES: reads = big_blind_of_stakes(text, plan.number_style).has_value(); break;
-    default: break;  // location and notes: any text
+    default: {
+      // location and notes: any text; a later number field: an amount.
+      const size_t stored = PLAN_RECORD_FIELDS[field];
+      if (stored != NO_RECORD_FIELD && json_form(RECORD_FIELDS[stored]) != JsonForm::Text)
+        reads = read_amount(text, plan.number_style).has_value();
+      break;
+    }
   }
   if (!reads)
-    plan_error(std::string("The constant '") + text + "' of the " + FIELD_WORDS[field] + " does not read as one.");
+    plan_error(std::string("The constant '") + text + "' of the " + plan_field_word(field) + " does not read as one.");
 }
 
 }  // namespace
 
-const char* plan_field_word(size_t field) { return field < PLAN_FIELD_COUNT ? FIELD_WORDS[field] : ""; }
+const char* plan_field_word(size_t field) {
+  return field < PLAN_FIELD_COUNT ? plan_field_names()[field].word.c_str() : "";
+}
 
 ImportPlan plan_from_json(const Json& json, size_t column_count) {
   if (!json.is_object()) plan_error("The import plan must be an object.");
@@ -184,7 +184,7 @@ ImportPlan plan_from_json(const Json& json, size_t column_count) {
   if (!fields.is_object()) plan_error("The import plan needs \"fields\": an object from field names to sources.");
   for (const auto& [name, value] : fields.items()) {
     size_t field = 0;
-    while (field < PLAN_FIELD_COUNT && name != FIELD_NAMES[field]) ++field;
+    while (field < PLAN_FIELD_COUNT && name != field_name(field)) ++field;
     if (field == PLAN_FIELD_COUNT) plan_error("Unknown field '" + name + "' in the import plan.");
     plan.fields[field] = source_from_json(name, value, column_count);
   }
@@ -212,8 +212,8 @@ Json plan_to_json(const ImportPlan& plan) {
   Json fields = Json::object();
   for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
     const FieldSource& source = plan.fields[field];
-    if (source.column) fields[FIELD_NAMES[field]] = {{"column", *source.column}};
-    else if (source.constant) fields[FIELD_NAMES[field]] = {{"constant", *source.constant}};
+    if (source.column) fields[field_name(field)] = {{"column", *source.column}};
+    else if (source.constant) fields[field_name(field)] = {{"constant", *source.constant}};
   }
   json["fields"] = std::move(fields);
   Json map = Json::object();
@@ -229,7 +229,7 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
   if (records.empty()) return suggested;
 
   const auto& header = records.front();
-  const auto& names = header_names();
+  const auto& names = plan_field_names();
   // A column headed "Type" is the type wherever it stands, so that a "Game"
   // column before it is taken for the game.
   for (size_t column = 0; column < header.size() && !plan.fields[PLAN_TYPE].given(); ++column)
@@ -238,7 +238,7 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
     const std::string key = name_key(header[column]);
     for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
       if (plan.fields[field].given()) continue;  // the first column of a name counts
-      for (std::string_view name : names[field]) {
+      for (std::string_view name : names[field].guesses) {
         if (key == name) {
           plan.fields[field].column = column;
           break;

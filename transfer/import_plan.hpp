@@ -7,11 +7,12 @@
 //   {"delimiter": ",", "date_order": "DD/MM/YYYY", "number_style": "1,234.56",
 //    "fields": {"date": {"column": 0}, "type": {"constant": "Cash"}, ...},
 //    "type_map": {"Live Cash": "Cash", "MTT": "Tournament", "Home game": ""}}
-// Fields: the stored ones (date, type, buy_in, cash_out, location, hours,
-// big_blind, field_size, game, expenses, notes) and the sources of derived
-// ones: profit (cash-out is buy-in plus profit), duration, start and end
-// (hours), stakes (big blind). The start also gives the record's start time,
-// so it may come without an end; an end needs a start.
+// Fields: the record fields the mapped import offers (RECORD_FIELDS rows with
+// import guesses, under their record names) and the sources of derived ones:
+// profit (cash-out is buy-in plus profit), duration, start and end (hours),
+// stakes (big blind, small blind, straddle), rebuys (entries). The start also
+// gives the record's start time, so it may come without an end; an end needs
+// a start.
 #include <array>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "store/record_fields.hpp"
 #include "transfer/readers/date_orders.hpp"
 #include "transfer/readers/number_styles.hpp"
 #include "transfer/readers/type_values.hpp"
@@ -50,10 +52,43 @@ enum PlanField : size_t {
   PLAN_ADDONS,
   PLAN_BOUNTIES,
   PLAN_TAGS,
-  PLAN_FIELD_COUNT,
+  PLAN_LISTED_COUNT,  // the record fields that joined later follow, in table order
 };
 
-// How messages name a plan field ("buy-in", "start time", ...).
+// The record field each listed plan field stores, in the plan's order (which
+// is the order of the plan's JSON and of the header guesses); NO_RECORD_FIELD
+// for a source that a stored field is worked out from.
+inline constexpr size_t NO_RECORD_FIELD = RECORD_FIELD_COUNT;
+inline constexpr std::array<size_t, PLAN_LISTED_COUNT> LISTED_PLAN_FIELDS = {
+    FIELD_DATE,     FIELD_TYPE,      FIELD_BUY_IN,      FIELD_CASH_OUT,        NO_RECORD_FIELD, FIELD_LOCATION,
+    FIELD_HOURS,    NO_RECORD_FIELD, NO_RECORD_FIELD,   NO_RECORD_FIELD,       FIELD_BIG_BLIND, NO_RECORD_FIELD,
+    FIELD_FIELD_SIZE, FIELD_GAME,    FIELD_EXPENSES,    FIELD_NOTES,           FIELD_SMALL_BLIND, FIELD_STRADDLE,
+    FIELD_FINISH_POSITION, FIELD_ENTRIES, NO_RECORD_FIELD, FIELD_ADDONS,     FIELD_BOUNTIES,  FIELD_TAGS,
+};
+constexpr bool listed_in_plan(size_t record_field) {
+  for (size_t listed : LISTED_PLAN_FIELDS)
+    if (listed == record_field) return true;
+  return false;
+}
+// Every record field the mapped import offers is a plan field: the listed
+// ones, then the others in table order.
+constexpr size_t PLAN_FIELD_COUNT = [] {
+  size_t count = PLAN_LISTED_COUNT;
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
+    count += offered_by_mapped_import(RECORD_FIELDS[field]) && !listed_in_plan(field);
+  return count;
+}();
+inline constexpr std::array<size_t, PLAN_FIELD_COUNT> PLAN_RECORD_FIELDS = [] {
+  std::array<size_t, PLAN_FIELD_COUNT> fields{};
+  size_t at = 0;
+  for (size_t listed : LISTED_PLAN_FIELDS) fields[at++] = listed;
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
+    if (offered_by_mapped_import(RECORD_FIELDS[field]) && !listed_in_plan(field)) fields[at++] = field;
+  return fields;
+}();
+
+// How messages name a plan field ("buy-in", "start time", ...): a stored
+// field by its label in lower case.
 const char* plan_field_word(size_t field);
 
 // Where a field's value comes from: a column, a constant text, or nowhere.

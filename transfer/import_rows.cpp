@@ -14,73 +14,67 @@ namespace varnio {
 
 namespace {
 
-const Json* value_of(const RawRow& row, ImportField field) {
-  const auto& slot = row.fields[field];
-  return slot ? &*slot : nullptr;
+// The files' readers only turn a file's value into the value the reading
+// rule of the page's writes takes (store/records.hpp record_values); that
+// rule decides whether the row is a record.
+
+// type, location and date: text is trimmed; a numeric zero is a blank cell
+// of some programs, read as no value.
+Json text_value(const Json& v) {
+  if (v.is_string()) return std::string(trim(v.get_ref<const std::string&>()));
+  if (v.is_number() && v.get<double>() == 0.0) return nullptr;
+  return v;
 }
 
-// type, location and date: absent, null, empty text or a numeric zero give
-// empty text; other text is trimmed; anything else makes the row invalid.
-std::optional<std::string> text_field(const Json* v) {
-  if (!v || v->is_null()) return std::string();
-  if (v->is_string()) return std::string(trim(v->get_ref<const std::string&>()));
-  if (v->is_number() && v->get<double>() == 0.0) return std::string();
-  return std::nullopt;
-}
-
-// A number by the reading rule, or nothing.
-std::optional<double> number_of(const Json& v) {
-  if (v.is_number()) {
-    double number = v.get<double>();
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-  }
-  if (v.is_string()) return parse_decimal(v.get_ref<const std::string&>());
-  return std::nullopt;
-}
-
-// `hours` and `big_blind`: null unless present; present but unreadable fails the row.
-bool optional_number(const Json* v, std::optional<double>& out) {
-  if (!v || !present(*v)) return true;
-  out = number_of(*v);
-  return out.has_value();
-}
-
-// `field_size`: read as a number and cut toward zero. An integer from a
-// database is taken exactly as it is.
-bool field_size_of(const Json* v, ImportRecord& record) {
-  if (!v || !present(*v)) return true;
+// `field_size`: a number cut toward zero, as a whole number. An integer
+// from a database is taken exactly as it is; one that no SQLite integer can
+// hold marks the record instead.
+Json field_size_value(const Json& v, ImportRecord& record) {
   // An unsigned value beyond INT64_MAX goes the way of any too large number below.
-  bool fits_signed = !v->is_number_unsigned() || v->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
-  if (v->is_number_integer() && fits_signed) {
-    record.field_size = v->get<int64_t>();
-    return true;
-  }
-  auto number = number_of(*v);
-  if (!number) return false;
-  double cut = std::trunc(*number);
-  // 2^63 itself does not fit; every double below it in magnitude does.
-  if (cut >= -9223372036854775808.0 && cut < 9223372036854775808.0) {
-    record.field_size = static_cast<int64_t>(cut);
-  } else {
-    record.field_size_too_large = true;
-  }
-  return true;
+  bool fits_signed = !v.is_number_unsigned() || v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+  if (v.is_number_integer() && fits_signed) return v;
+  std::optional<double> number;
+  if (v.is_number()) number = v.get<double>();
+  else if (v.is_string()) number = parse_decimal(v.get_ref<const std::string&>());
+  if (!number || !std::isfinite(*number)) return v;  // the rule words why it is not a whole number
+  if (auto whole = whole_part(*number)) return *whole;
+  record.field_size_too_large = true;
+  return nullptr;
 }
 
 // The start time as a write reads it, or else the time of day that another
 // program's file may write with a date or in 12-hour form ("2024-05-01
 // 19:30", "7:30 PM"), so that such a file keeps its rows.
-std::optional<std::string> import_start_time(const Json& v) {
-  try {
-    return read_start_time_value(v);
-  } catch (const std::exception&) {
-    auto minutes = v.is_string() ? read_time_of_day(v.get_ref<const std::string&>()) : std::nullopt;
-    if (!minutes) throw;
-    return clock_time(*minutes);
+Json start_time_value(const Json& v) {
+  if (!v.is_string() || read_start_time(v.get_ref<const std::string&>())) return v;
+  auto minutes = read_time_of_day(v.get_ref<const std::string&>());
+  return minutes ? Json(clock_time(*minutes)) : v;
+}
+
+// The row as the members of a record object; the wallet is left out, since
+// a file names it by its name (see below).
+Json record_object_of(const RawRow& row, ImportRecord& record) {
+  Json fields = Json::object();
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field) {
+    const auto& slot = row.fields[field];
+    if (!slot || !present(*slot) || field == FIELD_WALLET) continue;
+    Json value = field == FIELD_TYPE || field == FIELD_LOCATION || field == FIELD_DATE ? text_value(*slot)
+                 : field == FIELD_FIELD_SIZE                                          ? field_size_value(*slot, record)
+                 : field == FIELD_START_TIME                                          ? start_time_value(*slot)
+                                                                                      : *slot;
+    if (!value.is_null()) fields[RECORD_FIELDS[field].name] = std::move(value);
   }
+  return fields;
 }
 
 }  // namespace
+
+std::optional<int64_t> whole_part(double value) {
+  double cut = std::trunc(value);
+  // 2^63 itself does not fit; every double below it in magnitude does.
+  if (!(cut >= -9223372036854775808.0 && cut < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<int64_t>(cut);
+}
 
 bool present(const Json& v) {
   if (v.is_null()) return false;
@@ -91,58 +85,16 @@ bool present(const Json& v) {
 std::optional<ImportRecord> normalize_row(const RawRow& row) {
   try {
     ImportRecord record;
-    auto type = text_field(value_of(row, FIELD_TYPE));
-    auto location = text_field(value_of(row, FIELD_LOCATION));
-    auto date = text_field(value_of(row, FIELD_DATE));
-    if (!type || !location || !date) return std::nullopt;
-
-    // The record check of the page's own writes, on the trimmed texts and the
-    // amounts as they are.
-    Json check = Json::object();
-    check["type"] = *type;
-    check["date"] = *date;
-    if (const Json* v = value_of(row, FIELD_BUY_IN)) check["buy_in"] = *v;
-    if (const Json* v = value_of(row, FIELD_CASH_OUT)) check["cash_out"] = *v;
-    validate_record_fields(check);
-
-    auto buy_in = number_of(check["buy_in"]);
-    auto cash_out = number_of(check["cash_out"]);
-    if (!buy_in || !cash_out) return std::nullopt;
-    record.type = std::move(*type);
-    record.location = std::move(*location);
-    record.date = std::move(*date);
-    record.buy_in = *buy_in;
-    record.cash_out = *cash_out;
-    if (!optional_number(value_of(row, FIELD_HOURS), record.hours)) return std::nullopt;
-    if (record.hours && *record.hours < 0) return std::nullopt;  // no time is played backwards
-    if (!optional_number(value_of(row, FIELD_BIG_BLIND), record.big_blind)) return std::nullopt;
-    if (!field_size_of(value_of(row, FIELD_FIELD_SIZE), record)) return std::nullopt;
-    // The details follow the rules of the page's writes; one that breaks
-    // them makes the row invalid, as an unreadable amount does.
-    static const Json absent;
-    auto detail = [&](ImportField field) -> const Json& {
-      const Json* v = value_of(row, field);
-      return v ? *v : absent;
-    };
-    record.game = read_game(detail(FIELD_GAME));
-    record.start_time = import_start_time(detail(FIELD_START_TIME));
-    record.expenses = read_expenses(detail(FIELD_EXPENSES));
-    record.notes = read_notes(detail(FIELD_NOTES));
-    Json play = Json::object();
-    for (size_t field = FIELD_SMALL_BLIND; field <= FIELD_TAGS; ++field)
-      if (const Json* v = value_of(row, static_cast<ImportField>(field)); v && present(*v))
-        play[RECORD_FIELDS[field].name] = *v;
-    static_cast<PlayDetails&>(record) =
-        read_play_details(play, PlayContext{record.cash_out, record.big_blind, record.field_size});
+    static_cast<RecordValues&>(record) = record_values(record_object_of(row, record));
     // A file names the wallet by its name; the insert step puts the wallet's
     // uuid in its place (see import_wallets.hpp).
-    if (const Json* v = value_of(row, FIELD_WALLET); v && present(*v)) {
-      if (!v->is_string()) return std::nullopt;
-      record.wallet = wallet_values(Json{{"name", *v}, {"kind", "other"}}).name;
+    if (const auto& wallet = row.fields[FIELD_WALLET]; wallet && present(*wallet)) {
+      if (!wallet->is_string()) return std::nullopt;
+      record.wallet = wallet_values(Json{{"name", *wallet}, {"kind", "other"}}).name;
     }
     return record;
   } catch (const std::exception&) {
-    return std::nullopt;  // a failed check, or anything unexpected: the row is invalid
+    return std::nullopt;  // a refusal of the reading rule, or anything unexpected: the row is invalid
   }
 }
 

@@ -40,10 +40,16 @@ class IntegerTooLarge : public std::overflow_error {
   using std::overflow_error::overflow_error;
 };
 
+// A number cut toward zero, when an SQLite integer (signed 64 bits) holds
+// it: a file's "180.0" is the whole number 180.
+std::optional<int64_t> whole_part(double value);
+
 // Not null, and its text form trimmed is not empty.
 bool present(const Json& v);
 
-// The record for one raw row, or nothing when the row is invalid. Never throws.
+// The record for one raw row, or nothing when the row is invalid: the row's
+// values as the reading rule of the page's writes takes them (record_values;
+// a wallet by its name), and that rule decides. Never throws.
 std::optional<ImportRecord> normalize_row(const RawRow& row);
 
 // Inserts every valid row through insert_records: an "import" safety copy, one

@@ -3,12 +3,31 @@
 #include <cmath>
 #include <optional>
 
-#include "base/errors.hpp"
 #include "base/values.hpp"
+#include "transfer/import_rows.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/readers/stakes.hpp"
 
 namespace varnio {
+
+namespace {
+
+const char* name_of(RecordFieldIndex field) { return RECORD_FIELDS[field].name; }
+
+// The plan fields that special steps read; the others are read by their form.
+bool read_by_its_own_step(size_t plan_field) {
+  switch (plan_field) {
+    case PLAN_DATE: case PLAN_TYPE: case PLAN_BUY_IN: case PLAN_CASH_OUT: case PLAN_PROFIT:
+    case PLAN_HOURS: case PLAN_DURATION: case PLAN_START: case PLAN_END: case PLAN_BIG_BLIND:
+    case PLAN_STAKES: case PLAN_SMALL_BLIND: case PLAN_STRADDLE: case PLAN_FIELD_SIZE:
+    case PLAN_ENTRIES: case PLAN_REBUYS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 std::string quoted_cell(std::string_view text) {
   constexpr size_t LIMIT = 40;
@@ -28,192 +47,215 @@ RowMapper::RowMapper(const ImportPlan& plan, size_t header_cells)
 }
 
 bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason) {
-  if (cells.size() < cells_needed_) {
-    reason = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") + " where the plan reads " +
-             std::to_string(cells_needed_);
+  Row row{cells, Json::object(), reason};
+  return fits_header(row) && take_date(row) && take_type(row) && take_result(row) && take_hours(row) &&
+         take_start_time(row) && take_blinds(row) && take_counts(row) && take_other_fields(row) &&
+         apply_reading_rule(row, record);
+}
+
+std::string_view RowMapper::raw_text_of(const Row& row, size_t field) const {
+  const FieldSource& source = plan_.fields[field];
+  if (source.column) return row.cells[*source.column];
+  if (source.constant) return *source.constant;
+  return {};
+}
+
+std::string_view RowMapper::text_of(const Row& row, size_t field) const { return trim(raw_text_of(row, field)); }
+
+bool RowMapper::fail(Row& row, size_t field, std::string_view text, const std::string& problem) const {
+  row.reason = std::string(plan_field_word(field)) + (text.empty() ? "" : " " + quoted_cell(text)) + " " + problem;
+  return false;
+}
+
+bool RowMapper::amount(Row& row, size_t field, const char* member, bool required) const {
+  std::string_view text = text_of(row, field);
+  if (text.empty()) return required ? fail(row, field, text, "is empty") : true;
+  auto value = read_amount(text, plan_.number_style);
+  if (!value) return fail(row, field, text, required ? "is not an amount" : "is not a number");
+  row.fields[member] = *value;
+  return true;
+}
+
+bool RowMapper::whole_number(Row& row, size_t field, const char* member) const {
+  std::string_view text = text_of(row, field);
+  if (text.empty()) return true;
+  auto value = read_amount(text, plan_.number_style);
+  if (!value) return fail(row, field, text, "is not a number");
+  if (std::trunc(*value) != *value) return fail(row, field, text, "is not a whole number");
+  auto whole = whole_part(*value);
+  if (!whole) return fail(row, field, text, "is too large");
+  row.fields[member] = *whole;
+  return true;
+}
+
+bool RowMapper::fits_header(Row& row) const {
+  const size_t count = row.cells.size();
+  if (count < cells_needed_) {
+    row.reason = "has " + std::to_string(count) + (count == 1 ? " cell" : " cells") + " where the plan reads " +
+                 std::to_string(cells_needed_);
     return false;
   }
   // More cells than headings: a comma inside an unquoted value ("$1,200.00")
   // split it, and every cell after it stands under the wrong heading.
   // Empty cells at the end (a trailing comma) shift nothing.
-  for (size_t extra = header_cells_; extra < cells.size(); ++extra) {
-    if (trim(cells[extra]).empty()) continue;
-    reason = "has " + std::to_string(cells.size()) + " cells where the header has " + std::to_string(header_cells_);
-    if (plan_.delimiter == ',') reason += ": a value with a comma in it (such as $1,200.00) needs quotes";
-    return false;
-  }
-  auto text_of = [&](size_t field) -> std::string_view {
-    const FieldSource& source = plan_.fields[field];
-    if (source.column) return trim(cells[*source.column]);
-    if (source.constant) return trim(*source.constant);
-    return {};
-  };
-  auto given = [&](size_t field) { return plan_.fields[field].given(); };
-  auto fail = [&](size_t field, std::string_view text, const char* problem) {
-    reason = std::string(plan_field_word(field)) + (text.empty() ? "" : " " + quoted_cell(text)) + " " + problem;
-    return false;
-  };
-  // A required amount.
-  auto amount = [&](size_t field, double& out) {
-    std::string_view text = text_of(field);
-    if (text.empty()) return fail(field, text, "is empty");
-    auto value = read_amount(text, plan_.number_style);
-    if (!value) return fail(field, text, "is not an amount");
-    out = *value;
-    return true;
-  };
-  // An optional amount: empty leaves it unset.
-  auto optional_amount = [&](size_t field, std::optional<double>& out) {
-    std::string_view text = text_of(field);
-    if (text.empty()) return true;
-    out = read_amount(text, plan_.number_style);
-    return out ? true : fail(field, text, "is not a number");
-  };
-
-  std::string_view date_text = text_of(PLAN_DATE);
-  DateReading date = read_date(date_text, *plan_.date_order);
-  if (date.outcome == DateReading::Empty) return fail(PLAN_DATE, "", "is empty");
-  if (date.outcome == DateReading::NotReal) return fail(PLAN_DATE, date_text, "is not a real date");
-  if (date.outcome == DateReading::Unreadable)
-    return fail(PLAN_DATE, date_text, (std::string("does not read as ") + date_order_name(*plan_.date_order)).c_str());
-  record.date = std::move(date.date);
-
-  std::string_view type_text = text_of(PLAN_TYPE);
-  if (type_text.empty()) return fail(PLAN_TYPE, "", "is empty");
-  auto cached = type_cache_.find(std::string(type_text));
-  if (cached == type_cache_.end())
-    cached = type_cache_.emplace(std::string(type_text), plan_.type_map.type_for(type_text).value_or("")).first;
-  if (cached->second.empty()) return fail(PLAN_TYPE, type_text, "is set to be skipped");
-  record.type = cached->second;
-
-  if (!amount(PLAN_BUY_IN, record.buy_in)) return false;
-  if (given(PLAN_CASH_OUT)) {
-    if (!amount(PLAN_CASH_OUT, record.cash_out)) return false;
-  } else {
-    double profit = 0;
-    if (!amount(PLAN_PROFIT, profit)) return false;
-    // Rounded to a millionth, so that 0.1 + 0.2 is stored as 0.3.
-    record.cash_out = round_to(record.buy_in + profit, 6);
-  }
-  record.location = std::string(text_of(PLAN_LOCATION));
-
-  record.hours.reset();
-  if (given(PLAN_HOURS)) {
-    if (!optional_amount(PLAN_HOURS, record.hours)) return false;
-    if (record.hours && *record.hours < 0) return fail(PLAN_HOURS, text_of(PLAN_HOURS), "is below 0");
-  } else if (given(PLAN_DURATION)) {
-    std::string_view text = text_of(PLAN_DURATION);
-    if (!text.empty()) {
-      auto hours = read_duration(text, plan_.number_style);
-      if (!hours) return fail(PLAN_DURATION, text, "is not a duration");
-      record.hours = round_to(*hours, 2);
-    }
-  } else if (given(PLAN_START) && given(PLAN_END)) {
-    std::string_view start_text = text_of(PLAN_START), end_text = text_of(PLAN_END);
-    if (!start_text.empty() || !end_text.empty()) {
-      auto start = read_time_of_day(start_text);
-      if (!start) return fail(PLAN_START, start_text, "is not a time of day");
-      auto end = read_time_of_day(end_text);
-      if (!end) return fail(PLAN_END, end_text, "is not a time of day");
-      record.hours = round_to(hours_between(*start, *end), 2);
-    }
-  }
-
-  record.start_time.reset();
-  if (std::string_view start_text = text_of(PLAN_START); !start_text.empty()) {
-    auto start = read_time_of_day(start_text);
-    if (!start) return fail(PLAN_START, start_text, "is not a time of day");
-    record.start_time = clock_time(*start);
-  }
-
-  record.big_blind.reset();
-  if (given(PLAN_BIG_BLIND)) {
-    if (!optional_amount(PLAN_BIG_BLIND, record.big_blind)) return false;
-  } else if (given(PLAN_STAKES)) {
-    // Stakes that name no blinds (a tournament's "$55 MTT") leave the big blind empty.
-    record.big_blind = big_blind_of_stakes(text_of(PLAN_STAKES), plan_.number_style);
-  }
-
-  record.field_size.reset();
-  std::optional<double> field_size;
-  if (!optional_amount(PLAN_FIELD_SIZE, field_size)) return false;
-  if (field_size) {
-    double cut = std::trunc(*field_size);
-    if (!(cut >= -9223372036854775808.0 && cut < 9223372036854775808.0))
-      return fail(PLAN_FIELD_SIZE, text_of(PLAN_FIELD_SIZE), "is too large");
-    record.field_size = static_cast<int64_t>(cut);
-  }
-  // A game's name reads as cash; a field size says this one was a tournament.
-  if (type_from_game_ && record.field_size && record.type == "Cash") record.type = "Tournament";
-
-  std::string_view game = text_of(PLAN_GAME);
-  if (character_count(game) > MAX_GAME_CHARACTERS) return fail(PLAN_GAME, game, "is longer than 40 characters");
-  record.game = game.empty() ? std::nullopt : std::optional<std::string>(game);
-
-  record.expenses.reset();
-  if (!optional_amount(PLAN_EXPENSES, record.expenses)) return false;
-  if (record.expenses && *record.expenses < 0) return fail(PLAN_EXPENSES, text_of(PLAN_EXPENSES), "is negative");
-
-  // Notes are kept as written, white space and line breaks included.
-  const FieldSource& notes = plan_.fields[PLAN_NOTES];
-  std::string_view notes_text = notes.column ? std::string_view(cells[*notes.column])
-                                : notes.constant ? std::string_view(*notes.constant)
-                                                 : std::string_view();
-  if (character_count(notes_text) > MAX_NOTES_CHARACTERS)
-    return fail(PLAN_NOTES, "", "are longer than 10,000 characters");
-  record.notes = trim(notes_text).empty() ? std::nullopt : std::optional<std::string>(notes_text);
-  return map_play_details(text_of, record, reason);
-}
-
-bool RowMapper::map_play_details(const std::function<std::string_view(size_t)>& text_of, RecordValues& record,
-                                 std::string& reason) const {
-  auto given = [&](size_t field) { return plan_.fields[field].given(); };
-  auto fail = [&](size_t field, std::string_view text, const char* problem) {
-    reason = std::string(plan_field_word(field)) + " " + quoted_cell(text) + " " + problem;
-    return false;
-  };
-  // The details as the page would send them; their rules are the page's.
-  Json details = Json::object();
-  auto number = [&](size_t field, const char* member, bool whole) {
-    std::string_view text = text_of(field);
-    if (text.empty()) return true;
-    auto value = read_amount(text, plan_.number_style);
-    if (!value) return fail(field, text, "is not a number");
-    if (whole && std::trunc(*value) != *value) return fail(field, text, "is not a whole number");
-    details[member] = *value;
-    return true;
-  };
-  if (given(PLAN_STAKES) && !given(PLAN_BIG_BLIND)) {
-    if (auto stakes = read_stakes(text_of(PLAN_STAKES), plan_.number_style)) {
-      if (stakes->small_blind) details["small_blind"] = *stakes->small_blind;
-      if (stakes->straddle) details["straddle"] = *stakes->straddle;
-    }
-  }
-  if (given(PLAN_SMALL_BLIND) && !number(PLAN_SMALL_BLIND, "small_blind", false)) return false;
-  if (given(PLAN_STRADDLE) && !number(PLAN_STRADDLE, "straddle", false)) return false;
-  if (!number(PLAN_FINISH_POSITION, "finish_position", true)) return false;
-  if (given(PLAN_ENTRIES)) {
-    if (!number(PLAN_ENTRIES, "entries", true)) return false;
-  } else if (given(PLAN_REBUYS)) {
-    if (!number(PLAN_REBUYS, "entries", true)) return false;
-    if (details.contains("entries")) details["entries"] = details["entries"].get<double>() + 1;
-  }
-  if (!number(PLAN_ADDONS, "addons", true)) return false;
-  if (!number(PLAN_BOUNTIES, "bounties", false)) return false;
-  if (std::string_view tags = text_of(PLAN_TAGS); !tags.empty()) details["tags"] = std::string(tags);
-  try {
-    static_cast<PlayDetails&>(record) =
-        read_play_details(details, PlayContext{record.cash_out, record.big_blind, record.field_size});
-  } catch (const ValidationError& e) {
-    // "Bounties must not be more than the cash-out." as the reason of the row: "bounties must ...".
-    std::string message = e.what();
-    if (!message.empty() && message.back() == '.') message.pop_back();
-    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z')
-      message[0] = static_cast<char>(message[0] - 'A' + 'a');
-    reason = message;
+  for (size_t extra = header_cells_; extra < count; ++extra) {
+    if (trim(row.cells[extra]).empty()) continue;
+    row.reason = "has " + std::to_string(count) + " cells where the header has " + std::to_string(header_cells_);
+    if (plan_.delimiter == ',') row.reason += ": a value with a comma in it (such as $1,200.00) needs quotes";
     return false;
   }
   return true;
+}
+
+bool RowMapper::take_date(Row& row) const {
+  std::string_view text = text_of(row, PLAN_DATE);
+  DateReading date = read_date(text, *plan_.date_order);
+  if (date.outcome == DateReading::Empty) return fail(row, PLAN_DATE, "", "is empty");
+  if (date.outcome == DateReading::NotReal) return fail(row, PLAN_DATE, text, "is not a real date");
+  if (date.outcome == DateReading::Unreadable)
+    return fail(row, PLAN_DATE, text, std::string("does not read as ") + date_order_name(*plan_.date_order));
+  row.fields[name_of(FIELD_DATE)] = std::move(date.date);
+  return true;
+}
+
+bool RowMapper::take_type(Row& row) {
+  std::string_view text = text_of(row, PLAN_TYPE);
+  if (text.empty()) return fail(row, PLAN_TYPE, "", "is empty");
+  auto cached = type_cache_.find(std::string(text));
+  if (cached == type_cache_.end())
+    cached = type_cache_.emplace(std::string(text), plan_.type_map.type_for(text).value_or("")).first;
+  if (cached->second.empty()) return fail(row, PLAN_TYPE, text, "is set to be skipped");
+  row.fields[name_of(FIELD_TYPE)] = cached->second;
+  return true;
+}
+
+bool RowMapper::take_result(Row& row) const {
+  if (!amount(row, PLAN_BUY_IN, name_of(FIELD_BUY_IN), true)) return false;
+  if (plan_.fields[PLAN_CASH_OUT].given()) return amount(row, PLAN_CASH_OUT, name_of(FIELD_CASH_OUT), true);
+  if (!amount(row, PLAN_PROFIT, "profit", true)) return false;
+  // Rounded to a millionth, so that 0.1 + 0.2 is stored as 0.3.
+  const double buy_in = row.fields[name_of(FIELD_BUY_IN)].get<double>();
+  row.fields[name_of(FIELD_CASH_OUT)] = round_to(buy_in + row.fields["profit"].get<double>(), 6);
+  row.fields.erase("profit");
+  return true;
+}
+
+bool RowMapper::take_hours(Row& row) const {
+  auto given = [&](size_t field) { return plan_.fields[field].given(); };
+  if (given(PLAN_HOURS)) return amount(row, PLAN_HOURS, name_of(FIELD_HOURS), false);
+  if (given(PLAN_DURATION)) {
+    std::string_view text = text_of(row, PLAN_DURATION);
+    if (text.empty()) return true;
+    auto hours = read_duration(text, plan_.number_style);
+    if (!hours) return fail(row, PLAN_DURATION, text, "is not a duration");
+    row.fields[name_of(FIELD_HOURS)] = round_to(*hours, 2);
+    return true;
+  }
+  if (!given(PLAN_START) || !given(PLAN_END)) return true;
+  std::string_view start_text = text_of(row, PLAN_START), end_text = text_of(row, PLAN_END);
+  if (start_text.empty() && end_text.empty()) return true;
+  auto start = read_time_of_day(start_text);
+  if (!start) return fail(row, PLAN_START, start_text, "is not a time of day");
+  auto end = read_time_of_day(end_text);
+  if (!end) return fail(row, PLAN_END, end_text, "is not a time of day");
+  row.fields[name_of(FIELD_HOURS)] = round_to(hours_between(*start, *end), 2);
+  return true;
+}
+
+bool RowMapper::take_start_time(Row& row) const {
+  std::string_view text = text_of(row, PLAN_START);
+  if (text.empty()) return true;
+  auto start = read_time_of_day(text);
+  if (!start) return fail(row, PLAN_START, text, "is not a time of day");
+  row.fields[name_of(FIELD_START_TIME)] = clock_time(*start);
+  return true;
+}
+
+bool RowMapper::take_blinds(Row& row) const {
+  auto given = [&](size_t field) { return plan_.fields[field].given(); };
+  if (given(PLAN_BIG_BLIND)) {
+    if (!amount(row, PLAN_BIG_BLIND, name_of(FIELD_BIG_BLIND), false)) return false;
+  } else if (given(PLAN_STAKES)) {
+    std::string_view text = text_of(row, PLAN_STAKES);
+    // Stakes that name no blinds (a tournament's "$55 MTT") leave the big blind empty.
+    if (auto big_blind = big_blind_of_stakes(text, plan_.number_style)) row.fields[name_of(FIELD_BIG_BLIND)] = *big_blind;
+    if (auto stakes = read_stakes(text, plan_.number_style)) {
+      if (stakes->small_blind) row.fields[name_of(FIELD_SMALL_BLIND)] = *stakes->small_blind;
+      if (stakes->straddle) row.fields[name_of(FIELD_STRADDLE)] = *stakes->straddle;
+    }
+  }
+  // A column of their own says more than the stakes.
+  return (!given(PLAN_SMALL_BLIND) || amount(row, PLAN_SMALL_BLIND, name_of(FIELD_SMALL_BLIND), false)) &&
+         (!given(PLAN_STRADDLE) || amount(row, PLAN_STRADDLE, name_of(FIELD_STRADDLE), false));
+}
+
+bool RowMapper::take_counts(Row& row) const {
+  // The field size is cut toward zero, as a spreadsheet's "180.0" means 180.
+  if (std::string_view text = text_of(row, PLAN_FIELD_SIZE); !text.empty()) {
+    auto value = read_amount(text, plan_.number_style);
+    if (!value) return fail(row, PLAN_FIELD_SIZE, text, "is not a number");
+    auto whole = whole_part(*value);
+    if (!whole) return fail(row, PLAN_FIELD_SIZE, text, "is too large");
+    row.fields[name_of(FIELD_FIELD_SIZE)] = *whole;
+    // A game's name reads as cash; a field size says this one was a tournament.
+    if (type_from_game_ && row.fields[name_of(FIELD_TYPE)] == "Cash") row.fields[name_of(FIELD_TYPE)] = "Tournament";
+  }
+  if (plan_.fields[PLAN_ENTRIES].given()) return whole_number(row, PLAN_ENTRIES, name_of(FIELD_ENTRIES));
+  if (!plan_.fields[PLAN_REBUYS].given()) return true;
+  if (!whole_number(row, PLAN_REBUYS, name_of(FIELD_ENTRIES))) return false;
+  // Re-entries or rebuys: the entries are one more.
+  if (Json& entries = row.fields[name_of(FIELD_ENTRIES)]; !entries.is_null()) entries = entries.get<int64_t>() + 1;
+  else row.fields.erase(name_of(FIELD_ENTRIES));
+  return true;
+}
+
+bool RowMapper::take_other_fields(Row& row) const {
+  for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
+    if (read_by_its_own_step(field) || !plan_.fields[field].given()) continue;
+    const RecordField& stored = RECORD_FIELDS[PLAN_RECORD_FIELDS[field]];
+    switch (json_form(stored)) {
+      case JsonForm::Text:
+        // As written: the reading rule trims what it trims (notes keep their white space).
+        if (!text_of(row, field).empty()) row.fields[stored.name] = std::string(raw_text_of(row, field));
+        break;
+      case JsonForm::Number:
+        if (!amount(row, field, stored.name, false)) return false;
+        break;
+      case JsonForm::Whole:
+        if (!whole_number(row, field, stored.name)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+bool RowMapper::apply_reading_rule(Row& row, RecordValues& record) const {
+  try {
+    record = record_values(row.fields);
+    return true;
+  } catch (const ValidationError& refusal) {
+    row.reason = reason_of(row, refusal);
+    return false;
+  }
+}
+
+std::string RowMapper::reason_of(const Row& row, const ValidationError& refusal) const {
+  std::string message = refusal.what();
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  // "Hours must not be negative." of the cell '-2': "hours '-2' must not be negative".
+  for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
+    if (PLAN_RECORD_FIELDS[field] == NO_RECORD_FIELD) continue;
+    const RecordField& stored = RECORD_FIELDS[PLAN_RECORD_FIELDS[field]];
+    const std::string label = std::string(stored.label) + " ";
+    if (refusal.field() != stored.name || message.compare(0, label.size(), label) != 0) continue;
+    // A rule between two fields is about the pair, not the one cell.
+    std::string_view text = refusal.code() == error_code::CONFLICT ? std::string_view() : text_of(row, field);
+    return std::string(plan_field_word(field)) + (text.empty() ? "" : " " + quoted_cell(text)) + " " +
+           message.substr(label.size());
+  }
+  // "A tag must not hold a comma or a semicolon." as "a tag must ...".
+  if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] = static_cast<char>(message[0] - 'A' + 'a');
+  return message;
 }
 
 }  // namespace varnio

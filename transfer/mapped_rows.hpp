@@ -1,14 +1,19 @@
 #pragma once
 // One data row of a CSV file turned into a record by an import plan, or the
-// reason why it cannot be one ("date '31/02/2021' is not a real date").
-#include <functional>
+// reason why it cannot be one ("date '31/02/2021' is not a real date"). The
+// mapper only reads the file's way of writing values ("$1,200", "31/12/2024",
+// "7:30 PM", "1/2" stakes) into the record object the page's writes send;
+// the record's reading rule (store/records.hpp record_values) then decides,
+// and its refusal is the row's reason.
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "transfer/import_plan.hpp"
+#include "base/errors.hpp"
+#include "base/json.hpp"
 #include "store/records.hpp"
+#include "transfer/import_plan.hpp"
 
 namespace varnio {
 
@@ -23,10 +28,37 @@ class RowMapper {
   bool map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason);
 
  private:
-  // The stakes beside the big blind, the tournament details and the tags,
-  // once the fields they are checked against are read.
-  bool map_play_details(const std::function<std::string_view(size_t)>& text_of, RecordValues& record,
-                        std::string& reason) const;
+  // One row while it is read: its cells, the record object made of them so
+  // far, and the reason once a step fails.
+  struct Row {
+    const std::vector<std::string>& cells;
+    Json fields = Json::object();
+    std::string& reason;
+  };
+  // Each step takes its fields into row.fields and answers true, or answers
+  // false with the reason set.
+  bool fits_header(Row& row) const;
+  bool take_date(Row& row) const;
+  bool take_type(Row& row);
+  bool take_result(Row& row) const;        // buy-in, and cash-out or profit
+  bool take_hours(Row& row) const;         // hours, duration, or start and end
+  bool take_start_time(Row& row) const;
+  bool take_blinds(Row& row) const;        // big blind, small blind, straddle, or stakes
+  bool take_counts(Row& row) const;        // field size, entries or rebuys
+  bool take_other_fields(Row& row) const;  // every other field, by its form
+  bool apply_reading_rule(Row& row, RecordValues& record) const;
+
+  // The trimmed text of a field's cell or constant; empty when not given.
+  std::string_view text_of(const Row& row, size_t field) const;
+  // The same, untrimmed (notes are kept as written).
+  std::string_view raw_text_of(const Row& row, size_t field) const;
+  bool fail(Row& row, size_t field, std::string_view text, const std::string& problem) const;
+  // An amount of a cell: false with the reason when it does not read; an
+  // empty cell reads as none unless `required`.
+  bool amount(Row& row, size_t field, const char* member, bool required) const;
+  bool whole_number(Row& row, size_t field, const char* member) const;
+  // The reason a refusal of the reading rule gives the row.
+  std::string reason_of(const Row& row, const ValidationError& refusal) const;
 
   const ImportPlan& plan_;
   size_t cells_needed_ = 0;  // one past the highest column the plan reads

@@ -2,11 +2,14 @@
 // playing time that cannot be below zero.
 #include <gtest/gtest.h>
 
+#include "tests/support/refusal.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 
 namespace varnio {
 namespace {
+
+using testing::refusal_words;
 
 using testing::LocalDevice;
 
@@ -40,7 +43,7 @@ TEST(EnteredAmounts, TheFormsReadAmountsAsTheImportDoes) {
     LocalDevice device;
     Json result = device.call("add_session", {session({{"buy_in", c.text}})});
     if (c.stored.is_string()) {
-      EXPECT_EQ(result, (Json{{"ok", false}, {"error", c.stored}}));
+      EXPECT_EQ(refusal_words(result), (Json{{"ok", false}, {"error", c.stored}}));
       continue;
     }
     ASSERT_EQ(result, ok_result());
@@ -78,7 +81,7 @@ TEST(EnteredAmounts, EveryAmountOfEveryWriteIsReadSo) {
 
 TEST(EnteredAmounts, HoursBelowZeroAreRefusedEverywhere) {
   LocalDevice device;
-  const Json refused{{"ok", false}, {"error", "Hours can't be below 0."}};
+  const Json refused{{"ok", false}, {"error", "Hours must not be negative."}, {"field", "hours"}, {"code", "below_min"}};
   EXPECT_EQ(device.call("add_session", {session({{"hours", "-2"}})}), refused);
   EXPECT_EQ(device.call("add_session", {session({{"hours", -0.25}})}), refused);
   ASSERT_EQ(device.call("add_session", {session({{"hours", "0"}})}), ok_result());
@@ -92,7 +95,7 @@ TEST(EnteredAmounts, HoursBelowZeroAreRefusedEverywhere) {
             {"fields", {{"date", {{"column", 0}}}, {"type", {{"column", 1}}}, {"buy_in", {{"column", 2}}},
                         {"cash_out", {{"column", 3}}}, {"hours", {{"column", 4}}}}}};
   Json mapped = device.call("import_csv_mapped", {device.path("own.csv"), plan, "import"});
-  EXPECT_EQ(mapped["skipped_rows"], (Json{{{"row", 2}, {"reason", "hours '-2' is below 0"}}}));
+  EXPECT_EQ(mapped["skipped_rows"], (Json{{{"row", 2}, {"reason", "hours '-2' must not be negative"}}}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ out=$("$build/varnio-call" set_hands_per_hour 30)
 [ "$out" = '{"ok":true,"hands_per_hour":30.0}' ] || fail "set_hands_per_hour printed $out"
 
 out=$("$build/varnio-call" add_session '{"type":"Cash"}')
-[ "$out" = '{"ok":false,"error":"Date required."}' ] || fail "invalid add printed $out"
+[ "$out" = '{"ok":false,"error":"Date required.","field":"date","code":"required"}' ] || fail "invalid add printed $out"
 
 set +e
 "$build/varnio-call" get_session '"7.0"' >/dev/null 2>"$work/err"; rc=$?

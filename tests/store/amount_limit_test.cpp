@@ -48,7 +48,8 @@ TEST(AmountLimit, EverySessionAmountAndTheHours) {
     } catch (const ValidationError& e) {
       EXPECT_EQ(e.what(), refusal(label));
     }
-    EXPECT_EQ(d.call("add_session", Json::array({session_with(member, 1e308)})), error_result(refusal(label)));
+    EXPECT_EQ(d.call("add_session", Json::array({session_with(member, 1e308)})),
+              error_result(refusal(label), member, error_code::OUT_OF_RANGE));
     Json pulled = session_with(member, 1e308);
     pulled.update(Json{{"uuid", "u1"}, {"updated_at", "2024-03-01T00:00:00.000Z"}, {"deleted", false}});
     EXPECT_EQ(pulled_row_problem(pulled), refusal(label));

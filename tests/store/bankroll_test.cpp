@@ -49,7 +49,7 @@ TEST(Bankroll, BadValueStoresNothing) {
   EXPECT_EQ(d.call("set_bankroll", Json::array({1e16})),
             error_result("Bankroll must lie between -1,000,000,000,000 and 1,000,000,000,000."));
   for (const Json& negative : {Json(-250), Json("-0.01"), Json(-1e-300)})
-    EXPECT_EQ(d.call("set_bankroll", Json::array({negative})), error_result("Bankroll can't be below 0."));
+    EXPECT_EQ(d.call("set_bankroll", Json::array({negative})), error_result("Bankroll must not be negative."));
   EXPECT_EQ(stored(d, "bankroll"), "100.0");
   d.call("set_bankroll", Json::array({200}));
   Connection conn(d.db_file);

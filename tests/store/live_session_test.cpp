@@ -9,10 +9,12 @@
 
 #include "base/result.hpp"
 #include "store/db.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/local_device.hpp"
 #include "tests/support/zone_guard.hpp"
 
 using namespace varnio;
+using varnio::testing::refusal_words;
 using varnio::testing::LocalDevice;
 using varnio::testing::paths_in;
 using varnio::testing::TempDir;
@@ -256,7 +258,7 @@ TEST(LiveSession, RefusedChangesLeaveEverythingAsItWas) {
     std::optional<std::string> row = stored_row(d.db_file);
     Json timer = call(app, "get_live_session");
 
-    EXPECT_EQ(call(app, c.op, c.args), error_result(c.error)) << c.op << " after " << c.before.dump();
+    EXPECT_EQ(refusal_words(call(app, c.op, c.args)), error_result(c.error)) << c.op << " after " << c.before.dump();
     EXPECT_EQ(stored_row(d.db_file), row) << c.op << " after " << c.before.dump();
     EXPECT_EQ(call(app, "get_live_session"), timer) << c.op << " after " << c.before.dump();
     EXPECT_EQ(record_count(d.db_file), 0) << c.op << " after " << c.before.dump();

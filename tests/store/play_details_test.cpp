@@ -9,11 +9,13 @@
 #include "store/db.hpp"
 #include "store/records.hpp"
 #include "store/schema.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/add_record.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 
 using namespace varnio;
+using varnio::testing::refusal_words;
 using varnio::testing::LocalDevice;
 using varnio::testing::TempDir;
 
@@ -78,8 +80,8 @@ TEST(PlayDetails, ReadingRules) {
       {tournament({{"entries", 3}}), "entries", 3, nullptr},
       {tournament({{"entries", -1}}), "entries", nullptr, "Entries must be 1 or more."},
       {tournament({{"addons", "0"}}), "addons", 0, nullptr},  // text "0" is a given zero
-      {tournament({{"addons", 0}}), "addons", nullptr, nullptr},
-      {tournament({{"addons", -1}}), "addons", nullptr, "Add-ons must be 0 or more."},
+      {tournament({{"addons", 0}}), "addons", 0, nullptr},  // a number 0 too
+      {tournament({{"addons", -1}}), "addons", nullptr, "Add-ons must not be negative."},
       {tournament({{"bounties", 500}}), "bounties", 500.0, nullptr},  // all of the cash-out
       {tournament({{"bounties", 500.01}}), "bounties", nullptr, "Bounties must not be more than the cash-out."},
       {tournament({{"bounties", -5}}), "bounties", nullptr, "Bounties must not be negative."},
@@ -104,7 +106,7 @@ TEST(PlayDetails, ReadingRules) {
     LocalDevice d;
     Json result = d.call("add_session", {c.fields});
     if (c.error) {
-      EXPECT_EQ(result, error_result(c.error)) << c.fields.dump();
+      EXPECT_EQ(refusal_words(result), error_result(c.error)) << c.fields.dump();
       EXPECT_EQ(d.call("get_sessions", {nullptr}), Json::array()) << "nothing written: " << c.fields.dump();
     } else {
       ASSERT_EQ(result, ok_result()) << c.fields.dump();

@@ -3,9 +3,12 @@
 // in and out of the log under its own name.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "store/db.hpp"
+#include "store/field_rules.hpp"
 #include "store/record_fields.hpp"
 #include "store/schema.hpp"
 #include "tests/support/local_device.hpp"
@@ -92,4 +95,46 @@ TEST(RecordFields, TheOwnCsvImportReadsEveryFieldByItsName) {
       {"Add-ons", FIELD_ADDONS},      {"Tags", FIELD_TAGS},       {"Wallet", FIELD_WALLET},
   };
   for (const auto& c : cases) EXPECT_EQ(field_for_header(name_key(c.header)), c.field) << c.header;
+}
+
+namespace {
+
+// The docs' list of the fields as the table makes it, one line a field, and
+// the tie order of the newer-wins guard.
+std::string generated_field_docs() {
+  std::string text = "| field | label | form | limit | least | amount | mapped-import guesses |\n"
+                     "|---|---|---|---|---|---|---|\n";
+  for (const RecordField& field : RECORD_FIELDS) {
+    const JsonForm form = json_form(field);
+    std::string guesses;
+    for (const char* guess : field.import_guesses)
+      if (guess) guesses += (guesses.empty() ? "" : ", ") + std::string(guess);
+    text += std::string("| `") + field.name + "`" + (field.required ? " (required)" : "") + " | " + field.label +
+            " | " + (form == JsonForm::Text ? "text" : form == JsonForm::Number ? "number" : "whole number") + " | " +
+            (field.max_characters ? count_text(field.max_characters) + " characters" : "") + " | " +
+            (field.least ? std::to_string(static_cast<int64_t>(*field.least)) : "") + " | " +
+            (field.amount ? "yes" : "") + " | " + guesses + " |\n";
+  }
+  std::string ties;
+  for (const RecordField& field : RECORD_FIELDS)
+    if (field.synced) ties += (ties.empty() ? "" : ", ") + std::string(field.name);
+  return text + "\nTie order: " + ties + ".\n";
+}
+
+}  // namespace
+
+// docs/record-fields.md lists the fields between two markers; the list is
+// made from the table, so the docs cannot tell another story.
+TEST(RecordFields, TheDocsListTheFieldsAsTheTableHasThem) {
+  std::ifstream file(std::string(VARNIO_SOURCE_DIR) + "/docs/record-fields.md");
+  std::stringstream docs;
+  docs << file.rdbuf();
+  const std::string text = docs.str();
+  const std::string begin = "<!-- made from RECORD_FIELDS: -->\n", end = "<!-- end -->";
+  const size_t from = text.find(begin), to = text.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(text.substr(from + begin.size(), to - from - begin.size()), generated_field_docs())
+      << "paste this between the markers of docs/record-fields.md:\n"
+      << generated_field_docs();
 }

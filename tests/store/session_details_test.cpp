@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "transfer/csv_export.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/add_record.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
 
 namespace varnio {
 namespace {
+
+using testing::refusal_words;
 
 using testing::add;
 using testing::LocalDevice;
@@ -62,8 +65,8 @@ TEST(SessionDetails, ReadingRulesAndMessages) {
       {"start_time", 930, nullptr, "Start time must be a time of day written as HH:MM, from 00:00 to 23:59."},
       {"expenses", "12.50", 12.5, nullptr},
       {"expenses", 7.25, 7.25, nullptr},
-      {"expenses", "0", 0.0, nullptr},  // as for hours: text 0 is zero, a number 0 is not given
-      {"expenses", 0, nullptr, nullptr},
+      {"expenses", "0", 0.0, nullptr},  // as for hours: 0 is zero, as text or as a number
+      {"expenses", 0, 0.0, nullptr},
       {"expenses", "", nullptr, nullptr},
       {"expenses", "-0.01", nullptr, "Expenses must not be negative."},
       {"expenses", -5, nullptr, "Expenses must not be negative."},
@@ -81,11 +84,11 @@ TEST(SessionDetails, ReadingRulesAndMessages) {
     SCOPED_TRACE(std::string(c.member) + " = " + c.given.dump().substr(0, 60));
     Json result = d.call("add_session", Json::array({cash({{c.member, c.given}})}));
     if (c.error) {
-      EXPECT_EQ(result, (Json{{"ok", false}, {"error", c.error}}));
+      EXPECT_EQ(refusal_words(result), (Json{{"ok", false}, {"error", c.error}}));
       EXPECT_EQ(query_value(d.db_file, "SELECT COUNT(*) FROM sessions"), 0) << "a refused write stores nothing";
       // The same rule holds for an edit, which then changes nothing.
       add(d, "Cash", 100, 150, "2024-05-01");
-      EXPECT_EQ(d.call("update_session", Json::array({1, cash({{c.member, c.given}})})),
+      EXPECT_EQ(refusal_words(d.call("update_session", Json::array({1, cash({{c.member, c.given}})}))),
                 (Json{{"ok", false}, {"error", c.error}}));
       EXPECT_EQ(d.call("get_session", {1})[c.member], nullptr);
       continue;
@@ -305,7 +308,7 @@ TEST(SessionDetails, TheMappedImportMapsThem) {
   plan["number_style"] = "1.234,56";
   preview = d.call("preview_csv", {file, plan});
   EXPECT_EQ(preview["plan_error"], nullptr);
-  EXPECT_EQ(preview["skipped_rows"], (Json::array({Json{{"row", 3}, {"reason", "expenses '-1' is negative"}}})));
+  EXPECT_EQ(preview["skipped_rows"], (Json::array({Json{{"row", 3}, {"reason", "expenses '-1' must not be negative"}}})));
 
   Json result = d.call("import_csv_mapped", {file, plan});
   EXPECT_EQ(result["imported"], 2);

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "store/db.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/local_device.hpp"
 #include "tests/support/wallet_calls.hpp"
 #include "tests/support/files.hpp"
 #include "transfer/csv_export.hpp"
 
 using namespace varnio;
+using varnio::testing::refusal_words;
 using namespace varnio::testing;
 
 namespace {
@@ -59,7 +61,7 @@ TEST(SessionWallet, WhatAWriteTakes) {
     fields["wallet"] = c.wallet;
     Json result = add(d, fields);
     if (c.error) {
-      EXPECT_EQ(result, (Json{{"ok", false}, {"error", c.error}})) << c.wallet.dump();
+      EXPECT_EQ(refusal_words(result), (Json{{"ok", false}, {"error", c.error}})) << c.wallet.dump();
       continue;
     }
     ASSERT_EQ(result["ok"], true) << c.wallet.dump() << result.dump();
@@ -83,7 +85,7 @@ TEST(SessionWallet, AnEditKeepsAnArchivedWalletButCannotMoveIntoOne) {
   EXPECT_EQ(d.call("update_session", Json::array({1, edited})), ok_result());
   EXPECT_EQ(d.call("get_session", Json::array({1}))["wallet"], old_site);
   // Session 2 cannot be moved into it, and moving 1 out of it is fine.
-  EXPECT_EQ(d.call("update_session", Json::array({2, session(old_site)})),
+  EXPECT_EQ(refusal_words(d.call("update_session", Json::array({2, session(old_site)}))),
             (Json{{"ok", false}, {"error", "The wallet is archived; restore it first."}}));
   EXPECT_EQ(d.call("update_session", Json::array({1, session(other)})), ok_result());
   EXPECT_EQ(d.call("get_session", Json::array({1}))["wallet"], other);

@@ -16,10 +16,13 @@
 #include "fake_backend.hpp"
 #include "store/schema.hpp"
 #include "sync/timestamps.hpp"
+#include "tests/support/refusal.hpp"
 #include "tests/support/sync_devices.hpp"
 
 namespace varnio {
 namespace {
+
+using testing::refusal_words;
 
 using fake::FakeBackend;
 using testing::quick_config;
@@ -340,7 +343,7 @@ TEST_F(SyncConvergence, TypeAndLocationHaveLengthLimitsOnBothSides) {
     fields["cash_out"] = 2;
     fields["date"] = "2024-01-01";
     Json result = d->call("add_session", {fields});
-    EXPECT_EQ(result, c.error.empty() ? ok_result() : error_result(c.error)) << fields.dump();
+    EXPECT_EQ(refusal_words(result), c.error.empty() ? ok_result() : error_result(c.error)) << fields.dump();
   }
   // The server refuses what the reading rules refuse (a record written past
   // them, by an older version of the program).
@@ -380,6 +383,13 @@ TEST_F(SyncConvergence, ServerRowsThatBreakTheReadingRulesAreNotApplied) {
       {"a field size with a fraction", {{"field_size", 12.5}}, "Field size must be a whole number."},
       {"a 65-character wallet", {{"wallet", std::string(65, 'w')}}, "Wallet must be at most 64 characters."},
       {"a wallet as a number", {{"wallet", 7}}, "Wallet must name a wallet."},
+      // The fields after the notes are checked for their form as well.
+      {"a finish position with a fraction", {{"finish_position", 2.5}}, "Finish position must be a whole number."},
+      {"a straddle as text", {{"straddle", "3"}}, "Straddle must be a number."},
+      {"entries as text", {{"entries", "2"}}, "Entries must be a whole number."},
+      {"a bounty as text", {{"bounties", "1"}}, "Bounties must be a number."},
+      {"tags as a list", {{"tags", Json::array({"a"})}}, "Tags must be text."},
+      {"a zero character in the notes", {{"notes", std::string("a\0b", 3)}}, "Notes must not hold a NUL character (U+0000)."},
   };
   auto d = device();
   int hour = 0;

@@ -4,21 +4,36 @@
 // The page only ever holds the preview's first rows and the counts the
 // program works out over the whole file.
 const csvMap = (() => {
-  // [field, the select's short label, what it means when the label alone does not say]
-  const FIELD_CHOICES = [
-    ['', 'Ignore'], ['date', 'Date'], ['type', 'Cash or tournament'], ['buy_in', 'Buy-in'], ['cash_out', 'Cash-out'],
-    ['profit', 'Profit', 'The cash-out is the buy-in plus the profit'], ['location', 'Location'], ['hours', 'Hours'],
-    ['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
-    ['end', 'End time', 'With the start time, gives the hours'],
-    ['big_blind', 'Big blind'], ['stakes', 'Stakes', 'Gives the blinds ($1/$2 → 1 and 2; 5/10/20 with a straddle)'],
-    ['field_size', 'Field size'],
-    ['game', 'Game'], ['game_type', 'Game + type', 'The game, and cash or tournament from its name'],
-    ['expenses', 'Expenses'], ['notes', 'Notes'],
-    ['small_blind', 'Small blind'], ['straddle', 'Straddle'],
-    ['finish_position', 'Finish', 'The place finished in a tournament'], ['entries', 'Bullets', 'Entries bought: 1 + re-entries'],
-    ['rebuys', 'Rebuys', 'Re-entries or rebuys: the bullets are one more'], ['addons', 'Add-ons'],
-    ['bounties', 'Bounties', 'The part of the cash-out won from bounties'], ['tags', 'Tags', 'Separated by commas or semicolons'],
-  ];
+  // The choices of a column: [field, the select's short label, what it means
+  // when the label alone does not say]. The record fields the mapped import
+  // offers come from the program's field list (get_record_fields), each by
+  // its label unless the words below say it better, followed by the sources
+  // the import works it out from.
+  const CHOICE_WORDS = {
+    type: ['Cash or tournament'], finish_position: ['Finish', 'The place finished in a tournament'],
+    entries: ['Bullets', 'Entries bought: 1 + re-entries'], bounties: ['Bounties', 'The part of the cash-out won from bounties'],
+    tags: ['Tags', 'Separated by commas or semicolons'],
+  };
+  const SOURCES_AFTER = {
+    cash_out: [['profit', 'Profit', 'The cash-out is the buy-in plus the profit']],
+    hours: [['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
+      ['end', 'End time', 'With the start time, gives the hours']],
+    big_blind: [['stakes', 'Stakes', 'Gives the blinds ($1/$2 → 1 and 2; 5/10/20 with a straddle)']],
+    game: [['game_type', 'Game + type', 'The game, and cash or tournament from its name']],
+    entries: [['rebuys', 'Rebuys', 'Re-entries or rebuys: the bullets are one more']],
+  };
+  let fieldChoices = null;  // read once, when the first preview opens
+  async function readFieldChoices() {
+    if (fieldChoices) return fieldChoices;
+    const choices = [['', 'Ignore']];
+    for (const field of await api.get_record_fields()) {
+      if (!field.mapped) continue;
+      choices.push([field.name, ...(CHOICE_WORDS[field.name] || [field.label])]);
+      choices.push(...(SOURCES_AFTER[field.name] || []));
+    }
+    fieldChoices = choices;
+    return choices;
+  }
   // "game_type" is the page's name for one column that gives both the game
   // and the type: the plan has the column under both fields.
   const BOTH = 'game_type';
@@ -86,7 +101,7 @@ const csvMap = (() => {
     headerRow.replaceChildren();
     preview.header.forEach((name, column) => {
       const select = el('select', {attrs: {'aria-label': 'Column ' + (column + 1) + ' holds', 'data-column': String(column)}});
-      for (const [value, label, meaning] of FIELD_CHOICES) {
+      for (const [value, label, meaning] of fieldChoices) {
         select.append(el('option', {text: label, title: meaning, attrs: {value}}));
       }
       select.value = byColumn.get(column) || '';
@@ -229,6 +244,7 @@ const csvMap = (() => {
       try {
         const chosen = await api.choose_import_file('csv');
         if (!chosen || !chosen.ok) return {result: chosen};
+        await readFieldChoices();
         return {path: chosen.path, preview: await api.preview_csv(chosen.path, null)};
       } catch (err) {
         return {result: {ok: false, error: errorText(err)}};

@@ -9,15 +9,10 @@ const cell = (text, cls = 'r num') => el('td', {cls, text});
 // shows it whole) and the tags as chips.
 const NOTE_HOVER_CHARACTERS = 600;
 const LISTED_TAGS = 2;
-// "1/2", "5/10/20": the blinds when the small blind is written.
-function stakesLabel(r) {
-  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
-  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map((v) => String(v)).join('/');
-}
 function kindCell(r) {
   const parts = [typeBadge(r.type)];
   const game = r.game !== null && r.game !== undefined ? String(r.game) : '';
-  const label = [stakesLabel(r), game].filter(Boolean).join(' ');
+  const label = [stakesText(r), game].filter(Boolean).join(' ');
   if (label) parts.push(el('span', {cls: 'badge game', text: label, title: label, attrs: {'data-game': ''}}));
   if (typeof r.notes === 'string' && r.notes.trim() !== '') {
     const chars = Array.from(r.notes);

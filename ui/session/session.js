@@ -2,13 +2,20 @@
 const sessionForm = $('session-form');
 let editing = null;  // the record being edited, or null when adding
 let fromTimer = false;  // the dialog holds the live session's record (opened by Stop)
-const FIELD_INPUTS = {type: 'f-type', date: 'f-date', location: 'f-location', buy_in: 'f-buy-in', cash_out: 'f-cash-out',
-  hours: 'f-hours', big_blind: 'f-big-blind', field_size: 'f-field-size',
-  game: 'f-game', start_time: 'f-start-time', expenses: 'f-expenses', notes: 'f-notes',
-  small_blind: 'f-small-blind', straddle: 'f-straddle', finish_position: 'f-finish-position', entries: 'f-entries',
-  addons: 'f-addons', bounties: 'f-bounties', tags: 'f-tags', wallet: 'f-wallet'};
-// Fields typed in the form that are not sent as they are.
-const HELPER_INPUTS = {stakes: 'f-stakes'};
+// The record's fields as the form holds them, by name: each input is named
+// like its field (the program lists the same fields, see get_record_fields).
+// The stakes input has no name: it only fills the blinds.
+const FIELD_INPUTS = Object.fromEntries(Array.from(sessionForm.querySelectorAll('[name]'), (input) => [input.name, input.id]));
+// A text input marked data-limited takes at most its field's characters, as
+// the program's field list has them (the program checks them on save anyway).
+api.get_record_fields().then((fields) => {
+  for (const field of fields) {
+    const input = FIELD_INPUTS[field.name] && $(FIELD_INPUTS[field.name]);
+    if (input && input.hasAttribute('data-limited') && field.max_characters) input.maxLength = field.max_characters;
+  }
+}).catch(() => {});  // without the list the program's refusal still says it
+// The fields filled otherwise than with the record's value or nothing.
+const FILLED_OTHERWISE = new Set(['type', 'date', 'location', 'game', 'wallet']);
 function openSessionDialog(record) {
   editing = record || null;
   fromTimer = false;
@@ -24,16 +31,15 @@ function openSessionDialog(record) {
   typeSelect.value = record ? record.type : (state.filter.type === 'Tournament' ? 'Tournament' : 'Cash');
   $('f-date').value = record ? value(record.date) : today();
   $('f-location').value = record ? value(record.location) : state.filter.location;
-  for (const key of ['buy_in', 'cash_out', 'hours', 'big_blind', 'field_size', 'start_time', 'expenses', 'notes',
-    'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags'])
-    $(FIELD_INPUTS[key]).value = record ? value(record[key]) : '';
+  for (const [key, id] of Object.entries(FIELD_INPUTS))
+    if (!FILLED_OTHERWISE.has(key)) $(id).value = record ? value(record[key]) : '';
   $('f-game').value = record ? value(record.game) : state.filter.game;
   if (!record && state.filter.tag) $('f-tags').value = state.filter.tag;
   $('f-stakes').value = record ? stakesText(record) : '';
   walletChoice.fill(record);
   show($('session-error'), false);
   fieldErrors = {};
-  openDialog($('session-dialog'), record ? $('f-buy-in') : $('f-buy-in'));
+  openDialog($('session-dialog'), $('f-buy-in'));
   formFilled();
 }
 // The form as it was filled, so that Escape asks only when something changed.
@@ -55,10 +61,6 @@ const STAKES = new RegExp('^\\s*' + STAKE_AMOUNT + '\\s*/\\s*' + STAKE_AMOUNT + 
 function readStakes(text) {
   const m = STAKES.exec(text);
   return m ? {small_blind: m[1], big_blind: m[2], straddle: m[3] || '', game: m[4] || ''} : null;
-}
-function stakesText(r) {
-  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
-  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map(String).join('/');
 }
 $('f-stakes').addEventListener('input', () => {
   const stakes = readStakes($('f-stakes').value);
@@ -145,16 +147,6 @@ function updatePreview() {
 }
 
 // ---------- a field's own message: the refusal, or a warning ----------
-// The program's refusals begin with the field's name ("Buy-in must be a number.").
-const MESSAGE_FIELDS = [['Buy-in', 'buy_in'], ['Cash-out', 'cash_out'], ['Hours', 'hours'], ['Big blind', 'big_blind'],
-  ['Field size', 'field_size'], ['Date', 'date'], ['Type', 'type'], ['Location', 'location'], ['Game', 'game'],
-  ['Start time', 'start_time'], ['Expenses', 'expenses'], ['Notes', 'notes'], ['Small blind', 'small_blind'],
-  ['Straddle', 'straddle'], ['Finish position', 'finish_position'], ['Entries', 'entries'], ['Add-ons', 'addons'],
-  ['Bounties', 'bounties'], ['Tags', 'tags'], ['A tag', 'tags'], ['A session has', 'tags'], ['Wallet', 'wallet'],
-  ['No such wallet', 'wallet'], ['The wallet', 'wallet']];
-// The words open the message, as a whole: "No such wallet." as well as "Hours can't…".
-const opensWith = (message, words) => message.startsWith(words) && /^([\s.,;:]|$)/.test(message.slice(words.length));
-const fieldOfMessage = (message) => (MESSAGE_FIELDS.find(([words]) => opensWith(String(message), words)) || [])[1];
 let fieldErrors = {};  // field → the refusal shown under it until the field is changed
 
 // Possible but unlikely values: said under the field, never refused.
@@ -226,8 +218,8 @@ $('session-discard-go').addEventListener('click', () => {
 
 sessionForm.addEventListener('submit', async (e) => {
   e.preventDefault();
-  // The program validates; its refusal is shown under the field it names,
-  // or above the buttons when it names none.
+  // The program validates; its refusal is shown under the field it names
+  // ("field" of the result), or above the buttons when it names none.
   const fields = fieldsToSave();
   const save = $('session-save');
   if (save.disabled) return;
@@ -243,7 +235,8 @@ sessionForm.addEventListener('submit', async (e) => {
     refresh();
   } else {
     const message = failureText(result, 'The session could not be saved.');
-    const key = fieldOfMessage(message);
+    // A refusal of one field's value names it: its message goes under that field.
+    const key = result && Object.hasOwn(FIELD_INPUTS, result.field) ? result.field : undefined;
     show($('session-error'), !key);
     if (key) {
       fieldErrors = {[key]: message};

@@ -13,6 +13,13 @@ function el(tag, options = {}, children = []) {
 }
 const show = (node, visible) => node.classList.toggle('hidden', !visible);
 const isNum = (v) => typeof v === 'number' && Number.isFinite(v);
+// A record's stakes as players write them, "1/2" or "5/10/20" (with a
+// straddle): the list's badge and the session dialog's stakes field. Empty
+// unless both blinds are known.
+function stakesText(r) {
+  if (!isNum(r.small_blind) || !isNum(r.big_blind)) return '';
+  return [r.small_blind, r.big_blind].concat(isNum(r.straddle) ? [r.straddle] : []).map(String).join('/');
+}
 const grouped = new Intl.NumberFormat('en-US', {maximumFractionDigits: 2});
 const money2 = new Intl.NumberFormat('en-US', {minimumFractionDigits: 2, maximumFractionDigits: 2});
 // Amounts: whole numbers plain, others with two decimals. Missing reads "—".

@@ -54,7 +54,7 @@ describe('entering a session', () => {
     await page.fill('#f-cash-out', '150');
     const cases = [
       // [field, value typed, the program's words]
-      ['#f-hours', '-2', "Hours can't be below 0."],
+      ['#f-hours', '-2', 'Hours must not be negative.'],
       ['#f-buy-in', 'a hundred', 'Buy-in must be a number.'],
       ['#f-date', '2024-02-30', 'Date must be a real calendar date written as YYYY-MM-DD.'],
     ];
@@ -171,7 +171,7 @@ describe('entering a session: screenshots for review', () => {
         await s.page.fill('#f-cash-out', '1,240');
         await s.page.fill('#f-hours', '-2');
         await s.page.click('#session-save');
-        await expect.text(s.page, '#f-hours-note', "Hours can't be below 0.");
+        await expect.text(s.page, '#f-hours-note', 'Hours must not be negative.');
         await expect.text(s.page, '#f-buy-in-note', 'A negative buy-in: is that right?');
         // Both notes and the refused field are in the window (a short window
         // scrolls the dialog, which keeps the focused field in view).
