@@ -61,5 +61,30 @@ TEST(FakeChecks, AmountsBeyondATrillionAreRefusedUnderTheServersNames) {
   }
 }
 
+TEST(FakeChecks, LedgerAmountsBeyondATrillionAreRefusedUnderTheServersName) {
+  fake::FakeBackend fb;
+  fb.start();
+  BackendConfig config = fb.config();
+  config.rest_timeout_s = 2;
+  const std::string user_id = fb.create_user("alice@x.y", "pw");
+  const std::string token =
+      auth_post(config, "/token?grant_type=password", Json{{"email", "alice@x.y"}, {"password", "pw"}})["access_token"];
+  for (double amount : {1e12, 1.5e12}) {
+    Json row{{"kind", "deposit"}, {"amount", amount},      {"date", "2025-03-14"},
+             {"wallet", "w1"},    {"to_wallet", nullptr}, {"note", nullptr},
+             {"uuid", "e" + std::to_string(static_cast<int64_t>(amount / 1e11))},
+             {"user_id", user_id}, {"updated_at", "2025-03-14T00:00:00Z"}, {"deleted", false}};
+    try {
+      rest_request(config, "POST", "/ledger_entries?on_conflict=uuid", token, Json::array({row}),
+                   {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+      EXPECT_EQ(amount, 1e12) << "taken beyond the bound";
+    } catch (const ServiceError& e) {
+      EXPECT_GT(amount, 1e12) << e.what();
+      EXPECT_EQ(e.what(), std::string("new row for relation \"ledger_entries\" violates check constraint "
+                                      "\"ledger_entries_amount_within_1e12\""));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varnio

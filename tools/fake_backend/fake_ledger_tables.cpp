@@ -1,6 +1,7 @@
 // The ledger's tables of the fake's data API (wallets, ledger_entries) as
 // supabase/migrations/ creates them, written out here rather than made from
 // the program's lists, as the sessions' are (see fake_data.cpp).
+#include <cmath>
 #include <string>
 
 #include "fake_state.hpp"
@@ -30,6 +31,7 @@ std::optional<std::string> violated_entry_check(const StoredRow& row) {
   if (!finite_number(v["amount"])) return "ledger_entries_amount_fits_the_kind";
   double amount = v["amount"].get<double>();
   if (kind == "adjustment" ? amount == 0 : amount <= 0) return "ledger_entries_amount_fits_the_kind";
+  if (std::fabs(amount) > 1e12) return "ledger_entries_amount_within_1e12";
   if (!v["date"].is_string() || !server_calendar_date(text_of(v, "date"))) return "ledger_entries_date_is_a_calendar_date";
   if (!v["wallet"].is_string() || text_of(v, "wallet").empty()) return "ledger_entries_wallet_is_named";
   bool to_wallet = v["to_wallet"].is_string() && !text_of(v, "to_wallet").empty();
