@@ -6,6 +6,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/field_rules.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/session_details.hpp"
 #include "store/wallets.hpp"
@@ -116,11 +117,8 @@ LedgerEntryValues ledger_entry_values(const Json& fields) {
   }
   const Json& note = member_or_null(fields, "note");
   if (!note.is_null()) {
-    if (!note.is_string()) throw ValidationError("Note must be text.");
-    refuse_nul(note.get_ref<const std::string&>(), "Note");
-    if (character_count(note.get_ref<const std::string&>()) > MAX_LEDGER_NOTE_CHARACTERS)
-      throw ValidationError("Note must be at most 1,000 characters.");
-    if (!trim(note.get_ref<const std::string&>()).empty()) values.note = note.get<std::string>();
+    std::string text = read_field_text(LEDGER_ENTRY_FIELDS[ENTRY_NOTE], note);
+    if (!trim(text).empty()) values.note = std::move(text);
   }
   if (values.kind == "adjustment" && !values.note) throw ValidationError("An adjustment needs a note saying why.");
   return values;

@@ -12,10 +12,10 @@
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/ledger_tables.hpp"
 
 namespace varnio {
 
-constexpr size_t MAX_LEDGER_NOTE_CHARACTERS = 1000;
 constexpr int64_t MAX_LEDGER_PAGE_LIMIT = 1000;
 
 struct LedgerEntryValues {

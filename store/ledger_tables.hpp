@@ -15,23 +15,43 @@ namespace varnio {
 // order the tie rule compares them in). Both tables were made whole by one
 // version, and neither goes into the sessions' CSV files: no export position
 // and no header names.
+// The longest wallet name and currency label, and ledger note, in characters
+// (code points), as the server's checks have them.
+constexpr size_t MAX_WALLET_NAME_CHARACTERS = 60;
+constexpr size_t MAX_CURRENCY_CHARACTERS = 10;
+constexpr size_t MAX_LEDGER_NOTE_CHARACTERS = 1000;
+
+// A ledger table's field: its name, SQL type, NOT NULL, synced, the player's
+// word for it and a text's longest (the sessions' rows say more: their export
+// column, the import's names...).
+constexpr RecordField ledger_field(const char* name, StoredAs stored_as, bool required, const char* label,
+                                   size_t max_characters = 0) {
+  return {.name = name, .stored_as = stored_as, .required = required, .joined = Joined::FirstVersion,
+          .export_position = 0, .header_keys = {nullptr, nullptr}, .synced = true, .label = label,
+          .max_characters = max_characters};
+}
+
 inline constexpr std::array<RecordField, 4> WALLET_FIELDS = {{
-    {"name", StoredAs::Text, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"kind", StoredAs::Text, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"currency", StoredAs::Text, false, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"archived", StoredAs::Integer, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
+    ledger_field("name", StoredAs::Text, true, "Wallet name", MAX_WALLET_NAME_CHARACTERS),
+    ledger_field("kind", StoredAs::Text, true, "Wallet kind"),
+    ledger_field("currency", StoredAs::Text, false, "Currency", MAX_CURRENCY_CHARACTERS),
+    ledger_field("archived", StoredAs::Integer, true, "Archived"),
 }};
+// Positions in WALLET_FIELDS.
+enum WalletFieldIndex : size_t { WALLET_NAME, WALLET_KIND, WALLET_CURRENCY, WALLET_ARCHIVED };
 inline constexpr std::array<ColumnDefault, 1> WALLET_DEFAULTS = {{{"archived", "0"}}};
 inline constexpr LocalSyncedTable WALLETS_TABLE = {"wallets", WALLET_FIELDS, WALLET_DEFAULTS};
 
 inline constexpr std::array<RecordField, 6> LEDGER_ENTRY_FIELDS = {{
-    {"kind", StoredAs::Text, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"amount", StoredAs::Real, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"date", StoredAs::Text, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"wallet", StoredAs::Text, true, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"to_wallet", StoredAs::Text, false, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
-    {"note", StoredAs::Text, false, Joined::FirstVersion, 0, {nullptr, nullptr}, true},
+    ledger_field("kind", StoredAs::Text, true, "Kind"),
+    ledger_field("amount", StoredAs::Real, true, "Amount"),
+    ledger_field("date", StoredAs::Text, true, "Date"),
+    ledger_field("wallet", StoredAs::Text, true, "Wallet"),
+    ledger_field("to_wallet", StoredAs::Text, false, "To wallet"),
+    ledger_field("note", StoredAs::Text, false, "Note", MAX_LEDGER_NOTE_CHARACTERS),
 }};
+// Positions in LEDGER_ENTRY_FIELDS.
+enum LedgerEntryFieldIndex : size_t { ENTRY_KIND, ENTRY_AMOUNT, ENTRY_DATE, ENTRY_WALLET, ENTRY_TO_WALLET, ENTRY_NOTE };
 // The list walks the live entries newest first; the balances sum them by wallet.
 inline constexpr std::array<TableIndex, 1> LEDGER_ENTRY_INDEXES = {{{"idx_ledger_entries_listed", "deleted, date, id"}}};
 inline constexpr LocalSyncedTable LEDGER_ENTRIES_TABLE = {"ledger_entries", LEDGER_ENTRY_FIELDS, {},

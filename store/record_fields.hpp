@@ -2,7 +2,7 @@
 // The fields of a session record, in one table. Every list of them is made
 // from it: the columns of `sessions` and its upgrade (store/schema), the
 // statements that read and write records, the columns that travel to and
-// from the server and the pulled rows' form check (sync/pulled_row), the
+// from the server and the pulled rows' form check (sync/pulled_forms, sync/pulled_session_row), the
 // header of the CSV export, the header names the own-CSV import reads, the
 // mapped import's fields and guesses (transfer/import_plan), the amounts the
 // page may type as "$1,200" (api/entered_amounts), the field list the page

@@ -4,6 +4,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/field_rules.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/session_wallet.hpp"
 #include "store/settings.hpp"
@@ -70,23 +71,15 @@ WalletValues wallet_values(const Json& fields) {
   if (!fields.is_object()) throw ValidationError("Expected a wallet object.");
   WalletValues values;
   const Json& name = member_or_null(fields, "name");
-  if (!name.is_null() && !name.is_string()) throw ValidationError("Wallet name must be text.");
-  if (name.is_string()) refuse_nul(name.get_ref<const std::string&>(), "Wallet name");
-  values.name = name.is_string() ? std::string(trim(name.get_ref<const std::string&>())) : "";
-  if (values.name.empty()) throw ValidationError("Wallet name required.");
-  if (character_count(values.name) > MAX_WALLET_NAME_CHARACTERS)
-    throw ValidationError("Wallet name must be at most 60 characters.");
+  values.name = name.is_null() ? "" : read_field_text(WALLET_FIELDS[WALLET_NAME], name, Trim::Yes);
+  if (values.name.empty()) refuse_field(WALLET_FIELDS[WALLET_NAME], error_code::REQUIRED, "required.");
   const Json& kind = member_or_null(fields, "kind");
   if (!kind.is_string() || (kind != "cash" && kind != "online" && kind != "other"))
     throw ValidationError("Wallet kind must be cash, online or other.");
   values.kind = kind.get<std::string>();
   const Json& currency = member_or_null(fields, "currency");
   if (!currency.is_null()) {
-    if (!currency.is_string()) throw ValidationError("Currency must be text.");
-    refuse_nul(currency.get_ref<const std::string&>(), "Currency");
-    std::string label(trim(currency.get_ref<const std::string&>()));
-    if (character_count(label) > MAX_CURRENCY_CHARACTERS)
-      throw ValidationError("Currency must be at most 10 characters.");
+    std::string label = read_field_text(WALLET_FIELDS[WALLET_CURRENCY], currency, Trim::Yes);
     if (!label.empty()) values.currency = label;
   }
   values.archived = read_archived(member_or_null(fields, "archived"));

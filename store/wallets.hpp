@@ -7,11 +7,10 @@
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/ledger_tables.hpp"
 
 namespace varnio {
 
-constexpr size_t MAX_WALLET_NAME_CHARACTERS = 60;
-constexpr size_t MAX_CURRENCY_CHARACTERS = 10;
 
 struct WalletValues {
   std::string name;                 // trimmed, 1 to 60 characters

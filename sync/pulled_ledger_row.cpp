@@ -1,25 +1,14 @@
 #include "sync/pulled_ledger_row.hpp"
 
-#include <cmath>
-
 #include "base/errors.hpp"
 #include "store/ledger.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/wallets.hpp"
-#include "sync/pulled_row.hpp"
+#include "sync/pulled_forms.hpp"
 
 namespace varnio {
 
 namespace {
-
-// "to_wallet" as the start of a message: "To wallet".
-std::string field_words(const RecordField& field) {
-  std::string words = field.name;
-  for (char& c : words)
-    if (c == '_') c = ' ';
-  if (!words.empty() && words[0] >= 'a' && words[0] <= 'z') words[0] = static_cast<char>(words[0] - 'a' + 'A');
-  return words;
-}
 
 // A required field must come in the JSON form its server column gives:
 // text, a finite number, or a whole number (the reading rules also take
@@ -29,18 +18,10 @@ std::optional<std::string> form_problem(const LocalSyncedTable& table, const Jso
   for (const RecordField& field : table.fields) {
     if (!field.required) continue;
     const Json& value = member_or_null(row, field.name);
-    switch (field.stored_as) {
-      case StoredAs::Text:
-        if (!value.is_string()) return field_words(field) + " must be text.";
-        break;
-      case StoredAs::Real:
-        if (!value.is_number() || !std::isfinite(value.get<double>()))
-          return field_words(field) + " must be a number.";
-        break;
-      case StoredAs::Integer:
-        if (!value.is_number_integer()) return field_words(field) + " must be a whole number.";
-        break;
-    }
+    // A required field's null fails its form here, so that the message says
+    // what the server's column holds.
+    if (auto problem = pulled_form_problem(field, field.label, value.is_null() ? Json::array() : value))
+      return problem;
   }
   return std::nullopt;
 }

@@ -239,7 +239,12 @@ Json Sync::run_cycle() {
     // (see CycleClaim), so a save from the page never waits for the network.
     Connection conn = get_conn(db_file_);
     std::optional<CycleClaim> claim = CycleClaim::open(conn, user_id);
-    if (!claim) return error_result(OTHER_OWNER);
+    if (!claim) {
+      // The code lets the page offer to take the device over without reading the words.
+      Json refused = error_result(OTHER_OWNER);
+      refused["code"] = "other_owner";
+      return refused;
+    }
 
     for (size_t i = 0; i < synced_tables().size(); ++i) {
       const SyncedTable& table = *synced_tables()[i];

@@ -6,7 +6,7 @@
 #include "store/ledger_tables.hpp"
 #include "store/settings.hpp"
 #include "sync/pulled_ledger_row.hpp"
-#include "sync/pulled_row.hpp"
+#include "sync/pulled_session_row.hpp"
 
 namespace varnio {
 

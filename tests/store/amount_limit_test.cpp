@@ -8,7 +8,7 @@
 #include "store/ledger.hpp"
 #include "store/records.hpp"
 #include "sync/pulled_ledger_row.hpp"
-#include "sync/pulled_row.hpp"
+#include "sync/pulled_session_row.hpp"
 #include "tests/support/local_device.hpp"
 
 using namespace varnio;

@@ -13,7 +13,7 @@
 #include "fake_backend.hpp"
 #include "store/field_rules.hpp"
 #include "store/record_fields.hpp"
-#include "sync/pulled_row.hpp"
+#include "sync/pulled_session_row.hpp"
 #include "sync/tie_rule.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/sync_devices.hpp"

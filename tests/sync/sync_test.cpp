@@ -754,7 +754,7 @@ TEST_F(SyncTest, OwnerGuardRefusesAnotherAccountUntilTheDeviceIsReset) {
   const auto last_ok = d->setting("sync_last_ok");
   fb.clear_requests();
 
-  EXPECT_EQ(d->sync->run(), (Json{{"ok", false}, {"error", OTHER_OWNER}}));
+  EXPECT_EQ(d->sync->run(), (Json{{"ok", false}, {"error", OTHER_OWNER}, {"code", "other_owner"}}));
   EXPECT_TRUE(fb.requests_to(SESSIONS).empty());
   EXPECT_EQ(d->pending(), 1);
   EXPECT_EQ(d->setting("sync_last_ok"), last_ok);

@@ -81,7 +81,7 @@ TEST(SyncedTables, APulledWalletOrEntryNeedsTheServersFormForEachRequiredField) 
       {"archived missing", pulled_wallet_problem, pulled(WALLET, {{"archived", nullptr}}),
        "Archived must be a whole number."},
       {"archived out of its rule", pulled_wallet_problem, pulled(WALLET, {{"archived", 2}}), "Archived must be"},
-      {"a name that is no text", pulled_wallet_problem, pulled(WALLET, {{"name", 5}}), "Name must be text."},
+      {"a name that is no text", pulled_wallet_problem, pulled(WALLET, {{"name", 5}}), "Wallet name must be text."},
       {"a kind that is none of the three", pulled_wallet_problem, pulled(WALLET, {{"kind", "bank"}}),
        "Wallet kind must be"},
       {"a tombstone without a real boolean", pulled_wallet_problem, pulled(WALLET, {{"deleted", 1}}),

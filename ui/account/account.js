@@ -1,5 +1,4 @@
 // ---------- account and sync ----------
-const OWNER_GUARD = 'linked to a different account';
 const SYNC_PROGRESS_EVERY_MS = 1000;
 const account = {
   signedIn: false,
@@ -225,7 +224,7 @@ $('sync-now').addEventListener('click', async () => {
   } else {
     const message = failureText(result, 'Sync failed.');
     acctMessage(message);
-    if (message.includes(OWNER_GUARD)) showOwnerGuard(message);
+    if (result && result.code === 'other_owner') showOwnerGuard(message);
   }
   if (result && 'signed_in' in result) account.apply(result);
   await account.refreshStatus();

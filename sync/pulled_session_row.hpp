@@ -15,12 +15,7 @@
 
 namespace varnio {
 
-// Why `row` cannot be applied, in words for the user; nullopt when it can.
+// Why a pulled session `row` cannot be applied, in words for the user; nullopt when it can.
 std::optional<std::string> pulled_row_problem(const Json& row);
-
-// What every synced table's rows need beside their fields (the check all the
-// synced tables share): to be an object, a real boolean `deleted` and a
-// readable `updated_at`.
-std::optional<std::string> synced_row_bookkeeping_problem(const Json& row);
 
 }  // namespace varnio
