@@ -8,6 +8,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "store/db.hpp"
+#include "store/field_rules.hpp"
 #include "store/records.hpp"
 #include "store/session_details.hpp"
 #include "store/settings.hpp"
@@ -150,32 +151,21 @@ Json write_timer(Connection& conn, const LiveSession& s, int64_t now) {
   return page_form(s, now);
 }
 
-// A text of the timer, which becomes the same field of its record: held to
-// that field's limit, so the timer never holds what its record refuses.
-std::string bounded_field(const Json& text, size_t limit, const std::string& what) {
-  std::string value(trim(text.get_ref<const std::string&>()));
-  if (character_count(value) > limit)
-    throw ValidationError(what + " must be at most " + std::to_string(limit) + " characters.");
-  return value;
-}
-
 // The members of a start or update, read before anything is written.
 void read_fields(const Json& fields, LiveSession& s, bool starting) {
   if (!fields.is_object()) throw ValidationError("Expected a live session object.");
   if (auto it = fields.find("type"); it != fields.end() || starting) {
-    if (it == fields.end() || !is_given(*it)) throw ValidationError("Type required.");
-    if (!it->is_string()) throw ValidationError("Type must be text.");
-    std::string type = bounded_field(*it, MAX_TYPE_CHARACTERS, "Type");
-    if (type.empty()) throw ValidationError("Type required.");
-    s.type = type;
+    // The timer's texts become the same fields of its record: read by those
+    // fields' rules, so the timer never holds what its record refuses.
+    const RecordField& type_field = RECORD_FIELDS[FIELD_TYPE];
+    if (it == fields.end() || !field_given(type_field, *it)) refuse_field(type_field, error_code::REQUIRED, "required.");
+    s.type = read_field_text(type_field, *it, Trim::Yes);
   }
   if (auto it = fields.find("location"); it != fields.end()) {
     if (it->is_null()) {
       s.location.clear();
-    } else if (it->is_string()) {
-      s.location = bounded_field(*it, MAX_LOCATION_CHARACTERS, "Location");
     } else {
-      throw ValidationError("Location must be text.");
+      s.location = read_field_text(RECORD_FIELDS[FIELD_LOCATION], *it, Trim::Yes);
     }
   }
   if (auto it = fields.find("buy_in"); it != fields.end()) {

@@ -26,7 +26,7 @@ namespace varnio::fake {
 // program's RECORD_FIELDS: the fake stands in for the real server, so a field
 // added to the program but not to the server must fail against the fake as
 // it would against the server, not be accepted because both read one list.
-const Column SESSION_COLUMNS[25] = {
+const std::vector<Column> SESSION_COLUMNS = {
     {"uuid", ColumnKind::Text},          {"user_id", ColumnKind::Uuid},     {"updated_at", ColumnKind::Time},
     {"deleted", ColumnKind::Bool},       {"type", ColumnKind::Text},        {"buy_in", ColumnKind::Double},
     {"cash_out", ColumnKind::Double},    {"location", ColumnKind::Text},    {"date", ColumnKind::Text},

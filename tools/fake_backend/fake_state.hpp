@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "fake_backend.hpp"
 
@@ -82,7 +83,7 @@ struct Column {
   const char* name;
   ColumnKind kind;
 };
-extern const Column SESSION_COLUMNS[25];
+extern const std::vector<Column> SESSION_COLUMNS;
 // Every column of the table as `state` has it, in table order.
 std::vector<const Column*> table_columns(const FakeBackend::State& state);
 
