@@ -103,7 +103,12 @@ class TablePull {
     highest_ = ms_from_stamp(Json(watermark));
     if (table_.pulled_at_key)
       newest_updated_ = ms_from_stamp(Json(read_setting(conn_, table_.pulled_at_key).value_or("")));
-    if (auto resume = read_setting(conn_, table_.resume_key)) {
+    std::optional<std::string> resume = read_setting(conn_, table_.resume_key);
+    if (!resume && sync_.pulled_through_) {
+      auto reached = sync_.pulled_through_->find(table_.local_table);
+      if (reached != sync_.pulled_through_->end()) resume = reached->second;
+    }
+    if (resume) {
       Json saved = Json::parse(*resume, nullptr, false);
       if (saved.is_object() && saved.value("since", Json()).is_string() && key_of(saved)) {
         since_ = saved["since"].get<std::string>();
@@ -213,8 +218,10 @@ class TablePull {
   }
 
   Sync::PullResult finish() {
-    if (result_.more)
-      result_.resume = Json{{"since", since_}, {"received_at", after_->received_at}, {"uuid", after_->uuid}}.dump();
+    if (after_) {
+      result_.reached = Json{{"since", since_}, {"received_at", after_->received_at}, {"uuid", after_->uuid}}.dump();
+      if (result_.more) result_.resume = result_.reached;
+    }
     if (highest_ != 0) result_.watermark = stamp_from_ms(highest_);
     if (newest_updated_ != 0) result_.newest_updated = stamp_from_ms(newest_updated_);
     return std::move(result_);

@@ -134,6 +134,17 @@ Json Sync::run_until_done() {
   // Another run already counting (a nudge beside sync_now) is left to its own count.
   std::optional<Running> running;
   if (pull_progress_.load() < 0) running.emplace(pull_progress_, pull_expected_);
+  struct Continuing {
+    Sync& sync;
+    explicit Continuing(Sync& s) : sync(s) {
+      std::lock_guard lock(sync.cycle_lock_);
+      sync.pulled_through_.emplace();
+    }
+    ~Continuing() {
+      std::lock_guard lock(sync.cycle_lock_);
+      sync.pulled_through_.reset();
+    }
+  } continuing(*this);
   Json totals = Json::object();
   int64_t cycles = 0;
   for (;;) {
@@ -291,6 +302,7 @@ Json Sync::run_cycle() {
         // Kept for older versions of the program, which pull by updated_at.
         if (pulls[i].newest_updated && table.pulled_at_key)
           write_setting(conn, table.pulled_at_key, *pulls[i].newest_updated);
+        if (pulled_through_ && !pulls[i].reached.empty()) (*pulled_through_)[table.local_table] = pulls[i].reached;
         if (pulls[i].more)
           write_setting(conn, table.resume_key, pulls[i].resume);
         else if (!table_was_missing[i])

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -115,6 +116,9 @@ class Sync : public std::enable_shared_from_this<Sync> {
     // from `resume` (the text of the table's resume setting).
     bool more = false;
     std::string resume;
+    // Where the pull ended (the text of a resume setting), when it received
+    // any record: the next cycle of the same sync_now goes on from there.
+    std::string reached;
   };
   // The push's outcome: records the server took, and those it refused
   // (left pending) with the server's message about the last of them.
@@ -162,6 +166,11 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // The server's clock less this computer's, from the latest answer of the
   // cycle in progress that gave it; touched only under `cycle_lock_`.
   std::optional<int64_t> server_offset_ms_;
+  // While run_until_done runs (under `cycle_lock_`): by local table, where
+  // its last pull ended. Its next cycle goes on from there instead of from
+  // the watermark less the lag, so that no record comes twice in one call;
+  // the next call rewinds by the lag as every cycle does.
+  std::optional<std::map<std::string, std::string>> pulled_through_;
   // MAX_PULL_PAGES; tests lower it.
   int max_pull_pages_ = MAX_PULL_PAGES;
   // Records pulled by the cycles running now (run or run_until_done), -1

@@ -305,6 +305,35 @@ TEST_F(LedgerSync, EachTableGoesOnFromWhereItsOwnPullStopped) {
   for (const char* key : resume_keys) EXPECT_EQ(c->setting(key), std::nullopt) << key;
 }
 
+// A first sync_now whose sessions take several cycles: the wallets and the
+// entries, pulled whole by the first cycle, are not fetched again by the
+// next ones (they would be: each cycle starts from its watermark less the
+// lag, and every record here reached the server within it).
+TEST_F(LedgerSync, OneSyncNowFetchesEachRecordOnceHoweverManyCyclesItTakes) {
+  const int sessions = 2 * Sync::PAGE + 5, entries = 5;
+  auto a = device();
+  std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];
+  for (int i = 0; i < sessions; ++i) a->add("Cash", 10, 25);
+  for (int i = 0; i < entries; ++i)
+    ok(*a, "add_ledger_entry",
+       Json::array({{{"kind", "deposit"}, {"amount", i + 1}, {"date", "2024-05-01"}, {"wallet", stars}}}));
+  run_ok(*a);
+
+  auto b = device();
+  b->sync->max_pull_pages_ = 1;
+  Json all = b->call("sync_now");
+  ASSERT_EQ(all["ok"], true) << all.dump();
+  EXPECT_GE(all["cycles"], 3);
+  EXPECT_EQ(all["pulled"], sessions + 1 + entries) << "each record once";
+  EXPECT_EQ(all["applied"], sessions + 1 + entries);
+  EXPECT_EQ(b->call("get_balances")["total"], a->call("get_balances")["total"]);
+
+  // The next sync_now rewinds by the lag as before: a record the server
+  // committed late within it is not missed.
+  Json again = run_ok(*b);
+  EXPECT_EQ(again["applied"], 0);
+}
+
 TEST_F(LedgerSync, DeletingTheAccountsDataTakesTheLedgerToo) {
   auto a = device();
   std::string stars = ok(*a, "add_wallet", Json::array({{{"name", "Stars"}, {"kind", "online"}}}))["wallet"]["uuid"];

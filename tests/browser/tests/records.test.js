@@ -181,7 +181,7 @@ describe('filters, bankroll and chart', () => {
     await page.fill('#bankroll-input', '-250');
     await page.press('#bankroll-input', 'Enter');
     await expect.visible(page, '#bankroll-error');
-    assert.equal((await page.textContent('#bankroll-error')).trim(), 'Bankroll can\'t be below 0.');
+    assert.equal((await page.textContent('#bankroll-error')).trim(), 'Bankroll must not be negative.');
     await page.press('#bankroll-input', 'Escape');
     await expect.text(page, '#bankroll-amount', '1,500');
   });
