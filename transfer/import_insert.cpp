@@ -43,6 +43,13 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
       continue;
     }
     if (record.wallet) record.wallet = wallets.uuid_for(*record.wallet);
+    // The look-ups of rows already in the log run in the import's one
+    // transaction, opened by the first of them: outside one, SQLite takes and
+    // drops its shared lock for each. It takes the write lock at once (a
+    // dry run only reads), so that an insert after a look-up never meets a
+    // write that came in between. Until then the file is not locked: a row
+    // source reading a snapshot of this very file has made it first.
+    if (live.size() && !conn.in_transaction()) conn.exec(options.dry_run ? "BEGIN" : "BEGIN IMMEDIATE");
     if (live.size() && live.contains(record)) {
       ++counts.duplicates;
       if (options.duplicates == Duplicates::Skip) continue;
