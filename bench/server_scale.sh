@@ -13,11 +13,13 @@
 #
 # each as the data API runs a request: one transaction (read only for GET),
 # the role "authenticated" and the token's claims set for that transaction
-# only, then the statement. It measures twice: first with the smaller log
-# (FIRST_SESSIONS), then after loading the rest, and prints for each request
-# its p50 and p99 latency and the rows per second, the growth between the two,
-# the goals, and EXPLAIN (ANALYZE, BUFFERS) of each statement at the larger
-# size. Method and figures: docs/performance-server.md.
+# only, then the statement. It measures at two sizes: first with the smaller
+# log (FIRST_SESSIONS), then after loading the rest; at each the clients flat
+# out (as fast as they are answered: the most the server does), then paced
+# (RATE requests a second together: latency at a given load). It prints for
+# each request its p50 and p99 latency and the rows per second, the growth
+# between the sizes, the goals, and EXPLAIN (ANALYZE, BUFFERS) of each
+# statement at the larger size. Method and figures: docs/performance-server.md.
 #
 # Usage: bench/server_scale.sh    (the sizes below; a run on demand, never a test)
 #
@@ -35,6 +37,9 @@
 #   VARNIO_BENCH_PAGE            rows per pull page [1000]
 #   VARNIO_BENCH_BATCH           sessions per push [200]
 #   VARNIO_BENCH_SHARED_BUFFERS  the cluster's shared_buffers [2GB]
+#   VARNIO_BENCH_RATE            requests a second of all clients together in
+#                                the paced measurement [200]; 0: only the
+#                                measurement flat out
 # A quick run: VARNIO_BENCH_ACCOUNTS=1000 VARNIO_BENCH_SESSIONS=200000
 #   VARNIO_BENCH_LEDGER=20000 VARNIO_BENCH_FIRST_SESSIONS=40000
 #   VARNIO_BENCH_CLIENTS=16 VARNIO_BENCH_SECONDS=10 VARNIO_BENCH_WARMUP=2
@@ -55,6 +60,7 @@ load_jobs=${VARNIO_BENCH_LOAD_JOBS:-2}
 page=${VARNIO_BENCH_PAGE:-1000}
 batch=${VARNIO_BENCH_BATCH:-200}
 shared_buffers=${VARNIO_BENCH_SHARED_BUFFERS:-2GB}
+rate=${VARNIO_BENCH_RATE:-200}
 read_back=100  # records read back per request after a push, as the program asks
 
 mean=$((sessions / accounts))           # sessions per account, on average
@@ -87,8 +93,6 @@ sql -c "alter system set shared_buffers = '$shared_buffers'" \
 varnio_apply_schema postgres
 sql -f "$here/server_scale_model.sql"
 migrated_indexes=$(psql -X -At -c "select * from bench.index_definitions()")
-
-seconds_since() { echo $(($(date +%s) - $1)); }
 
 # Runs "select FUNCTION(a0, a1, ARG)" for accounts [a0, a1) in LOAD_JOBS
 # loaders side by side, each on an even run of accounts, past the triggers
@@ -233,11 +237,18 @@ mean_page_rows() {  # TABLE START_FUNCTION PER_ACCOUNT ACCOUNT_COUNT
         cross join lateral $2(r.a, $3, $page) p) pages"
 }
 
-declare -A result  # result[size,script,p50|p99|per_s|rows_s]
-run_clients() {  # LABEL ACCOUNT_COUNT
-    local label=$1 count=$2 args=() i before
+declare -A result  # result[size/mode,script,p50|p99]
+# One measurement: the clients as fast as they can ("flat out": each sends its
+# next request when the last is answered), or together at RATE requests a
+# second (Poisson arrivals; a request's latency counts from when it was due,
+# so a late start counts as waiting).
+run_clients() {  # SIZE ACCOUNT_COUNT RATE
+    local size=$1 count=$2 rate=$3 args=() i before label mode
+    if ((rate > 0)); then mode="$rate/s"; else mode="flat out"; fi
+    label="$size/$mode"
     before=$(psql -X -At -c "select count(*) from varnio.sessions")
     for i in "${!scripts[@]}"; do args+=(-f "$tmp/${scripts[$i]}.sql@${weights[$i]}"); done
+    ((rate > 0)) && args+=(-R "$rate")
     local common=(-n -M prepared -c "$clients" -j "$((clients < 8 ? clients : 8))"
         -D accounts="$count" -D clients="$clients" -D mean="$mean" -D entries="$entries"
         -D page="$page" -D batch="$batch" "${args[@]}")
@@ -254,7 +265,7 @@ run_clients() {  # LABEL ACCOUNT_COUNT
         "$read_back"
         "$(mean_page_rows ledger_entries bench.ledger_pull_start "$entries" "$count")")
     echo
-    echo "== $label: $before sessions ($after after the run), $count accounts, $clients clients, ${seconds} s"
+    echo "== $size sessions, $mode: $before sessions ($after after the run), $count accounts, $clients clients, ${seconds} s"
     printf '%-12s %8s %8s %9s %9s %9s %10s %11s\n' request count per_s p50_ms p99_ms max_ms rows_each rows_per_s
     for i in "${!scripts[@]}"; do
         # pgbench's log: client, transaction, latency (us), script number, ...
@@ -310,10 +321,10 @@ explain_all() {
     done
 }
 
-growth_and_goals() {
-    local small=$1 large=$2 script
+growth_and_goals() {  # SMALL_SIZE LARGE_SIZE MODE
+    local small=$1/$3 large=$2/$3 script
     echo
-    echo "== growth from $small to $large (p99), and the goals at $large"
+    echo "== $3: growth from $1 to $2 sessions (p99), and the goals at $2"
     for script in "${scripts[@]}"; do
         awk -v s="$script" -v a="${result[$small,$script,p99]}" -v b="${result[$large,$script,p99]}" \
             'BEGIN { printf "%-12s p99 %7.1f ms -> %7.1f ms: %.2fx%s\n", s, a, b, (a > 0 ? b / a : 0),
@@ -326,14 +337,20 @@ growth_and_goals() {
 
 echo "server_scale: $accounts accounts, $sessions sessions ($mean per account on average), $ledger ledger entries," \
      "$clients clients; PostgreSQL $(psql -X -At -c 'show server_version'), shared_buffers $shared_buffers, $(nproc) cores"
+measure() {  # SIZE ACCOUNT_COUNT
+    run_clients "$1" "$2" 0
+    ((rate > 0)) && run_clients "$1" "$2" "$rate"
+    return 0
+}
 if ((first_sessions > 0)); then
     load_accounts 0 "$first_accounts"
-    run_clients "$((first_accounts * mean))" "$first_accounts"
+    measure "$((first_accounts * mean))" "$first_accounts"
     load_accounts "$first_accounts" "$accounts"
-    run_clients "$sessions" "$accounts"
-    growth_and_goals "$((first_accounts * mean))" "$sessions"
+    measure "$sessions" "$accounts"
+    growth_and_goals "$((first_accounts * mean))" "$sessions" "flat out"
+    ((rate > 0)) && growth_and_goals "$((first_accounts * mean))" "$sessions" "$rate/s"
 else
     load_accounts 0 "$accounts"
-    run_clients "$sessions" "$accounts"
+    measure "$sessions" "$accounts"
 fi
 explain_all "$accounts"
