@@ -255,8 +255,17 @@ run_clients() {  # SIZE ACCOUNT_COUNT RATE
     "$pgbench" "${common[@]}" -T "$warmup" >/dev/null 2>"$tmp/warmup.err" ||
         { cat "$tmp/warmup.err" >&2; fail "pgbench failed in the warm-up"; }
     rm -f "$tmp"/latency.*
+    # What the busy backends wait for, sampled twice a second while it runs.
+    (while :; do
+        psql -X -At -c "select coalesce(wait_event_type || ':' || wait_event, 'running') from pg_stat_activity
+                         where backend_type = 'client backend' and state = 'active' and pid <> pg_backend_pid()"
+        sleep 0.5
+    done) >"$tmp/waits" 2>/dev/null &
+    local sampler=$!
     "$pgbench" "${common[@]}" -T "$seconds" -r -l --log-prefix="$tmp/latency" >"$tmp/pgbench.out" 2>&1 ||
-        { cat "$tmp/pgbench.out" >&2; fail "pgbench failed"; }
+        { kill "$sampler"; cat "$tmp/pgbench.out" >&2; fail "pgbench failed"; }
+    kill "$sampler"
+    wait "$sampler" 2>/dev/null || true
     local after
     after=$(psql -X -At -c "select count(*) from varnio.sessions")
     local rows=(
@@ -280,6 +289,9 @@ run_clients() {  # SIZE ACCOUNT_COUNT RATE
         result[$label,${scripts[$i]},p50]=$p50
         result[$label,${scripts[$i]},p99]=$p99
     done
+    echo "-- busy backends by what they wait for (share of samples):"
+    sort "$tmp/waits" | uniq -c | sort -rn | head -6 |
+        awk -v total="$(wc -l <"$tmp/waits")" '{ printf "   %5.1f %%  %s\n", 100 * $1 / total, $2 }'
     echo "-- pgbench's mean per statement (ms), the first line of each script computing its values:"
     sed -n '/^SQL script/,$p' "$tmp/pgbench.out" | grep -E '^SQL script|^ +[0-9.]+ +[0-9]+ +(select|begin|commit|WITH)' |
         sed -E 's/^( +[0-9.]+ +[0-9]+ +.{0,70}).*/\1/'
