@@ -36,7 +36,10 @@
 #   VARNIO_BENCH_LOAD_JOBS       loaders running side by side [2]
 #   VARNIO_BENCH_PAGE            rows per pull page [1000]
 #   VARNIO_BENCH_BATCH           sessions per push [200]
-#   VARNIO_BENCH_SHARED_BUFFERS  the cluster's shared_buffers [2GB]
+#   VARNIO_BENCH_SHARED_BUFFERS  the cluster's shared_buffers [6GB]: holds the
+#                                working set at the default sizes
+#   VARNIO_BENCH_SCHEMA_CHANGE   an SQL file run after the migrations, to measure
+#                                a change of the schema before it becomes one
 #   VARNIO_BENCH_RATE            requests a second of all clients together in
 #                                the paced measurement [200]; 0: only the
 #                                measurement flat out
@@ -59,7 +62,7 @@ warmup=${VARNIO_BENCH_WARMUP:-10}
 load_jobs=${VARNIO_BENCH_LOAD_JOBS:-2}
 page=${VARNIO_BENCH_PAGE:-1000}
 batch=${VARNIO_BENCH_BATCH:-200}
-shared_buffers=${VARNIO_BENCH_SHARED_BUFFERS:-2GB}
+shared_buffers=${VARNIO_BENCH_SHARED_BUFFERS:-6GB}
 rate=${VARNIO_BENCH_RATE:-200}
 read_back=100  # records read back per request after a push, as the program asks
 
@@ -91,6 +94,9 @@ sql -c "alter system set shared_buffers = '$shared_buffers'" \
     -c "alter system set max_connections = $((clients + 20))"
 "${as_owner[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 120 restart -m fast >/dev/null
 varnio_apply_schema postgres
+if [[ -n ${VARNIO_BENCH_SCHEMA_CHANGE:-} ]]; then
+    sql -f "$VARNIO_BENCH_SCHEMA_CHANGE"
+fi
 sql -f "$here/server_scale_model.sql"
 migrated_indexes=$(psql -X -At -c "select * from bench.index_definitions()")
 
@@ -329,7 +335,8 @@ explain_all() {
                       echo "explain (analyze, buffers) execute s(:'x', :'y');" ;;
             esac
             echo "rollback;"
-        } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -vE '^[^ ]*\|[^ ]*\|' || true
+        } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -vE '^[^ ]*\|[^ ]*\|' |
+            sed -E "s/'\{[0-9a-f-]{36},[^']*\}'/'{<the uuids>}'/g" || true
     done
 }
 
