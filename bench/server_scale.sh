@@ -78,7 +78,7 @@ fail() { echo "server_scale: $*" >&2; exit 2; }
 pgbench=$(command -v pgbench || echo /usr/lib/postgresql/15/bin/pgbench)
 [[ -x $pgbench ]] || fail "pgbench is missing (Debian package postgresql-15)"
 
-# shellcheck source=../supabase/tests/cluster.sh
+# shellcheck source=supabase/tests/cluster.sh
 source "$here/../supabase/tests/cluster.sh"
 varnio_cluster_start varnio-server-scale
 export PGDATABASE=postgres
@@ -184,11 +184,16 @@ push_statement() {  # $1 the JSON array of sessions
 }
 # The start of every request: the transaction, then in one statement the
 # settings the data API makes local to it (set_config(..., true) is SET LOCAL:
-# the role "authenticated" with its own statement_timeout, the claims of the
-# token), all given up at its end.
+# the role "authenticated", the claims of the token, the role's own settings
+# from the catalog, as the migrations left them), all given up at its end.
+role_settings=$(psql -X -At -c "select string_agg(format('set_config(%L, %L, true)', split_part(s, '=', 1),
+                                                         substr(s, strpos(s, '=') + 1)), ', ' order by r.setdatabase)
+      from pg_db_role_setting r, unnest(r.setconfig) as s
+     where r.setrole = 'authenticated'::regrole
+       and r.setdatabase in (0, (select oid from pg_database where datname = current_database()))")
 request_start() {  # MODE METHOD PATH CLAIMS
     echo "begin isolation level read committed $1;"
-    echo "select set_config('search_path', '\"varnio\", \"public\"', true), set_config('role', 'authenticated', true), set_config('request.jwt.claims', $4, true), set_config('request.method', '$2', true), set_config('request.path', '$3', true), set_config('request.headers', '{}', true), set_config('request.cookies', '{}', true), set_config('statement_timeout', '8s', true);"
+    echo "select set_config('search_path', '\"varnio\", \"public\"', true), set_config('role', 'authenticated', true), set_config('request.jwt.claims', $4, true), set_config('request.method', '$2', true), set_config('request.path', '$3', true), set_config('request.headers', '{}', true), set_config('request.cookies', '{}', true)${role_settings:+, $role_settings};"
 }
 
 # One pgbench script per request. The client's account: client c takes
@@ -198,6 +203,7 @@ request_start() {  # MODE METHOD PATH CLAIMS
 scripts=(pull push read_back ledger_pull)
 weights=(5 3 2 2)
 account_line='\set a :client_id + :clients * random(0, (:accounts - 1 - :client_id) / :clients)'
+# shellcheck disable=SC2016  # the $1, $2 in sed are the statements' own parameters
 write_scripts() {
     {
         echo "$account_line"
@@ -303,41 +309,56 @@ run_clients() {  # SIZE ACCOUNT_COUNT RATE
         sed -E 's/^( +[0-9.]+ +[0-9]+ +.{0,70}).*/\1/'
 }
 
-# EXPLAIN (ANALYZE, BUFFERS) of each statement, for an account with a log a
-# quarter above the mean (a full pull page after a place in its middle), in a
-# request's transaction (the push rolled back).
+# EXPLAIN (ANALYZE, BUFFERS) of one statement in a request's transaction
+# (rolled back): psql lines that \gset the values, then the statement.
+explain_request() {  # VALUES_LINE MODE METHOD PATH STATEMENT ARGS
+    {
+        echo "$1"
+        request_start "$2" "$3" "$4" ":'claims'"
+        echo "prepare s as $5"
+        echo "explain (analyze, buffers) execute s($6);"
+        echo "rollback;"
+    } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -vE '^[^ ]*\|[^ ]*\|' |
+        sed -E "s/'\{[0-9a-f-]{36},[^']*\}'/'{<the uuids>}'/g" || true
+}
+
+# Each statement for an account with a log a quarter above the mean (a full
+# pull page after a place in its middle).
 explain_all() {
-    local a statement
+    local a
     a=$(psql -X -At -c "select a from generate_series(0, $1 - 1) a
                          order by abs(bench.sessions_of(a, $mean) - $mean * 5 / 4), a limit 1")
     echo
     echo "== EXPLAIN (ANALYZE, BUFFERS), account $a ($(psql -X -At -c "select bench.sessions_of($a, $mean)") sessions)"
-    for statement in pull push read_back ledger_pull; do
-        echo
-        echo "-- $statement"
-        {
-            case $statement in
-                pull) echo "select x, y, claims from bench.pull_start($a, $mean, $page) \\gset"
-                      request_start "read only" GET /sessions ":'claims'"
-                      echo "prepare s as $(pull_statement sessions "$session_columns")"
-                      echo "explain (analyze, buffers) execute s(:'x', :'y');" ;;
-                push) echo "select body, claims from bench.push_body($a, $mean, $batch) \\gset"
-                      request_start "read write" POST /sessions ":'claims'"
-                      echo "prepare s as $(push_statement)"
-                      echo "explain (analyze, buffers) execute s(:'body');" ;;
-                read_back) echo "select uuids, claims from bench.read_back_keys($a, $mean, $read_back) \\gset"
-                      request_start "read only" GET /sessions ":'claims'"
-                      echo "prepare s as $(read_back_statement)"
-                      echo "explain (analyze, buffers) execute s(:'uuids');" ;;
-                ledger_pull) echo "select x, y, claims from bench.ledger_pull_start($a, $entries, $page) \\gset"
-                      request_start "read only" GET /ledger_entries ":'claims'"
-                      echo "prepare s as $(pull_statement ledger_entries "$ledger_columns")"
-                      echo "explain (analyze, buffers) execute s(:'x', :'y');" ;;
-            esac
-            echo "rollback;"
-        } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -vE '^[^ ]*\|[^ ]*\|' |
-            sed -E "s/'\{[0-9a-f-]{36},[^']*\}'/'{<the uuids>}'/g" || true
-    done
+    echo; echo "-- pull"
+    explain_request "select x, y, claims from bench.pull_start($a, $mean, $page) \\gset" "read only" GET /sessions \
+        "$(pull_statement sessions "$session_columns")" ":'x', :'y'"
+    echo; echo "-- push"
+    explain_request "select body, claims from bench.push_body($a, $mean, $batch) \\gset" "read write" POST /sessions \
+        "$(push_statement)" ":'body'"
+    echo; echo "-- read_back"
+    explain_request "select uuids, claims from bench.read_back_keys($a, $mean, $read_back) \\gset" "read only" GET /sessions \
+        "$(read_back_statement)" ":'uuids'"
+    echo; echo "-- ledger_pull"
+    explain_request "select x, y, claims from bench.ledger_pull_start($a, $entries, $page) \\gset" "read only" \
+        GET /ledger_entries "$(pull_statement ledger_entries "$ledger_columns")" ":'x', :'y'"
+}
+
+# Two accounts far larger than the rest (a hundred times the mean log) join,
+# and the pull page after the first page of the larger one: the planner sees
+# it as an average account, and reads its page in index order all the same.
+explain_large_account() {
+    local a=$1 m=$((mean * 100)) n
+    sql -c "insert into auth.users (id, email) select bench.account_id(a), 'player' || a || '@example.test'
+              from generate_series($a, $a + 1) a"
+    PGOPTIONS='-c session_replication_role=replica' sql -c "select bench.load_sessions($a, $a + 2, $m)"
+    sql -c "analyze varnio.sessions"
+    n=$(psql -X -At -c "select bench.sessions_of($a, $m)")
+    echo
+    echo "== EXPLAIN (ANALYZE, BUFFERS), the pull page after the first of account $a ($n sessions)"
+    explain_request "select bench.session_received_at($a, $page - 1, $m)::text as x,
+                            bench.uuid_of('session', $a, $page - 1) as y, bench.claims($a) as claims \\gset" \
+        "read only" GET /sessions "$(pull_statement sessions "$session_columns")" ":'x', :'y'"
 }
 
 growth_and_goals() {  # SMALL_SIZE LARGE_SIZE MODE
@@ -356,6 +377,7 @@ growth_and_goals() {  # SMALL_SIZE LARGE_SIZE MODE
 
 echo "server_scale: $accounts accounts, $sessions sessions ($mean per account on average), $ledger ledger entries," \
      "$clients clients; PostgreSQL $(psql -X -At -c 'show server_version'), shared_buffers $shared_buffers, $(nproc) cores"
+echo "each request applies the settings of role authenticated: ${role_settings:-none}"
 measure() {  # SIZE ACCOUNT_COUNT
     run_clients "$1" "$2" 0
     ((rate > 0)) && run_clients "$1" "$2" "$rate"
@@ -373,3 +395,4 @@ else
     measure "$sessions" "$accounts"
 fi
 explain_all "$accounts"
+explain_large_account "$accounts"
