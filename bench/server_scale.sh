@@ -318,7 +318,7 @@ explain_request() {  # VALUES_LINE MODE METHOD PATH STATEMENT ARGS
         echo "prepare s as $5"
         echo "explain (analyze, buffers) execute s($6);"
         echo "rollback;"
-    } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -vE '^[^ ]*\|[^ ]*\|' |
+    } | psql -X -q -v ON_ERROR_STOP=1 -P pager=off -At 2>&1 | grep -v '^$' | grep -v '|authenticated|' |
         sed -E "s/'\{[0-9a-f-]{36},[^']*\}'/'{<the uuids>}'/g" || true
 }
 
