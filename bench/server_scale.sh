@@ -19,7 +19,8 @@
 # (RATE requests a second together: latency at a given load). It prints for
 # each request its p50 and p99 latency and the rows per second, the growth
 # between the sizes, the goals, and EXPLAIN (ANALYZE, BUFFERS) of each
-# statement at the larger size. Method and figures: docs/performance-server.md.
+# statement at the larger size, then of the pull page of an account with a
+# hundred times the mean log. Method and figures: docs/performance-server.md.
 #
 # Usage: bench/server_scale.sh    (the sizes below; a run on demand, never a test)
 #
@@ -46,9 +47,11 @@
 # A quick run: VARNIO_BENCH_ACCOUNTS=1000 VARNIO_BENCH_SESSIONS=200000
 #   VARNIO_BENCH_LEDGER=20000 VARNIO_BENCH_FIRST_SESSIONS=40000
 #   VARNIO_BENCH_CLIENTS=16 VARNIO_BENCH_SECONDS=10 VARNIO_BENCH_WARMUP=2
+#   VARNIO_BENCH_SHARED_BUFFERS=512MB
 #
 # Needs PostgreSQL 15 with pgbench (postgresql-15 ships it) and about 7 GB of
-# free disk under $TMPDIR at the default sizes; the load takes a few minutes.
+# free disk under $TMPDIR at the default sizes; the load takes about two
+# minutes, the whole run about ten.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
