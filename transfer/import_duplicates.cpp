@@ -18,20 +18,10 @@ LiveRecordIndex::LiveRecordIndex(Connection& conn)
 }
 
 bool LiveRecordIndex::contains(const RecordValues& record) {
-  const uint64_t hash = record_hash(record);
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(hash, INT64_MIN));
-  for (; it != entries_.end() && it->first == hash; ++it) {
-    by_id_.reset();
-    by_id_.bind(1, it->second);
-    bool same = false;
-    if (by_id_.step()) {
-      const RecordValues stored = stored_record_values(by_id_);
-      same = record_members(stored) == record_members(record);
-    }
-    by_id_.reset();  // no read left open on the import's connection
-    if (same) return true;
-  }
-  return false;
+  return holds_equal_row(entries_, record_hash(record), by_id_, [&](const Statement& row) {
+    const RecordValues stored = stored_record_values(row);
+    return record_members(stored) == record_members(record);
+  });
 }
 
 }  // namespace varnio

@@ -35,20 +35,10 @@ LiveLedgerEntries::LiveLedgerEntries(Connection& conn)
 }
 
 bool LiveLedgerEntries::contains(const LedgerEntryValues& entry) {
-  const uint64_t hash = ledger_entry_hash(entry);
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(hash, INT64_MIN));
-  for (; it != entries_.end() && it->first == hash; ++it) {
-    by_id_.reset();
-    by_id_.bind(1, it->second);
-    bool same = false;
-    if (by_id_.step()) {
-      auto stored = stored_entry(by_id_, 0);
-      same = stored && ledger_entry_members(*stored) == ledger_entry_members(entry);
-    }
-    by_id_.reset();  // no read left open on the import's connection
-    if (same) return true;
-  }
-  return false;
+  return holds_equal_row(entries_, ledger_entry_hash(entry), by_id_, [&](const Statement& row) {
+    auto stored = stored_entry(row, 0);
+    return stored && ledger_entry_members(*stored) == ledger_entry_members(entry);
+  });
 }
 
 }  // namespace varnio

@@ -2,11 +2,16 @@
 // A 64-bit hash of a record's values, for the imports' look-up of rows the
 // log already holds: equal values hash alike, and a match is always
 // confirmed by comparing the stored record itself.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+#include "store/db.hpp"
 
 namespace varnio {
 
@@ -44,6 +49,25 @@ uint64_t members_hash(const std::tuple<Members...>& members) {
   uint64_t h = 0;
   std::apply([&](const auto&... member) { ((h = mixed(h ^ hash_of(member))), ...); }, members);
   return h;
+}
+
+// The live rows of a table as (hash of their values, id), sorted: whether a
+// row holds values equal to `members` (a std::tie of them, hashing to
+// `hash`), each candidate confirmed by reading it with `by_id` (a statement
+// selecting one row's values by its id, parameter 1) and comparing what
+// `same(row)` says of it.
+template <class Same>
+bool holds_equal_row(const std::vector<std::pair<uint64_t, int64_t>>& entries, uint64_t hash, Statement& by_id,
+                     Same same) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(hash, INT64_MIN));
+  for (; it != entries.end() && it->first == hash; ++it) {
+    by_id.reset();
+    by_id.bind(1, it->second);
+    const bool equal = by_id.step() && same(by_id);
+    by_id.reset();  // no read left open on the import's connection
+    if (equal) return true;
+  }
+  return false;
 }
 
 }  // namespace varnio

@@ -30,17 +30,8 @@ Json read_json(const std::filesystem::path& file) {
   return Json::parse(in);
 }
 
-class RefreshRotation : public ::testing::Test {
+class RefreshRotation : public varnio::testing::OneAccountSyncTest {
  protected:
-  void SetUp() override {
-    fb.start();
-    fb.create_user("a@b.c", "pw");
-  }
-  std::unique_ptr<SyncDevice> device() {
-    auto d = std::make_unique<SyncDevice>(quick_config(fb));
-    d->sign_in("a@b.c");
-    return d;
-  }
   std::filesystem::path auth_file(const SyncDevice& d) const { return d.app->paths.auth_file(); }
   // One whole run of the program on the device's folder: start, sync_now, exit.
   std::vector<std::string> sync_now(const SyncDevice& d) const {
@@ -56,7 +47,6 @@ class RefreshRotation : public ::testing::Test {
     }
   }
 
-  FakeBackend fb;
 };
 
 // As Auth does it: a replaced refresh token is taken again only while its
