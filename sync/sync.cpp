@@ -102,8 +102,11 @@ bool Sync::wait_for_nudges(std::chrono::milliseconds limit) {
   return true;
 }
 
-Json Sync::run() {
+Json Sync::run() { return run(nullptr); }
+
+Json Sync::run(PulledThrough* pulled_through) {
   std::lock_guard lock(cycle_lock_);
+  pulled_through_ = pulled_through;
   // Progress counts from this call's start unless cycles of a longer run go on.
   const bool alone = pull_progress_.load() < 0;
   if (alone) {
@@ -117,6 +120,7 @@ Json Sync::run() {
     result = error_result(bounded_text(e.what()));
   }
   if (alone) pull_progress_ = -1;
+  pulled_through_ = nullptr;
   return result;
 }
 
@@ -134,21 +138,11 @@ Json Sync::run_until_done() {
   // Another run already counting (a nudge beside sync_now) is left to its own count.
   std::optional<Running> running;
   if (pull_progress_.load() < 0) running.emplace(pull_progress_, pull_expected_);
-  struct Continuing {
-    Sync& sync;
-    explicit Continuing(Sync& s) : sync(s) {
-      std::lock_guard lock(sync.cycle_lock_);
-      sync.pulled_through_.emplace();
-    }
-    ~Continuing() {
-      std::lock_guard lock(sync.cycle_lock_);
-      sync.pulled_through_.reset();
-    }
-  } continuing(*this);
+  PulledThrough pulled_through;
   Json totals = Json::object();
   int64_t cycles = 0;
   for (;;) {
-    Json result = run();
+    Json result = run(&pulled_through);
     ++cycles;
     if (!result.value("ok", false)) return result;
     for (const char* member : SUMMED)

@@ -166,11 +166,15 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // The server's clock less this computer's, from the latest answer of the
   // cycle in progress that gave it; touched only under `cycle_lock_`.
   std::optional<int64_t> server_offset_ms_;
-  // While run_until_done runs (under `cycle_lock_`): by local table, where
-  // its last pull ended. Its next cycle goes on from there instead of from
-  // the watermark less the lag, so that no record comes twice in one call;
-  // the next call rewinds by the lag as every cycle does.
-  std::optional<std::map<std::string, std::string>> pulled_through_;
+  // Where each table's last pull ended, by local table, for the cycles of
+  // one run_until_done call: its next cycle goes on from there instead of
+  // from the watermark less the lag, so that no record comes twice in one
+  // call (the next call rewinds by the lag as every cycle does). The call
+  // owns the map; this points at it while one of its cycles runs (under
+  // `cycle_lock_`), and is null for a cycle of run() alone.
+  using PulledThrough = std::map<std::string, std::string>;
+  PulledThrough* pulled_through_ = nullptr;
+  Json run(PulledThrough* pulled_through);  // run() with the call's map
   // MAX_PULL_PAGES; tests lower it.
   int max_pull_pages_ = MAX_PULL_PAGES;
   // Records pulled by the cycles running now (run or run_until_done), -1
