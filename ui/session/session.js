@@ -36,6 +36,7 @@ function openSessionDialog(record) {
   $('f-game').value = record ? value(record.game) : state.filter.game;
   if (!record && state.filter.tag) $('f-tags').value = state.filter.tag;
   $('f-stakes').value = record ? stakesText(record) : '';
+  gameFromStakes = null;
   walletChoice.fill(record);
   show($('session-error'), false);
   fieldErrors = {};
@@ -62,13 +63,22 @@ function readStakes(text) {
   const m = STAKES.exec(text);
   return m ? {small_blind: m[1], big_blind: m[2], straddle: m[3] || '', game: m[4] || ''} : null;
 }
+// The game the stakes filled in, for as long as the player has not typed one
+// of their own: typing "1/2 NLH" key by key passes "1/2 N" and "1/2 NL", and
+// the game follows the stakes to the whole word. A game the player typed, or
+// the record already had, is never replaced.
+let gameFromStakes = null;
 $('f-stakes').addEventListener('input', () => {
   const stakes = readStakes($('f-stakes').value);
   if (!stakes) return;
   $('f-small-blind').value = stakes.small_blind;
   $('f-big-blind').value = stakes.big_blind;
   $('f-straddle').value = stakes.straddle;
-  if (stakes.game && $('f-game').value.trim() === '') $('f-game').value = stakes.game;
+  const game = $('f-game');
+  if (game.value.trim() === '' || game.value === gameFromStakes) {
+    game.value = stakes.game;
+    gameFromStakes = stakes.game;
+  }
   updatePreview();
 });
 // A tournament's buy-in may be typed per bullet: "55 x 2" is a buy-in of 110

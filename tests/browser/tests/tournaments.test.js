@@ -63,6 +63,26 @@ describe('tournaments, stakes and tags in the page', () => {
     await expect.visible(page, '#session-dialog', false);
   });
 
+  test('stakes typed key by key fill the whole game, never one the player typed', async () => {
+    const {page} = s;
+    await page.click('#add-btn');
+    await expect.visible(page, '#session-dialog');
+    await page.selectOption('#f-type', 'Cash');
+    await page.fill('#f-game', '');
+    await page.type('#f-stakes', '1/2 NLH');
+    assert.equal(await page.inputValue('#f-game'), 'NLH', 'the whole word, not "N"');
+    // Typed back to the blinds alone, the game the stakes filled goes with them.
+    for (let i = 0; i < 4; ++i) await page.press('#f-stakes', 'Backspace');
+    assert.equal(await page.inputValue('#f-game'), '');
+    // A game typed by hand stays whatever the stakes say.
+    await page.fill('#f-game', 'Omaha');
+    await page.fill('#f-stakes', '');
+    await page.type('#f-stakes', '2/5 PLO');
+    assert.deepEqual([await page.inputValue('#f-game'), await page.inputValue('#f-big-blind')], ['Omaha', '5']);
+    await page.click('#session-dialog [data-close]');
+    await expect.visible(page, '#session-dialog', false);
+  });
+
   test('a cash session "2/5 PLO" with tags chosen from the tags in use', async () => {
     const {page} = s;
     await page.click('#add-btn');
