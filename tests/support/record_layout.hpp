@@ -4,7 +4,10 @@
 // that compare the program's lists, tables and files with these catch an
 // accidental change of an order, a type or a name. A new field gets its line
 // in SESSION_TABLE and in EXPORT_ORDER (last in both) and its two values in
-// DISTINCT_VALUES; the tests build what they compare from these.
+// distinct_values(); the tests build what they compare from these. The
+// browser tests read SESSION_TABLE and EXPORT_ORDER from this file
+// (tests/browser/support/record_layout.js): keep a column's row on one line in
+// the form {"name", "definition", true|false}.
 #include <cstddef>
 #include <map>
 #include <stdexcept>
@@ -56,9 +59,10 @@ inline constexpr PinnedColumn SESSION_TABLE[] = {
 
 // The columns of the CSV export, in the order of its header.
 inline constexpr const char* EXPORT_ORDER[] = {
-    "date",  "type",        "buy_in",   "cash_out",        "location", "hours",  "big_blind",
-    "field_size", "game",   "start_time", "expenses",      "notes",    "small_blind", "straddle",
-    "finish_position", "entries", "addons", "bounties",   "tags",     "wallet",
+    "date", "type", "buy_in", "cash_out", "location", "hours", "big_blind", "field_size",
+    "game", "start_time", "expenses", "notes",
+    "small_blind", "straddle", "finish_position", "entries", "addons", "bounties", "tags",
+    "wallet",
 };
 
 // Two values for every field that no other field holds, so that a value
