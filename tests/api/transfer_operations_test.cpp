@@ -12,6 +12,7 @@
 #include "store/schema.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 #include "tests/support/scripted_dialogs.hpp"
 
 namespace varnio {
@@ -20,6 +21,8 @@ namespace {
 using testing::names_starting_with;
 using testing::ScriptedDialogs;
 using testing::TempDir;
+using testing::export_cells;
+using testing::export_header;
 
 // A device whose file dialogs answer from a script (or that has none).
 struct Device : ScriptedDialogs, testing::LocalDevice {
@@ -144,19 +147,23 @@ TEST(ExportSessionsCsv, WritesTheFilteredRecordsFromTheDatabase) {
             (Json{{"ok", true}, {"path", device.path("all.csv")}, {"count", 3}}));
   EXPECT_EQ(device.dialogs.last_file_name, "varnio_sessions.csv");
   EXPECT_EQ(device.dialogs.last_filters, (std::vector<std::string>{"CSV file (*.csv)", "All files (*.*)"}));
+  const std::string tournament = export_cells(
+      {{"date", "2024-05-09"}, {"type", "Tournament"}, {"buy_in", "1000"}, {"cash_out", "0"}, {"field_size", "250"}});
   EXPECT_EQ(testing::read_bytes(device.path("all.csv")),
-            "\xEF\xBB\xBF"
-            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet\r\n"
-            "2024-5-7,Cash,100.25,80.5,\"Casino \"\"Royal\"\", Hall A\",1.5,0.5,,,,,,,,,,,,,\r\n"
-            "2024-05-10,Cash,1e-7,0.3,Caf\xC3\xA9,,,,,,,,,,,,,,,\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,,\r\n");
+            "\xEF\xBB\xBF" + export_header() + "\r\n" +
+                export_cells({{"date", "2024-5-7"}, {"type", "Cash"}, {"buy_in", "100.25"}, {"cash_out", "80.5"},
+                              {"location", "\"Casino \"\"Royal\"\", Hall A\""}, {"hours", "1.5"},
+                              {"big_blind", "0.5"}}) +
+                "\r\n" +
+                export_cells({{"date", "2024-05-10"}, {"type", "Cash"}, {"buy_in", "1e-7"}, {"cash_out", "0.3"},
+                              {"location", "Caf\xC3\xA9"}}) +
+                "\r\n" + tournament + "\r\n");
 
   device.dialogs.answers = {device.path("cash.csv")};
   EXPECT_EQ(device.call("export_sessions_csv", {Json{{"type", "Tournament"}}, "mine.csv"})["count"], 1);
   EXPECT_EQ(device.dialogs.last_file_name, "mine.csv");
   EXPECT_EQ(testing::read_bytes(device.path("cash.csv")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet\r\n"
-            "2024-05-09,Tournament,1000,0,,,,250,,,,,,,,,,,,\r\n");
+            "\xEF\xBB\xBF" + export_header() + "\r\n" + tournament + "\r\n");
 
   // Dismissed: nothing written; a bad filter fails before any dialog shows.
   int shown = device.dialogs.shown;
@@ -250,17 +257,18 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
   struct Case {
     const char* location;
     const char* notes;
-    const char* cells;  // location to notes as written in the file
+    const char* location_cell;  // as written in the file
+    const char* notes_cell;
   };
   const Case cases[] = {
-      {"=HYPERLINK(\"x\")", "+1 on the river", "\"'=HYPERLINK(\"\"x\"\")\",,,,,,,'+1 on the river"},
-      {"-5 Club", "@everyone", "'-5 Club,,,,,,,'@everyone"},
-      {"Home", "\tindented", "Home,,,,,,,'\tindented"},
-      {"Home", "\rcarriage return", "Home,,,,,,,\"'\rcarriage return\""},
-      {"Home", "'quoted from the start", "Home,,,,,,,'quoted from the start"},
-      {"Home", "'=looks guarded already", "Home,,,,,,,''=looks guarded already"},
-      {"'-'", "''@", "''-',,,,,,,'''@"},
-      {"Home", "a = b + c - d", "Home,,,,,,,a = b + c - d"},
+      {"=HYPERLINK(\"x\")", "+1 on the river", "\"'=HYPERLINK(\"\"x\"\")\"", "'+1 on the river"},
+      {"-5 Club", "@everyone", "'-5 Club", "'@everyone"},
+      {"Home", "\tindented", "Home", "'\tindented"},
+      {"Home", "\rcarriage return", "Home", "\"'\rcarriage return\""},
+      {"Home", "'quoted from the start", "Home", "'quoted from the start"},
+      {"Home", "'=looks guarded already", "Home", "''=looks guarded already"},
+      {"'-'", "''@", "''-'", "'''@"},
+      {"Home", "a = b + c - d", "Home", "a = b + c - d"},
   };
   Device from;
   int day = 1;
@@ -273,8 +281,14 @@ TEST(ExportSessionsCsv, FormulaLikeTextsAreGuardedAndComeBackExactly) {
   ASSERT_EQ(from.call("export_sessions_csv", {nullptr, nullptr})["count"], std::size(cases));
   const std::string text = testing::read_bytes(from.path("out.csv"));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    // The columns after the notes (stakes, tournament details, tags) are empty.
-    std::string row = "2024-05-0" + std::to_string(i + 1) + ",Cash,10,-5," + cases[i].cells + ",,,,,,,,\r\n";
+    // The columns between and after them (stakes, tournament details, tags) are empty.
+    std::string row = export_cells({{"date", "2024-05-0" + std::to_string(i + 1)},
+                                    {"type", "Cash"},
+                                    {"buy_in", "10"},
+                                    {"cash_out", "-5"},
+                                    {"location", cases[i].location_cell},
+                                    {"notes", cases[i].notes_cell}}) +
+                      "\r\n";
     EXPECT_NE(text.find(row), std::string::npos) << row << "\nin\n" << text;
   }
 

@@ -12,26 +12,28 @@
 #include "store/record_fields.hpp"
 #include "store/schema.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 #include "transfer/csv_export.hpp"
 #include "transfer/import_header.hpp"
 
 using namespace varnio;
 using varnio::testing::LocalDevice;
 using varnio::testing::TempDir;
+using varnio::testing::comma_joined;
+using varnio::testing::distinct_record;
+using varnio::testing::EXPORT_ORDER;
+using varnio::testing::export_header;
+using varnio::testing::pinned_session_columns;
+using varnio::testing::session_table_sql;
+using varnio::testing::pinned_sync_columns;
 
 TEST(RecordFields, ListsComeOutInTheirFixedOrders) {
   std::string sync;
   for (const char* column : SYNC_COLUMNS) sync += (sync.empty() ? "" : ",") + std::string(column);
-  EXPECT_EQ(sync,
-            "type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
-  EXPECT_EQ(std::string(EXPORT_COLUMNS),
-            "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
-  EXPECT_EQ(EXPORT_COLUMN_COUNT, 20);
-  EXPECT_EQ(std::string(SESSION_COLUMNS),
-            "id,type,buy_in,cash_out,location,date,hours,big_blind,field_size,uuid,updated_at,deleted,synced_at,"
-            "game,start_time,expenses,notes,small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
+  EXPECT_EQ(sync, comma_joined(pinned_sync_columns()));
+  EXPECT_EQ(std::string(EXPORT_COLUMNS), export_header());
+  EXPECT_EQ(static_cast<size_t>(EXPORT_COLUMN_COUNT), std::size(EXPORT_ORDER));
+  EXPECT_EQ(std::string(SESSION_COLUMNS), comma_joined(pinned_session_columns()));
 }
 
 // The table text that files of today's version hold; a changed definition or
@@ -43,29 +45,13 @@ TEST(RecordFields, ANewFileGetsTheTableOfEarlierVersions) {
   Connection conn(db);
   Statement sql = conn.prepare("SELECT sql FROM sqlite_master WHERE type='table' AND name='sessions'");
   ASSERT_TRUE(sql.step());
-  EXPECT_EQ(sql.text(0),
-            "CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT NOT NULL, buy_in REAL NOT NULL, "
-            "cash_out REAL NOT NULL, location TEXT, date TEXT NOT NULL, hours REAL, big_blind REAL, "
-            "field_size INTEGER, uuid TEXT, updated_at TEXT, deleted INTEGER NOT NULL DEFAULT 0, synced_at TEXT, "
-            "game TEXT, start_time TEXT, expenses REAL, notes TEXT, small_blind REAL, straddle REAL, "
-            "finish_position INTEGER, entries INTEGER, addons INTEGER, bounties REAL, tags TEXT, wallet TEXT)");
+  EXPECT_EQ(sql.text(0), session_table_sql());
 }
 
 TEST(RecordFields, EveryFieldIsWrittenAndReadUnderItsOwnName) {
   // Values that no other field holds, so that a value bound to the wrong
-  // column shows.
-  Json first{{"type", "Cash"},        {"buy_in", 101.5},      {"cash_out", 202.25},  {"location", "Club"},
-                   {"date", "2024-05-01"},  {"hours", 3.75},        {"big_blind", 0.5},    {"field_size", 7},
-                   {"game", "PLO"},         {"start_time", "19:30"}, {"expenses", 12.5},   {"notes", "a note"},
-                   {"small_blind", 0.25},   {"straddle", 1.0},      {"finish_position", 3}, {"entries", 2},
-                   {"addons", 1},           {"bounties", 40.0},     {"tags", "deep run, tilt"},
-                   {"wallet", nullptr}};
-  Json second{{"type", "Tournament"}, {"buy_in", 55.0},       {"cash_out", 410.0},   {"location", "Home"},
-                    {"date", "2024-06-02"}, {"hours", 6.25},        {"big_blind", 2.0},    {"field_size", 180},
-                    {"game", "NLH"},        {"start_time", "08:05"}, {"expenses", 4.0},    {"notes", "second"},
-                    {"small_blind", 1.0},   {"straddle", 4.0},      {"finish_position", 17}, {"entries", 3},
-                    {"addons", 4},          {"bounties", 60.5},     {"tags", "good table"},
-                    {"wallet", nullptr}};
+  // column shows (tests/support/record_layout.hpp).
+  Json first = distinct_record(true), second = distinct_record(false);
   ASSERT_EQ(first.size(), RECORD_FIELDS.size());
   LocalDevice device;
   // The wallets must exist before a session can name them.

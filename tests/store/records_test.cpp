@@ -6,10 +6,12 @@
 #include "store/db.hpp"
 #include "tests/support/refusal.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 
 using namespace varnio;
 using varnio::testing::refusal_words;
 using varnio::testing::LocalDevice;
+using varnio::testing::pinned_session_columns;
 
 namespace {
 Json cash(const char* date, double buy_in, double cash_out, Json extra = Json::object()) {
@@ -34,10 +36,7 @@ TEST(Records, AddStoresARecordObjectInTableOrder) {
   Json record = only_record(device);
   std::vector<std::string> keys;
   for (auto& [k, v] : record.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
-                                            "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
-                                            "game", "start_time", "expenses", "notes", "small_blind", "straddle",
-                                            "finish_position", "entries", "addons", "bounties", "tags", "wallet"}));
+  EXPECT_EQ(keys, pinned_session_columns());
   EXPECT_EQ(record["id"], 1);
   EXPECT_EQ(record["location"], "Bellagio");
   EXPECT_NE(record["uuid"], "x");

@@ -9,6 +9,7 @@
 #include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 
 using namespace varnio;
 using varnio::testing::TempDir;
@@ -20,12 +21,7 @@ static std::vector<std::string> columns_of(Connection& conn, const std::string& 
   return names;
 }
 
-static const std::vector<std::string> FINAL_COLUMNS = {"id",   "type",       "buy_in",    "cash_out", "location",
-                                                       "date", "hours",      "big_blind", "field_size", "uuid",
-                                                       "updated_at", "deleted", "synced_at", "game",
-                                                       "start_time", "expenses", "notes", "small_blind",
-                                                       "straddle", "finish_position", "entries", "addons",
-                                                       "bounties", "tags", "wallet"};
+static const std::vector<std::string> FINAL_COLUMNS = varnio::testing::pinned_session_columns();
 
 TEST(InitDb, NewDatabaseHasTheFinalSchema) {
   TempDir dir;
@@ -81,9 +77,13 @@ TEST(InitDb, UpgradesADatabaseOfThePreviousVersionWithItsRecords) {
   init_db(db);
   Json upgraded = snapshot();
   ASSERT_EQ(upgraded.size(), 3u);
-  EXPECT_EQ(upgraded[0], Json::parse(R"([1,"Cash",100.0,250.5,"Club","2024-05-01",3.5,2.0,null,"u1",
-      "2024-05-01T20:00:00.000Z",0,"2024-05-01T20:00:00.000Z",null,null,null,null,null,null,null,null,null,null,null,null,0])"))
-      << "values kept, details empty, a synced record stays synced";
+  Json first_row = varnio::testing::session_row({{"id", 1}, {"type", "Cash"}, {"buy_in", 100.0}, {"cash_out", 250.5},
+                                                  {"location", "Club"}, {"date", "2024-05-01"}, {"hours", 3.5},
+                                                  {"big_blind", 2.0}, {"uuid", "u1"},
+                                                  {"updated_at", "2024-05-01T20:00:00.000Z"}, {"deleted", 0},
+                                                  {"synced_at", "2024-05-01T20:00:00.000Z"}});
+  first_row.push_back(0);  // DIRTY
+  EXPECT_EQ(upgraded[0], first_row) << "values kept, details empty, a synced record stays synced";
   EXPECT_EQ(upgraded[1].back(), 1) << "a pending record stays pending";
   EXPECT_EQ(upgraded[2][11], 1) << "the tombstone stays one";
   {

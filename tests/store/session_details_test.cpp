@@ -8,6 +8,7 @@
 #include "tests/support/add_record.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 
 namespace varnio {
 namespace {
@@ -17,6 +18,9 @@ using testing::refusal_words;
 using testing::add;
 using testing::LocalDevice;
 using testing::query_value;
+using testing::export_cells;
+using testing::export_header;
+using testing::pinned_session_columns;
 
 Json cash(Json extra) {
   Json fields{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 150}, {"date", "2024-05-01"}};
@@ -106,10 +110,7 @@ TEST(SessionDetails, RecordsCarryThemAfterTodaysMembersAndAnEditReplacesThem) {
   Json record = d.call("get_session", {1});
   std::vector<std::string> keys;
   for (auto& [k, v] : record.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "buy_in", "cash_out", "location", "date", "hours",
-                                            "big_blind", "field_size", "uuid", "updated_at", "deleted", "synced_at",
-                                            "game", "start_time", "expenses", "notes", "small_blind", "straddle",
-                                            "finish_position", "entries", "addons", "bounties", "tags", "wallet"}));
+  EXPECT_EQ(keys, pinned_session_columns());
   EXPECT_EQ(sessions(d)[0], record);
   EXPECT_EQ(d.call("get_sessions_page", {nullptr, 0, 10})["records"][0], record);
 
@@ -218,17 +219,29 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
   const std::string file = d.path("all.csv");
   ASSERT_EQ(write_sessions_csv(d.db_file, nullptr, file), 6);
   std::string text = testing::read_bytes(file);
-  EXPECT_EQ(text.substr(0, text.find("\r\n")),
-            "\xEF\xBB\xBF" "date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,"
-            "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet");
-  EXPECT_NE(text.find(",PLO5,09:45,0.1,\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" table;\n\ttips: 15 \xE2\x82\xAC\",,,,,,,,\r\n"),
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "\xEF\xBB\xBF" + export_header());
+  EXPECT_NE(text.find("," + export_cells({{"game", "PLO5"},
+                                          {"start_time", "09:45"},
+                                          {"expenses", "0.1"},
+                                          {"notes", "\"Table broke, moved to 2/5 at 23:10.\r\nSeat 7, \"\"loose\"\" "
+                                                    "table;\n\ttips: 15 \xE2\x82\xAC\""}},
+                                         "game") +
+                      "\r\n"),
             std::string::npos)
       << text;
 
-  EXPECT_NE(text.find("2024-05-11,Tournament,109,2450,,,,212,,,,,,,3,2,1,312.5,\"deep run, final table\",\r\n"),
+  EXPECT_NE(text.find(export_cells({{"date", "2024-05-11"}, {"type", "Tournament"}, {"buy_in", "109"},
+                                    {"cash_out", "2450"}, {"field_size", "212"}, {"finish_position", "3"},
+                                    {"entries", "2"}, {"addons", "1"}, {"bounties", "312.5"},
+                                    {"tags", "\"deep run, final table\""}}) +
+                      "\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("2024-05-12,Cash,500,910,,,5,,PLO,,,,2,10,,,,,\"good table, tilt\",\r\n"), std::string::npos)
+  EXPECT_NE(text.find(export_cells({{"date", "2024-05-12"}, {"type", "Cash"}, {"buy_in", "500"}, {"cash_out", "910"},
+                                    {"big_blind", "5"}, {"game", "PLO"}, {"small_blind", "2"}, {"straddle", "10"},
+                                    {"tags", "\"good table, tilt\""}}) +
+                      "\r\n"),
+            std::string::npos)
       << text;
 
   LocalDevice copy;

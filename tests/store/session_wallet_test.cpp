@@ -10,6 +10,7 @@
 #include "store/db.hpp"
 #include "tests/support/refusal.hpp"
 #include "tests/support/local_device.hpp"
+#include "tests/support/record_layout.hpp"
 #include "tests/support/wallet_calls.hpp"
 #include "tests/support/files.hpp"
 #include "transfer/csv_export.hpp"
@@ -201,10 +202,19 @@ TEST(SessionWalletCsv, TheExportNamesTheWalletAndTheImportFindsOrMakesIt) {
   const std::string file = from.path("all.csv");
   ASSERT_EQ(write_sessions_csv(from.db_file, nullptr, file), 3);
   std::string text = read_bytes(file);
-  EXPECT_NE(text.find(",tags,wallet\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("2024-05-01,Cash,100,150,,,,,,,,,,,,,,,,Stars\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(",\"Cage \"\"Main\"\", floor 2\"\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("2024-05-03,Cash,10,20,,,,,,,,,,,,,,,,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("," + export_header("tags") + "\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(export_cells({{"date", "2024-05-01"}, {"type", "Cash"}, {"buy_in", "100"}, {"cash_out", "150"},
+                                    {"wallet", "Stars"}}) +
+                      "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("," + export_cells({{"wallet", "\"Cage \"\"Main\"\", floor 2\""}}, "wallet") + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(export_cells({{"date", "2024-05-03"}, {"type", "Cash"}, {"buy_in", "10"}, {"cash_out", "20"}}) +
+                      "\r\n"),
+            std::string::npos)
+      << text;
 
   // Another log holds a "STARS" already (names are unique ignoring case) and no cage.
   LocalDevice to;

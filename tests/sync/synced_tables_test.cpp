@@ -11,6 +11,7 @@
 #include "store/synced_tables.hpp"
 #include "sync/pulled_ledger_row.hpp"
 #include "sync/synced_table.hpp"
+#include "tests/support/record_layout.hpp"
 #include "tests/support/sync_devices.hpp"
 
 namespace varnio {
@@ -35,14 +36,11 @@ TEST(SyncedTables, FollowTheStoresListWithTheirColumnsAndRequiredFields) {
   // tables' NOT NULL have it.
   const struct {
     const SyncedTable& table;
-    const char* columns;
+    std::string columns;
     const char* required;
     bool optional_on_server;
   } expected[] = {
-      {sessions_table(),
-       "type,buy_in,cash_out,location,date,hours,big_blind,field_size,game,start_time,expenses,notes,"
-       "small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet",
-       "type,buy_in,cash_out,date", false},
+      {sessions_table(), joined(testing::pinned_sync_columns()), "type,buy_in,cash_out,date", false},
       {wallets_table(), "name,kind,currency,archived", "name,kind,archived", true},
       {ledger_entries_table(), "kind,amount,date,wallet,to_wallet,note", "kind,amount,date,wallet", true},
   };

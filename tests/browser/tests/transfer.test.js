@@ -9,9 +9,7 @@ const path = require('node:path');
 const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
-const FIELDS = ['type', 'buy_in', 'cash_out', 'location', 'date', 'hours', 'big_blind', 'field_size',
-  'game', 'start_time', 'expenses', 'notes', 'small_blind', 'straddle', 'finish_position', 'entries', 'addons', 'bounties', 'tags',
-  'wallet'];
+const {syncFields: FIELDS, exportOrder, exportCells} = require('../support/record_layout');
 const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
 const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
 
@@ -89,11 +87,10 @@ describe('import and export', () => {
     const bytes = fs.readFileSync(`${target}.csv`);
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
     const text = bytes.subarray(3).toString('utf8');
-    assert.equal(text.split('\r\n')[0], 'date,type,buy_in,cash_out,location,hours,big_blind,field_size,game,start_time,expenses,notes,' +
-      'small_blind,straddle,finish_position,entries,addons,bounties,tags,wallet');
+    assert.equal(text.split('\r\n')[0], exportOrder.join(','));
     assert.match(text, /"Casino ""Royal"", Hall A"/);
     assert.match(text, /,100\.25,80\.5,/);
-    assert.match(text, /,"micro, tilt",Stars\r\n/, 'the wallet by its name');
+    assert.ok(text.includes(`,${exportCells({tags: '"micro, tilt"', wallet: 'Stars'}, 'tags')}\r\n`), 'the wallet by its name');
 
     // Read back into the same log: every row is already there, and imported anyway.
     await s.queueDialog([`${target}.csv`]);
