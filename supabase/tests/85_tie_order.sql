@@ -1,6 +1,6 @@
 -- The server's tables and guards against the program's descriptions of the
--- synced tables (data/synced_tables.sql, made from them and checked by a C++
--- test): each table's columns beside the bookkeeping are the synced fields
+-- synced tables (data/synced_tables.sql, which the build makes from them and
+-- run.sh lays beside the suite): each table's columns beside the bookkeeping are the synced fields
 -- in order, each table's newest guard compares those fields in that order
 -- for equal stamps, and both deletion functions erase every synced table.
 begin;

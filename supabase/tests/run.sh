@@ -36,7 +36,19 @@ sql -d varnio_template -c "create extension pgtap"
 varnio_apply_schema varnio_template
 sql -d varnio_template -f "$here/setup/test_helpers.sql"
 
-tests=("$here"/*.sql)
+# The suite runs from a copy beside the list of the synced tables' fields in
+# tie order, which the build makes from the program's descriptions
+# (VARNIO_SYNCED_TABLES_SQL, set by ctest: build/synced_tables.sql).
+list="${VARNIO_SYNCED_TABLES_SQL:-$root/build/synced_tables.sql}"
+if [[ ! -f "$list" ]]; then
+    log "missing $list: build first (cmake --build build), or name the list in VARNIO_SYNCED_TABLES_SQL"
+    exit 2
+fi
+suite="$tmp/suite"
+mkdir -p "$suite/data"
+cp "$here"/*.sql "$suite/"
+cp "$list" "$suite/data/synced_tables.sql"
+tests=("$suite"/*.sql)
 
 # An upgraded project: a database that already held rows when a later
 # migration arrived. upgrade/before/<migration file> runs right before the
