@@ -14,7 +14,7 @@ std::optional<std::string> synced_row_bookkeeping_problem(const Json& row) {
 }
 
 std::optional<std::string> pulled_form_problem(const RecordField& field, const std::string& label, const Json& value) {
-  if (value.is_null()) return std::nullopt;
+  if (value.is_null() && !field.required) return std::nullopt;
   switch (json_form(field)) {
     case JsonForm::Text:
       if (!value.is_string()) return label + " must be text.";

@@ -16,8 +16,8 @@ std::optional<std::string> synced_row_bookkeeping_problem(const Json& row);
 
 // Why `value` does not have the JSON form of `field`'s column (text, a finite
 // number, a JSON integer: not 2.5 nor "3" for a whole number), in words that
-// open with `label`; nullopt when it has it. Null passes: whether a field may
-// be missing is the reading rules' to say.
+// open with `label`; nullopt when it has it. Null passes for an optional
+// field; a required one's column never holds it.
 std::optional<std::string> pulled_form_problem(const RecordField& field, const std::string& label, const Json& value);
 
 }  // namespace varnio

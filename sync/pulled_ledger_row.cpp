@@ -17,11 +17,7 @@ namespace {
 std::optional<std::string> form_problem(const LocalSyncedTable& table, const Json& row) {
   for (const RecordField& field : table.fields) {
     if (!field.required) continue;
-    const Json& value = member_or_null(row, field.name);
-    // A required field's null fails its form here, so that the message says
-    // what the server's column holds.
-    if (auto problem = pulled_form_problem(field, field.label, value.is_null() ? Json::array() : value))
-      return problem;
+    if (auto problem = pulled_form_problem(field, field.label, member_or_null(row, field.name))) return problem;
   }
   return std::nullopt;
 }

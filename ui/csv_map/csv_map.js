@@ -26,7 +26,7 @@ const csvMap = (() => {
   async function readFieldChoices() {
     if (fieldChoices) return fieldChoices;
     const choices = [['', 'Ignore']];
-    for (const field of await api.get_record_fields()) {
+    for (const field of await recordFields()) {
       if (!field.mapped) continue;
       choices.push([field.name, ...(CHOICE_WORDS[field.name] || [field.label])]);
       choices.push(...(SOURCES_AFTER[field.name] || []));

@@ -8,7 +8,7 @@ let fromTimer = false;  // the dialog holds the live session's record (opened by
 const FIELD_INPUTS = Object.fromEntries(Array.from(sessionForm.querySelectorAll('[name]'), (input) => [input.name, input.id]));
 // A text input marked data-limited takes at most its field's characters, as
 // the program's field list has them (the program checks them on save anyway).
-api.get_record_fields().then((fields) => {
+recordFields().then((fields) => {
   for (const field of fields) {
     const input = FIELD_INPUTS[field.name] && $(FIELD_INPUTS[field.name]);
     if (input && input.hasAttribute('data-limited') && field.max_characters) input.maxLength = field.max_characters;

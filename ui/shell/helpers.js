@@ -1,4 +1,16 @@
 const api = window.varnio || {};
+// The program's record fields (get_record_fields), read once for the whole
+// page: the session form's limits and the column map's choices come from it.
+let recordFieldsRead = null;
+function recordFields() {
+  if (!recordFieldsRead) {
+    recordFieldsRead = api.get_record_fields().catch((error) => {
+      recordFieldsRead = null;  // a later caller asks again
+      throw error;
+    });
+  }
+  return recordFieldsRead;
+}
 const $ = (id) => document.getElementById(id);
 
 // ---------- small helpers ----------
