@@ -52,10 +52,10 @@ void register_ledger_operations(Api& api) {
   });
   // Amounts typed as "$500" or "1,240" are read as the session dialog's are.
   write("add_ledger_entry", {"fields"}, [&ctx](const Json& a) {
-    return ok_result({{"entry", add_ledger_entry(ctx.db_file, with_entered_amounts(a[0]))}});
+    return ok_result({{"entry", add_ledger_entry(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]))}});
   });
   write("update_ledger_entry", {"uuid", "fields"}, [&ctx](const Json& a) {
-    update_ledger_entry(ctx.db_file, a[0], with_entered_amounts(a[1]));
+    update_ledger_entry(ctx.db_file, a[0], with_entered_amounts(ctx.db_file, a[1]));
     return ok_result();
   });
   write("delete_ledger_entry", {"uuid"}, [&ctx](const Json& a) {

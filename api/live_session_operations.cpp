@@ -14,7 +14,7 @@ void register_live_session_operations(Api& api) {
   api.add("get_live_session", OnFailure::FailCall, {},
           [&ctx](const Json&) { return get_live_session(ctx.db_file, ctx.now_ms()); });
   api.add("start_live_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    return ok_result({{"live_session", start_live_session(ctx.db_file, with_entered_amounts(a[0]), ctx.now_ms())}});
+    return ok_result({{"live_session", start_live_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]), ctx.now_ms())}});
   });
   api.add("pause_live_session", OnFailure::ErrorResult, {}, [&ctx](const Json&) {
     return ok_result({{"live_session", pause_live_session(ctx.db_file, ctx.now_ms())}});
@@ -23,7 +23,7 @@ void register_live_session_operations(Api& api) {
     return ok_result({{"live_session", resume_live_session(ctx.db_file, ctx.now_ms())}});
   });
   api.add("update_live_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    return ok_result({{"live_session", update_live_session(ctx.db_file, with_entered_amounts(a[0]), ctx.now_ms())}});
+    return ok_result({{"live_session", update_live_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]), ctx.now_ms())}});
   });
   // The record's fields for the add dialog; the timer runs on until the
   // record is saved (save_live_session) or the timer is discarded.
@@ -33,7 +33,7 @@ void register_live_session_operations(Api& api) {
   // Saving the record and ending the timer are one commit: the record cannot
   // be saved twice, nor the timer left running after its record was saved.
   api.add("save_live_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    save_live_session(ctx.db_file, with_entered_amounts(a[0]));
+    save_live_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]));
     ctx.nudge_sync("write");
     return ok_result();
   });

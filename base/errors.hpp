@@ -18,6 +18,7 @@ inline constexpr const char* BAD_DATE = "bad_date";                    // not a 
 inline constexpr const char* BAD_TIME = "bad_time";                    // not a time of day as HH:MM
 inline constexpr const char* CONTROL_CHARACTER = "control_character";  // U+0000 in a text, or a control in a tag
 inline constexpr const char* TOO_MANY = "too_many";                    // more items than the field holds (tags)
+inline constexpr const char* BAD_GROUPING = "bad_grouping";            // an amount's digits grouped other than by three
 inline constexpr const char* CONFLICT = "conflict";                    // breaks a rule against another field
 inline constexpr const char* WALLET_NOT_OPEN = "wallet_not_open";      // no live wallet, or an archived one
 }  // namespace error_code

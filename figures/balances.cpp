@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "figures/too_large.hpp"
@@ -129,6 +130,14 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
     home.expenses += sessions.real(2);
   }
 
+  // Entries dated after the day are left out above; the answer says how many.
+  int64_t later = 0;
+  if (as_of) {
+    Statement after = conn.prepare("SELECT COUNT(*) FROM ledger_entries WHERE deleted=0 AND date>?");
+    after.bind(1, *as_of);
+    if (after.step()) later = after.int64(0);
+  }
+
   double total = unassigned.balance();
   Json listed = Json::array();
   for (size_t i = 0; i < wallets.wallets.size(); ++i) {
@@ -145,7 +154,8 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
               {"default_wallet", fallback ? Json(*fallback) : Json(nullptr)},
               {"entries", counted},
               {"unreadable", unreadable},
-              {"unreadable_message", message}};
+              {"unreadable_message", message},
+              {"later_entries", later}};
 }
 
 Json get_balances(const std::string& db_file, const Json& as_of) {
@@ -157,7 +167,7 @@ Json get_balances(const std::string& db_file, const Json& as_of) {
 
 std::optional<double> ledger_total(Connection& conn) {
   if (!ledger_has_entries(conn)) return std::nullopt;
-  return balances_in(conn, nullptr)["total"].get<double>();
+  return balances_in(conn, local_date_today())["total"].get<double>();
 }
 
 Json get_balance_series(const std::string& db_file, const Json& wallet_arg, const Json& columns_arg) {

@@ -24,13 +24,15 @@ namespace varnio {
 //  "unassigned": the same sums without the wallet's own members,
 //  "default_wallet": uuid or null, "entries": live entries counted,
 //  "unreadable": entries skipped because they fail the reading rules,
-//  "unreadable_message": why the first was, or null}.
+//  "unreadable_message": why the first was, or null,
+//  "later_entries": live entries dated after `as_of`, left out (0 without one)}.
 // Amounts are rounded to cents; the sums are carried unrounded.
 Json get_balances(const std::string& db_file, const Json& as_of);
 // The same, inside the caller's connection.
 Json balances_in(Connection& conn, const Json& as_of);
 
-// The ledger total inside the caller's connection when the log holds live
+// The ledger total as of today (entries and sessions dated later are not in
+// the money yet) inside the caller's connection when the log holds live
 // entries; nothing when the ledger is empty.
 std::optional<double> ledger_total(Connection& conn);
 

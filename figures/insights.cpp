@@ -55,6 +55,7 @@ struct Gathered {
   int64_t tourn_count = 0, tourn_itm = 0;
   double tourn_profit = 0, tourn_buy_ins = 0;
   std::vector<double> tourn_roi_each;  // percent, records with buy-in > 0
+  std::vector<TimedResult> tourn_each;  // each tournament's profit, one tournament long
   RunShape shape;
   TopRecords wins{TOP_COUNT, true}, losses{TOP_COUNT, false};
   std::map<std::string, GroupTotals> months, years;
@@ -154,6 +155,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       if (cash_out > 0) ++g.tourn_itm;
       g.tourn_profit += profit;
       g.tourn_buy_ins += buy_in;
+      g.tourn_each.push_back({profit, 1});
       if (buy_in > 0) g.tourn_roi_each.push_back(100 * profit / buy_in);
     }
     g.shape.add(profit, date);
@@ -260,6 +262,20 @@ Json bankroll_for_5pct(const RateEstimate& hourly) {
   return round_to(-sd * sd * std::log(0.05) / (2 * w), 2);
 }
 
+// The risk figures of the tournaments: the same formulas with one
+// tournament as the unit (w the profit per tournament, σ its spread), since
+// a tournament's result does not grow with its hours as a cash game's does.
+// Null while the filter holds no tournament.
+Json tournament_risk(const std::vector<TimedResult>& tournaments, std::optional<double> bankroll) {
+  if (tournaments.empty()) return nullptr;
+  RateEstimate each = estimate_rate(tournaments);
+  return Json{{"tournaments", tournaments.size()},
+              {"profit_per_tournament", rounded(each.rate, 2)},
+              {"spread_per_tournament", rounded(each.spread, 2)},
+              {"risk_of_ruin", risk_of_ruin(each, bankroll)},
+              {"bankroll_for_5pct", bankroll_for_5pct(each)}};
+}
+
 template <typename Key>
 Json groups(const std::map<Key, GroupTotals>& totals) {
   Json out = Json::array();
@@ -315,7 +331,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   gather(conn, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
-  Json insights = object_with_room(25);
+  Json insights = object_with_room(27);
   insights["hands_per_hour"] = hands_per_hour;
   insights["cash"] = cash_figures(g, hourly, hands_per_hour);
   insights["tournaments"] = tournament_figures(g);
@@ -341,6 +357,10 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   // Which bankroll the risk of ruin was worked out against.
   insights["bankroll_used"] = bankroll ? Json{{"amount", *bankroll}, {"source", ledger ? "ledger" : "hand_set"}}
                                        : Json(nullptr);
+  // What the risk of ruin above covers: cash sessions with their hours; the
+  // tournaments of the filter have their own figures beside it.
+  insights["risk_covers"] = Json{{"cash_sessions", g.cash_hourly.size()}, {"tournaments_left_out", g.tourn_count}};
+  insights["tournament_risk"] = tournament_risk(g.tourn_each, bankroll);
   note_too_large(insights);
   return insights;
 }

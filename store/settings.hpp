@@ -20,6 +20,8 @@ inline constexpr const char* LIVE_SESSION = "live_session";
 inline constexpr const char* DEFAULT_WALLET = "ledger_default_wallet";
 // The wallet (a uuid) of the session added last, which a new session starts in.
 inline constexpr const char* LAST_SESSION_WALLET = "last_session_wallet";
+// How the player writes amounts in the forms: "1,234.56" or "1.234,56".
+inline constexpr const char* ENTRY_NUMBER_STYLE = "entry_number_style";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with

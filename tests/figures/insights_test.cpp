@@ -36,7 +36,8 @@ TEST(Insights, EmptyLogMembersAndNulls) {
                                             "drawdown", "streaks", "top_wins", "top_losses", "by_month", "by_year",
                                             "by_weekday", "by_stake", "by_location", "expenses", "net",
                                             "by_game", "pattern_min_sessions", "by_start_hour", "by_length",
-                                            "by_game_stake", "by_tag", "bankroll_used"}));
+                                            "by_game_stake", "by_tag", "bankroll_used", "risk_covers",
+                                            "tournament_risk"}));
   EXPECT_EQ(i["hands_per_hour"], 25);
   EXPECT_EQ(i["cash"], (Json{{"sessions", 0}, {"hours", 0.0}, {"hourly", nullptr}, {"hourly_sd", nullptr},
                              {"hourly_ci95", nullptr}, {"p_winner", nullptr}, {"hours_to_prove", nullptr},
@@ -102,6 +103,35 @@ TEST(Insights, CashSpreadConfidenceAndRiskOfRuin) {
   // get_stats keeps 25 hands an hour: (50 − 25) bb over 3 h · 25/100 = 33.3.
   EXPECT_EQ(d.call("get_stats", Json::array({nullptr}))["bb100"], 33.3);
   EXPECT_EQ(d.nudges, 7) << "only the seven records asked for a sync";
+}
+
+// The risk of ruin is the cash games' (per hour); the tournaments of the
+// filter get theirs beside it, one tournament as the unit, and the answer
+// says what the cash figure covered and left out.
+TEST(Insights, TheRiskOfRuinSaysWhatItCoversAndTournamentsHaveTheirOwn) {
+  LocalDevice d;
+  add(d, "Cash", 100, 200, "2024-01-01", {{"hours", 2}});
+  add(d, "Cash", 100, 50, "2024-01-02", {{"hours", 1}});
+  add(d, "Cash", 100, 170, "2024-01-03", {{"hours", 1}});
+  add(d, "Tournament", 100, 0, "2024-01-04");
+  add(d, "Tournament", 100, 0, "2024-01-05");
+  add(d, "Tournament", 100, 500, "2024-01-06");
+  ASSERT_EQ(d.call("set_bankroll", Json::array({1000}))["ok"], true);
+  Json i = insights(d);
+  EXPECT_EQ(i["risk_covers"], (Json{{"cash_sessions", 3}, {"tournaments_left_out", 3}}));
+  // Profits −100, −100, +400: w = 200 / 3 = 66.667 a tournament; deviations
+  // −166.667, −166.667, +333.333: σ² = (27,777.8 · 2 + 111,111.1) / 3 = 55,555.6,
+  // σ = 235.70. exp(−2 · 66.667 · 1000 / 55,555.6) = exp(−2.4) = 0.0907;
+  // for 5 %: 55,555.6 · 2.99573 / 133.333 = 1,248.22.
+  EXPECT_EQ(i["tournament_risk"], (Json{{"tournaments", 3}, {"profit_per_tournament", 66.67},
+                                        {"spread_per_tournament", 235.7}, {"risk_of_ruin", 0.0907},
+                                        {"bankroll_for_5pct", 1248.22}}));
+  // The cash figures are those of the cash sessions alone, as before.
+  EXPECT_EQ(i["bankroll_for_5pct"], 146.46);
+  // A filter of cash games only holds no tournament: nothing beside it.
+  Json cash_only = insights(d, Json{{"type", "Cash"}});
+  EXPECT_TRUE(cash_only["tournament_risk"].is_null());
+  EXPECT_EQ(cash_only["risk_covers"], (Json{{"cash_sessions", 3}, {"tournaments_left_out", 0}}));
 }
 
 TEST(Insights, CashNullCases) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/clock.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
 #include "tests/support/local_device.hpp"
@@ -510,6 +511,25 @@ TEST(Balances, TheRiskOfRuinUsesTheLedgerOnceItHasEntries) {
   ASSERT_EQ(d.call("delete_ledger_entry", Json::array({deposit}))["ok"], true);
   EXPECT_EQ(d.call("get_insights")["bankroll_used"], hand_set);
   EXPECT_EQ(d.call("get_balances")["entries"], 0);
+}
+
+// Money dated after today is not in today's balances, nor in the bankroll of
+// the risk figures; the answer counts what it left out.
+TEST(Balances, EntriesDatedAfterTheDayAreLeftOutAndCounted) {
+  LocalDevice d;
+  std::string a = add_wallet(d, "A");
+  add_entry(d, entry("deposit", 800, a));
+  Json later = entry("deposit", 5000, a);
+  later["date"] = "2999-01-01";
+  add_entry(d, later);
+  Json today = d.call("get_balances", Json::array({local_date_today()}));
+  EXPECT_EQ(today["total"], 800.0);
+  EXPECT_EQ(today["entries"], 1);
+  EXPECT_EQ(today["later_entries"], 1);
+  Json all = d.call("get_balances");
+  EXPECT_EQ(all["total"], 5800.0);
+  EXPECT_EQ(all["later_entries"], 0);
+  EXPECT_EQ(d.call("get_insights")["bankroll_used"], (Json{{"amount", 800.0}, {"source", "ledger"}}));
 }
 
 TEST(LedgerSchema, AnOlderFileOpensAndKeepsItsSessions) {

@@ -121,4 +121,80 @@ NumberStyle guess_number_style(const std::vector<std::string_view>& values) {
   return comma_votes > point_votes ? NumberStyle::DecimalComma : NumberStyle::DecimalPoint;
 }
 
+namespace {
+
+NumberStyle other_style(NumberStyle style) {
+  return style == NumberStyle::DecimalPoint ? NumberStyle::DecimalComma : NumberStyle::DecimalPoint;
+}
+
+// How many digits follow the last `separator` of the text, when it has one.
+std::optional<size_t> digits_after_last(const std::string& s, char separator) {
+  size_t at = s.rfind(separator);
+  if (at == std::string::npos) return std::nullopt;
+  size_t digits = 0;
+  while (at + 1 + digits < s.size() && is_digit(s[at + 1 + digits])) ++digits;
+  return digits;
+}
+
+// "12000" as the style groups it: "12,000" or "12.000"; a sign and a
+// fraction kept.
+std::string grouped(std::string_view digits, std::string_view fraction, bool negative, NumberStyle style) {
+  const char group = style == NumberStyle::DecimalComma ? '.' : ',';
+  const char decimal = style == NumberStyle::DecimalComma ? ',' : '.';
+  std::string out(digits);
+  for (size_t at = out.size(); at > 3; at -= 3) out.insert(at - 3, 1, group);
+  if (!fraction.empty()) out += decimal + std::string(fraction);
+  return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+EnteredAmount read_entered_amount(std::string_view text, NumberStyle player_style) {
+  EnteredAmount read;
+  if (trim(text).empty()) {
+    read.outcome = EnteredAmount::Empty;
+    return read;
+  }
+  const NumberStyle other = other_style(player_style);
+  std::optional<double> mine = read_amount(text, player_style);
+  if (!mine && player_style == NumberStyle::DecimalPoint) mine = parse_decimal(text);  // "5e2", ".5"
+  std::optional<double> theirs = read_amount(text, other);
+  if (!theirs && other == NumberStyle::DecimalPoint) theirs = parse_decimal(text);
+  if (mine && theirs && *mine != *theirs) {
+    read.outcome = EnteredAmount::Ambiguous;
+    read.amount = mine;
+    read.other = theirs;
+    return read;
+  }
+  if (mine) {
+    read.outcome = EnteredAmount::Plain;
+    read.amount = mine;
+    return read;
+  }
+  if (!theirs) return read;  // Unreadable
+  // Only the other style reads it: with the player's group separator as its
+  // decimal one. Cents ("12,50") are money; more digits ("1,2000") are
+  // digits grouped wrongly.
+  const std::string s = without_decoration(text);
+  const char my_group = player_style == NumberStyle::DecimalComma ? '.' : ',';
+  std::optional<size_t> after = digits_after_last(s, my_group);
+  if (!after || *after <= 2) {
+    read.outcome = EnteredAmount::OtherStyle;
+    read.amount = theirs;
+    return read;
+  }
+  read.outcome = EnteredAmount::BadGrouping;
+  std::string digits, fraction;
+  const char my_decimal = player_style == NumberStyle::DecimalComma ? ',' : '.';
+  bool in_fraction = false;
+  for (char c : s) {
+    if (c == my_decimal) in_fraction = true;
+    else if (is_digit(c)) (in_fraction ? fraction : digits) += c;
+  }
+  size_t lead = digits.find_first_not_of('0');
+  digits = lead == std::string::npos ? "0" : digits.substr(lead);
+  read.suggestion = grouped(digits, fraction, *theirs < 0, player_style);
+  return read;
+}
+
 }  // namespace varnio
