@@ -3,8 +3,12 @@
 # server: with VARNIO_TEST_REPORT_PDF set, the program opens its Reports view,
 # prints it with WebKitGTK's print operation and closes. On A4 and on Letter
 # the PDF has two pages of that paper's size; pdftotext finds the year's net,
-# the totals row, every month's name and both page numbers. The pages are
-# left as PNG files in BUILD_DIR/screenshots for review.
+# the totals row, every month's name and both page numbers. A second log
+# (a month of +8,375.25, one of −4,171.21, a long location) prints with
+# whole axis labels in k form, no text cut ("…"), the "Net after expenses"
+# headings of its tables on one line, and as text in at most two embedded
+# fonts (regular and bold), so the file stays small. The pages are left as
+# PNG files in BUILD_DIR/screenshots for review.
 # Usage: report_pdf_test.sh BUILD_DIR
 set -euo pipefail
 
@@ -42,17 +46,23 @@ for record in \
   "$build/varnio-call" add_session "$record" >/dev/null
 done
 
+# Prints the Reports view of the log in $VARNIO_DB: print_pdf NAME PAPER writes $work/NAME.pdf.
+print_pdf() {
+  local name=$1 paper=$2
+  mkdir -p "$work/home-$name" "$work/tmp-$name"
+  # The program ends by itself once the PDF is written (or it failed).
+  local status=0
+  HOME="$work/home-$name" XDG_DATA_HOME="$work/home-$name/.local/share" TMPDIR="$work/tmp-$name" \
+    VARNIO_TEST_REPORT_PDF="$work/$name.pdf" VARNIO_TEST_REPORT_PAPER="$paper" \
+    timeout 90 "$build/varnio" >"$work/out-$name.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$name: the program ended with $status: $(cat "$work/out-$name.log")"
+  [ -s "$work/$name.pdf" ] || fail "$name: no PDF written: $(cat "$work/out-$name.log")"
+}
+
 mkdir -p "$build/screenshots"
 for paper in A4 Letter; do
   pdf="$work/summary-$paper.pdf"
-  mkdir -p "$work/home-$paper" "$work/tmp-$paper"
-  # The program ends by itself once the PDF is written (or it failed).
-  status=0
-  HOME="$work/home-$paper" XDG_DATA_HOME="$work/home-$paper/.local/share" TMPDIR="$work/tmp-$paper" \
-    VARNIO_TEST_REPORT_PDF="$pdf" VARNIO_TEST_REPORT_PAPER="$paper" \
-    timeout 90 "$build/varnio" >"$work/out-$paper.log" 2>&1 || status=$?
-  [ "$status" -eq 0 ] || fail "$paper: the program ended with $status: $(cat "$work/out-$paper.log")"
-  [ -s "$pdf" ] || fail "$paper: no PDF written: $(cat "$work/out-$paper.log")"
+  print_pdf "summary-$paper" "$paper"
 
   info=$(pdfinfo "$pdf")
   grep -Eq '^Pages: +2$' <<<"$info" || fail "$paper: not two pages: $info"
@@ -77,4 +87,31 @@ for paper in A4 Letter; do
 
   pdftoppm -r 70 -png "$pdf" "$build/screenshots/report-pdf-$paper"
 done
+
+# Figures that used to be cut on paper: a month's net in the thousands with
+# cents as the axis's top, a long location in the biggest win's line and the
+# tables' last heading.
+export VARNIO_DB="$work/cuts.db"
+for record in \
+  '{"type":"Cash","buy_in":500,"cash_out":8875.25,"date":"2024-02-10","hours":9,"location":"Borgata Hotel Casino & Spa, Atlantic City","game":"No-Limit Hold'"'"'em","expenses":12.5}' \
+  '{"type":"Cash","buy_in":5000,"cash_out":828.79,"date":"2024-07-20","hours":6,"location":"Thursday club","game":"PLO"}'; do
+  "$build/varnio-call" add_session "$record" >/dev/null
+done
+print_pdf cuts A4
+pdf="$work/cuts.pdf"
+text=$(pdftotext -layout "$pdf" -)
+first=${text%%$'\f'*}
+# The axis runs from −5k to 10k in steps of 5k: each label whole, in one form.
+for label in 10k 5k 0 −5k; do
+  grep -Eq "(^| )$label( |$)" <<<"$first" || fail "cuts: no axis label \"$label\" on page 1: $first"
+done
+if grep -q '…' <<<"$text"; then fail "cuts: a text is cut with \"…\": $text"; fi
+headings=$(grep -Ec 'NET AFTER EXPENSES' <<<"$text" || true)
+[ "$headings" -ge 2 ] || fail "cuts: \"Net after expenses\" is not on one line in the location and game tables: $text"
+# Text, in one embedded font per weight: each further font would be a whole font file.
+fonts=$(pdffonts "$pdf" | tail -n +3 | wc -l)
+[ "$fonts" -le 2 ] || fail "cuts: $fonts embedded fonts, expected at most 2: $(pdffonts "$pdf")"
+size=$(stat -c %s "$pdf")
+[ "$size" -lt 1000000 ] || fail "cuts: the two pages take $size bytes"
+pdftoppm -r 70 -png "$pdf" "$build/screenshots/report-pdf-cuts"
 echo "PASS: the window's report PDF on A4 and Letter"

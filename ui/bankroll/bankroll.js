@@ -44,6 +44,8 @@ const bankroll = (() => {
       el('div', {cls: 'sub', text: sub, title: sub}),
     ]);
     tone(node.querySelector('.big'), balance);
+    // Too wide for the card: whole units or k/M, the exact balance on hover (fitted once in the page).
+    if (isNum(balance)) fitted(node.querySelector('.big'), withCurrency(signed(balance), wallet), withCurrency(signedShort(balance), wallet));
     if (wallet) node.addEventListener('click', () => openWallet(wallet));
     return node;
   }
@@ -79,12 +81,15 @@ const bankroll = (() => {
     const u = b.unassigned || {};
     if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
     $('ledger-cards').replaceChildren(...cards);
+    refit($('ledger-cards'));
   }
 
   // Drawn at the chart's own pixel width (the width the series was reduced
-  // for), so that the marks stay round.
+  // for), so that the marks stay round. The amount axis has round steps and
+  // room for its widest label; the date axis names the day of a handful of
+  // points spread along it, the first and the last among them.
   function renderChart(series, columns) {
-    const width = columns, height = 220, pad = {l: 56, r: 10, t: 12, b: 18};
+    const width = columns, height = 220, FONT = 12;
     const points = series.points || [];
     const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img', 'aria-label': 'Balance over time'});
     $('ledger-chart-caption').textContent = series.count ? grouped.format(series.count) + (series.count === 1 ? ' day' : ' days') : '';
@@ -93,14 +98,26 @@ const bankroll = (() => {
       return;
     }
     const values = points.map((p) => p.balance);
-    const hi = Math.max(0, ...values), lo = Math.min(0, ...values), span = hi - lo || 1;
+    const axis = amountAxis(Math.min(...values), Math.max(...values), 4, FONT);
+    const pad = {l: axis.room + 14, r: 10, t: 12, b: 26};
+    const span = axis.hi - axis.lo || 1;
     const last = Math.max(1, series.count - 1);
     const x = (p) => pad.l + (p.index / last) * (width - pad.l - pad.r);
-    const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
-    const label = (text, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 13}, text));
-    label(compact(hi), y(hi));
-    if (lo < 0) label(compact(lo), y(lo));
-    root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: y(0), y2: y(0), stroke: '#7D8BA7', 'stroke-dasharray': '4 4'}));
+    const y = (v) => pad.t + ((axis.hi - v) / span) * (height - pad.t - pad.b);
+    axis.ticks.forEach((t, i) => {
+      root.append(svg('text', {class: 'ledger-axis', x: pad.l - 8, y: y(t) + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': FONT},
+        axis.labels[i]));
+      root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: y(t), y2: y(t), stroke: t === 0 ? '#7D8BA7' : '#1C2942',
+        'stroke-dasharray': t === 0 ? '4 4' : ''}));
+    });
+    const slots = Math.max(1, Math.min(points.length, Math.floor((width - pad.l - pad.r) / 120) + 1));
+    const dated = new Set(Array.from({length: slots}, (_, k) => (slots === 1 ? points.length - 1 : Math.round((k * (points.length - 1)) / (slots - 1)))));
+    for (const k of dated) {
+      const p = points[k];
+      const anchor = k === 0 ? 'start' : k === points.length - 1 ? 'end' : 'middle';
+      root.append(svg('text', {class: 'ledger-date', x: x(p), y: height - 7, 'text-anchor': anchor, fill: '#7D8BA7', 'font-size': FONT},
+        shortDate(p.date)));
+    }
     root.append(svg('polyline', {points: points.map((p) => x(p) + ',' + y(p.balance)).join(' '), fill: 'none', stroke: '#4C8DFF',
       'stroke-width': 2}));
     for (const p of points) {
@@ -346,6 +363,7 @@ const bankroll = (() => {
   $('entry-add').addEventListener('click', () => openEntry(null));
 
   fillKinds();
+  new ResizeObserver(() => refit($('ledger-cards'))).observe($('ledger-cards'));
   views.onShow('bankroll', load);
   return {load};
 })();

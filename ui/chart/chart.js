@@ -1,16 +1,4 @@
 // ---------- the running-profit chart (our own SVG) ----------
-// Round tick steps: 1, 2 or 5 times a power of ten.
-function niceTicks(min, max, count) {
-  if (min === max) { min -= 1; max += 1; }
-  const raw = (max - min) / count;
-  const power = Math.pow(10, Math.floor(Math.log10(raw)));
-  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw) || 10 * power;
-  const ticks = [];
-  for (let v = Math.floor(min / step) * step; v <= max + step * 1e-9; v += step) ticks.push(Math.abs(v) < step * 1e-9 ? 0 : v);
-  if (ticks[ticks.length - 1] < max) ticks.push(ticks[ticks.length - 1] + step);
-  return ticks;
-}
-
 // The program hands over the running profit cut to the chart's width (each
 // pixel column's first, lowest, highest and last point, with their
 // details), so the line looks the same as one through every session. The
@@ -70,7 +58,7 @@ const chart = (() => {
       const ty = Math.round(y(t)) + 0.5;
       root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: ty, y2: ty, stroke: t === 0 ? '#4A5B80' : '#1C2942',
         'stroke-width': 1, 'stroke-dasharray': t === 0 ? '5 4' : ''}));
-      root.append(svg('text', {x: pad.l - 10, y: ty + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11.5}, compact(t)));
+      root.append(svg('text', {x: pad.l - 10, y: ty + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11.5}, axisAmount(t)));
     }
     // X labels: a handful of sessions spread along the axis.
     const labelCount = Math.max(1, Math.min(n, Math.floor((width - pad.l - pad.r) / 110)));

@@ -37,6 +37,11 @@ function renderFigures() {
     $(prefix + '-where').textContent = where;
     $(prefix + '-where').title = where;
   }
+  // One session is the best and the worst at once: the worst line says so instead.
+  if (s.total_sessions === 1) {
+    setFigure('worst-profit', '—', null);
+    $('worst-where').textContent = $('worst-where').title = 'Only one session so far';
+  }
   const n = isNum(s.total_sessions) ? s.total_sessions : 0;
   $('chart-caption').textContent = n ? grouped.format(n) + (n === 1 ? ' session' : ' sessions') + (filterActive() ? ' · filtered' : '') : '';
 }

@@ -149,7 +149,7 @@ const insights = (() => {
   // Bars of profit per group, with the figures of the group on hover.
   function drawBars(host, groups, label, labelSpace) {
     host.replaceChildren();
-    if (!groups.length) { host.append(el('div', {cls: 'ins-empty', text: 'Sessions with a YYYY-MM-DD date show up here.'})); return; }
+    if (!groups.length) { host.append(el('div', {cls: 'ins-empty', text: emptyBarsText()})); return; }
     const width = Math.max(160, host.clientWidth), height = Math.max(120, host.clientHeight);
     const pad = {l: 50, r: 6, t: 10, b: 22};
     const profits = groups.map((g) => (isNum(g.profit) ? g.profit : 0));
@@ -198,6 +198,13 @@ const insights = (() => {
     });
     host.append(root, tip);
   }
+  // Why a chart has no bars: an empty log, filters that match nothing, or
+  // sessions none of which has a date the program can read.
+  function emptyBarsText() {
+    const reason = emptyReason();
+    if (state.stats && state.stats.total_sessions === 0) return reason === 'none' ? 'Add sessions to see insights.' : EMPTY_TEXT[reason];
+    return 'Sessions with a YYYY-MM-DD date show up here.';
+  }
   function compactAmount(v) {
     const a = Math.abs(v);
     const text = a >= 1e6 ? +(a / 1e6).toFixed(1) + 'M' : a >= 1e4 ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(Math.round(a));
@@ -210,9 +217,22 @@ const insights = (() => {
   };
   const weekdayLabel = (key) => WEEKDAYS[key - 1] || String(key);
 
+  // The months from the first to the last with sessions, a month without
+  // any among them as an empty slot, so that the bars keep to the calendar.
+  function everyMonth(groups) {
+    const byKey = new Map(groups.map((g) => [String(g.key), g]));
+    const keyOf = (n) => Math.floor(n / 12) + '-' + String((n % 12) + 1).padStart(2, '0');
+    const indexOf = (key) => { const m = /^(\d{4})-(\d{2})$/.exec(key); return m ? +m[1] * 12 + +m[2] - 1 : NaN; };
+    const first = indexOf(String(groups.length ? groups[0].key : '')), last = indexOf(String(groups.length ? groups[groups.length - 1].key : ''));
+    if (!(last >= first) || last - first > 1200) return groups;
+    const months = [];
+    for (let n = first; n <= last; n++) months.push(byKey.get(keyOf(n)) || {key: keyOf(n), profit: 0, sessions: 0, wins: 0, hours: 0, hourly: null});
+    return months;
+  }
+
   function drawCharts() {
     if (!data) return;
-    drawBars($('ins-months'), Array.isArray(data.by_month) ? data.by_month : [], shortMonth, 64);
+    drawBars($('ins-months'), everyMonth(Array.isArray(data.by_month) ? data.by_month : []), shortMonth, 64);
     drawBars($('ins-weekdays'), Array.isArray(data.by_weekday) ? data.by_weekday : [], weekdayLabel, 34);
   }
 
@@ -255,6 +275,10 @@ const insights = (() => {
     const LEVEL_NAMES = {micro: 'Micro (under 11)', low: 'Low (from 11)', mid: 'Mid (from 55)', high: 'High (from 215)'};
     fillTable('ins-buy-in-levels', played(t.by_buy_in), tournamentCells((k) => LEVEL_NAMES[k] || String(k)));
     fillTable('ins-tourn-games', played(t.by_game), tournamentCells(String));
+    // The card leads with the profit, the figure of the Total profit card (same filter, read just before).
+    const profit = state.stats ? state.stats.total_profit : null;
+    $('ins-profit').textContent = isNum(profit) ? signed(profit) : '—';
+    tone($('ins-profit'), isNum(profit) ? profit : null);
     $('ins-expenses').textContent = isNum(d.expenses) ? amount(d.expenses) : '—';
     $('ins-net').textContent = isNum(d.net) ? signed(d.net) : '—';
     tone($('ins-net'), isNum(d.net) ? d.net : null);

@@ -49,25 +49,30 @@ const reports = (() => {
   }
 
   // Twelve bars of the months' net, drawn in a fixed frame that scales to
-  // the width, so that screen and print show the same picture.
+  // the width, so that screen and print show the same picture. The amount
+  // axis has round steps, whole or k/M, and its left edge leaves the widest
+  // label its room.
   function renderChart(months) {
-    const width = 1000, height = 210, pad = {l: 56, r: 8, t: 10, b: 22};
+    const width = 1000, height = 210, FONT = 14;
     const nets = months.map((m) => (isNum(m.net) ? m.net : 0));
-    const hi = Math.max(0, ...nets), lo = Math.min(0, ...nets), span = hi - lo || 1;
-    const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
+    const axis = amountAxis(Math.min(...nets), Math.max(...nets), 4, FONT);
+    const pad = {l: axis.room + 16, r: 8, t: 10, b: 22};
+    const span = axis.hi - axis.lo || 1;
+    const y = (v) => pad.t + ((axis.hi - v) / span) * (height - pad.t - pad.b);
     const slot = (width - pad.l - pad.r) / 12;
     const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img',
       'aria-label': 'Net by month'});
-    const label = (text, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 14}, text));
-    if (hi > 0) label(compact(hi), y(hi));
-    if (lo < 0) label('−' + compact(-lo), y(lo));
-    label('0', y(0));
-    root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: y(0), y2: y(0), stroke: '#7D8BA7', 'stroke-dasharray': '4 4'}));
+    axis.ticks.forEach((t, i) => {
+      root.append(svg('text', {class: 'rep-axis', x: pad.l - 8, y: y(t) + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': FONT},
+        axis.labels[i]));
+      root.append(t === 0 ? svg('line', {x1: pad.l, x2: width - pad.r, y1: y(t), y2: y(t), stroke: '#7D8BA7', 'stroke-dasharray': '4 4'})
+        : svg('line', {class: 'rep-grid', x1: pad.l, x2: width - pad.r, y1: y(t), y2: y(t)}));
+    });
     nets.forEach((net, i) => {
       const cx = pad.l + slot * (i + 0.5), top = y(Math.max(0, net)), bottom = y(Math.min(0, net));
       root.append(svg('rect', {class: 'rep-month-bar', x: cx - slot * 0.32, y: top, width: slot * 0.64, height: Math.max(net ? 1 : 0, bottom - top),
         fill: net >= 0 ? '#2FBF84' : '#E5534B', 'data-month': String(i + 1)}));
-      root.append(svg('text', {x: cx, y: height - 6, 'text-anchor': 'middle', fill: '#7D8BA7', 'font-size': 14}, MONTHS[i]));
+      root.append(svg('text', {x: cx, y: height - 6, 'text-anchor': 'middle', fill: '#7D8BA7', 'font-size': FONT}, MONTHS[i]));
     });
     $('rep-chart').replaceChildren(root);
   }
@@ -129,6 +134,12 @@ const reports = (() => {
       ['', recordText(loss)]]);
     renderGroups('rep-locations', Array.isArray(s.by_location) ? s.by_location : []);
     renderGroups('rep-games', Array.isArray(s.by_game) ? s.by_game : []);
+    // A year without sessions has nothing to save.
+    const empty = !(s.sessions > 0);
+    for (const id of ['rep-csv', 'rep-pdf']) {
+      $(id).disabled = empty;
+      $(id).title = empty ? 'Nothing to save: no session in ' + s.year + (filter ? ' in these filters' : '') : '';
+    }
   }
 
   function fillYears(years) {

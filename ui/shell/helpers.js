@@ -159,3 +159,40 @@ function compact(v) {
   const text = a >= 1e6 ? +(a / 1e6).toFixed(1) + 'M' : a >= 1e4 ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(a);
   return (v < 0 ? '−' : '') + text;
 }
+
+// ---------- amount axes ----------
+// Round tick steps: 1, 2 or 5 times a power of ten, never below 1, so that
+// every tick is a whole amount.
+function niceTicks(min, max, count) {
+  if (min === max) { min -= 1; max += 1; }
+  const raw = (max - min) / count;
+  const power = Math.pow(10, Math.floor(Math.log10(raw)));
+  const step = Math.max(1, [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw) || 10 * power);
+  const ticks = [];
+  for (let v = Math.floor(min / step) * step; v <= max + step * 1e-9; v += step) ticks.push(Math.abs(v) < step * 1e-9 ? 0 : v);
+  if (ticks[ticks.length - 1] < max) ticks.push(ticks[ticks.length - 1] + step);
+  return ticks;
+}
+// An axis label: a whole amount ("8,000", "−750"), or k/M from `kFrom`
+// (10,000) on ("12.5k", "1.25M"): short, and never with cents.
+function axisAmount(v, kFrom = 1e4) {
+  const a = Math.abs(Math.round(v));
+  const text = a >= 1e6 ? +(a / 1e6).toFixed(2) + 'M' : a >= kFrom ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(a);
+  return (v < 0 && a > 0 ? '−' : '') + text;
+}
+// The width of a text in the page's font at `size` px (or SVG units).
+const measuring = document.createElement('canvas').getContext('2d');
+function textWidth(text, size, weight = 400) {
+  measuring.font = weight + ' ' + size + 'px ' + getComputedStyle(document.body).fontFamily;
+  return measuring.measureText(text).width;
+}
+// An amount axis from `lo` to `hi` (both taken in): its ticks, their labels
+// and the room the widest label needs, for a chart to set its left edge by.
+function amountAxis(lo, hi, count, size) {
+  const ticks = niceTicks(Math.min(0, lo), Math.max(0, hi), count);
+  // One form along an axis: once a tick reaches 10,000, thousands are "k" too ("5k" beside "10k").
+  const kFrom = Math.max(...ticks.map(Math.abs)) >= 1e4 ? 1e3 : 1e4;
+  const labels = ticks.map((t) => axisAmount(t, kFrom));
+  return {ticks, labels, lo: ticks[0], hi: ticks[ticks.length - 1],
+    room: Math.ceil(Math.max(...labels.map((t) => textWidth(t, size))))};
+}
