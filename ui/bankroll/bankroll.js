@@ -44,8 +44,25 @@ const bankroll = (() => {
       el('div', {cls: 'sub', text: sub, title: sub}),
     ]);
     tone(node.querySelector('.big'), balance);
-    if (wallet) node.addEventListener('click', () => openWallet(wallet));
+    if (wallet) node.addEventListener('click', () => showEntriesOf(wallet));
     return node;
+  }
+
+  // A wallet's card shows its entries in the ledger below; the wallet itself
+  // is edited from the "Edit wallet" button beside the ledger's wallet choice.
+  function showEntriesOf(wallet) {
+    $('ledger-filter-wallet').value = wallet.uuid;
+    offset = 0;
+    load();
+    $('ledger-table').scrollIntoView({block: 'nearest'});
+  }
+  function showChosenWallet() {
+    const chosen = $('ledger-filter-wallet').value;
+    show($('ledger-edit-wallet'), !!chosen && byUuid.has(chosen));
+    for (const node of $('ledger-cards').querySelectorAll('button[data-wallet], .wallet-card[data-wallet] .wallet-face')) {
+      const uuid = node.dataset.wallet || node.parentNode.dataset.wallet;
+      node.setAttribute('aria-pressed', String(uuid === chosen));
+    }
   }
 
   // The card of a wallet that shares its name with another: its face opens
@@ -79,6 +96,7 @@ const bankroll = (() => {
     const u = b.unassigned || {};
     if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
     $('ledger-cards').replaceChildren(...cards);
+    showChosenWallet();
   }
 
   // Drawn at the chart's own pixel width (the width the series was reduced
@@ -320,6 +338,10 @@ const bankroll = (() => {
   });
   for (const id of ['ledger-filter-wallet', 'ledger-filter-kind'])
     $(id).addEventListener('change', () => { offset = 0; load(); });
+  $('ledger-edit-wallet').addEventListener('click', () => {
+    const wallet = byUuid.get($('ledger-filter-wallet').value);
+    if (wallet) openWallet(wallet);
+  });
   $('ledger-prev').addEventListener('click', () => { offset = Math.max(0, offset - PAGE); load(); });
   $('ledger-next').addEventListener('click', () => { if (offset + PAGE < total) { offset += PAGE; load(); } });
   // ----- the ledger's own CSV file -----
