@@ -6,6 +6,7 @@
 #include "figures/insights.hpp"
 #include "store/field_rules.hpp"
 #include "store/records.hpp"
+#include "store/stakes_label.hpp"
 #include "figures/stats.hpp"
 
 namespace varnio {
@@ -36,6 +37,8 @@ void register_record_operations(Api& api) {
   api.add("get_record_fields", OnFailure::FailCall, {}, [](const Json&) { return get_record_fields(); });
   // The tags already used, for the dialog's suggestions and the tag filter.
   api.add("get_tags", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_tags(ctx.db_file); });
+  // The stakes played in cash games ("1/2"), for the stakes filter.
+  api.add("get_stakes", OnFailure::FailCall, {}, [&ctx](const Json&) { return get_stakes(ctx.db_file); });
 
   // Each write commits first and only then asks for a background sync.
   // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.

@@ -18,6 +18,7 @@
 #include "figures/group_order.hpp"
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
+#include "store/stakes_label.hpp"
 #include "figures/run_shape.hpp"
 #include "figures/time_patterns.hpp"
 #include "store/bankroll.hpp"
@@ -60,7 +61,8 @@ struct Gathered {
   TopRecords wins{TOP_COUNT, true}, losses{TOP_COUNT, false};
   std::map<std::string, GroupTotals> months, years;
   std::map<int, GroupTotals> weekdays;
-  std::map<double, GroupTotals> stakes;
+  // By big blind, then small blind (none first): "1/2" and "0.5/2" apart.
+  std::map<std::pair<double, std::optional<double>>, GroupTotals> stakes;
   std::unordered_map<std::string, GroupTotals> locations;
   // Profit and expenses of the filtered records; net is the one less the other.
   double profit = 0, expenses = 0;
@@ -78,17 +80,11 @@ std::optional<int64_t> optional_integer(const Statement& row, int col) {
   return row.int64(col);
 }
 
-// An amount of the stakes as players write it: "1", "0.5", "2.5".
-std::string stake_amount(double amount) {
-  if (amount == std::floor(amount) && std::fabs(amount) < 1e15) return std::to_string(static_cast<int64_t>(amount));
-  return number_text(amount);
-}
-
 // "1/2 NLH", "5/10/20 PLO", "1/2" without a game; a big blind alone ("2 NLH")
 // when the small blind is not known.
 std::string game_stake_label(std::optional<double> small_blind, double big_blind, std::optional<double> straddle,
                              std::string_view game) {
-  std::string label = small_blind ? stake_amount(*small_blind) + "/" + stake_amount(big_blind) : stake_amount(big_blind);
+  std::string label = stakes_label({small_blind, big_blind});
   if (straddle) label += "/" + stake_amount(*straddle);
   if (!game.empty()) label += " " + std::string(game);
   return label;
@@ -171,7 +167,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       g.weekdays[iso_weekday(day->year, day->month, day->day)].add(profit, hours);
     }
     if (cash && big_blind && *big_blind > 0) {
-      GroupTotals& stake = g.stakes[*big_blind];
+      GroupTotals& stake = g.stakes[{*big_blind, optional_real(rows, col(FIELD_SMALL_BLIND))}];
       stake.add(profit, hours);
       stake.add_big_blinds(profit, *big_blind, hours);
       GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, col(FIELD_SMALL_BLIND)),
@@ -283,11 +279,12 @@ Json groups(const std::map<Key, GroupTotals>& totals) {
   return out;
 }
 
-Json stake_groups(const std::map<double, GroupTotals>& stakes, double hands_per_hour) {
+Json stake_groups(const std::map<std::pair<double, std::optional<double>>, GroupTotals>& stakes, double hands_per_hour) {
   Json out = Json::array();
-  for (const auto& [big_blind, group] : stakes) {
-    Json row = group_object(Json(big_blind), group);
+  for (const auto& [key, group] : stakes) {
+    Json row = group_object(Json(key.first), group);
     row["bb100"] = group_bb100(group, hands_per_hour);
+    row["label"] = stakes_label({key.second, key.first});
     out.push_back(std::move(row));
   }
   return out;

@@ -12,6 +12,7 @@
 #include "store/schema.hpp"
 #include "store/session_listing.hpp"
 #include "store/session_wallet.hpp"
+#include "store/stakes_label.hpp"
 
 namespace varnio {
 
@@ -41,6 +42,16 @@ FilterSql build_filter(const Json& filter) {
     // The tag index answers which records carry the tag (see init_db).
     sql.where += " AND sessions.id IN (SELECT session_id FROM session_tags WHERE tag=?)";
     sql.params.push_back(std::string(trim(tag.get_ref<const std::string&>())));
+  }
+  if (is_given(filter, "stakes")) {
+    // The stakes as the page lists them: "1/2" is that small and big blind,
+    // "2" a big blind of 2 without a small blind written.
+    const Json& stakes = filter.at("stakes");
+    auto key = stakes.is_string() ? read_stakes_label(stakes.get_ref<const std::string&>()) : std::nullopt;
+    if (!key) throw ValidationError("The stakes of the filter must be written like 1/2 or 2.");
+    sql.where += key->small_blind ? " AND big_blind=? AND small_blind=?" : " AND big_blind=? AND small_blind IS NULL";
+    sql.params.push_back(key->big_blind);
+    if (key->small_blind) sql.params.push_back(*key->small_blind);
   }
   return sql;
 }

@@ -21,7 +21,9 @@ namespace varnio {
 
 // The SQL conditions of a session filter (joined with AND, always including
 // deleted=0) with their parameters. Null, "", 0 and false mean no filter;
-// anything else that is not an object fails with ValidationError.
+// anything else that is not an object fails with ValidationError. Members:
+// type, game, location, start_date, end_date, tag, and stakes ("1/2": that
+// small and big blind; "2": a big blind of 2 without a small blind).
 struct FilterSql {
   std::string where;
   std::vector<Json> params;

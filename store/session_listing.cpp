@@ -42,9 +42,10 @@ ListingSql build_listing(const Json& listing) {
     if (!search.is_string()) throw ValidationError("Search must be text.");
     std::string text(trim(search.get_ref<const std::string&>()));
     if (!text.empty()) {
-      sql.where = " AND (location LIKE ? ESCAPE '\\' OR game LIKE ? ESCAPE '\\' OR notes LIKE ? ESCAPE '\\')";
+      sql.where = " AND (location LIKE ? ESCAPE '\\' OR game LIKE ? ESCAPE '\\' OR notes LIKE ? ESCAPE '\\'"
+                  " OR tags LIKE ? ESCAPE '\\')";
       std::string pattern = contains_pattern(text);
-      sql.params = {pattern, pattern, pattern};
+      sql.params = {pattern, pattern, pattern, pattern};
     }
   }
 

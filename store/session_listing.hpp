@@ -26,7 +26,7 @@ inline constexpr ListingColumn LISTING_COLUMNS[] = {
 // newest first) or an object with any of
 //   "sort": one of LISTING_COLUMNS' names,
 //   "descending": true for largest / latest / Z first (default false),
-//   "search": text found anywhere in the location, the game or the notes,
+//   "search": text found anywhere in the location, the game, the notes or the tags,
 //             without regard to ASCII letter case ("" or white space: none),
 //   "total": false to leave the count of the records found out of the answer
 //            (a list that already knows it reads its further stretches

@@ -165,6 +165,11 @@ Json preview_csv(const std::string& path, const Json& given_plan, const std::str
   preview["skipped_rows"] = std::move(skipped_rows);
   preview["records"] = std::move(previewed);
   preview["duplicates"] = duplicates;
+  const auto& unread = suggested.unreadable_date;
+  preview["unreadable_date"] = unread ? Json{{"row", unread->row},
+                                             {"value", preview_cell(unread->value)},
+                                             {"others", date_order_name(unread->others)}}
+                                      : Json();
   return preview;
 }
 

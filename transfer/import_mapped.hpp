@@ -21,7 +21,10 @@ namespace varnio {
 //    "would_import", "would_skip", "skipped_rows" (the first 20 {row, reason}),
 //    "records" (for each of the first 20 rows its record, or {"skipped": reason}),
 //    "duplicates" (of the rows that would import, those already in the log
-//      at `db_file`; 0 when no log is named)}.
+//      at `db_file`; 0 when no log is named),
+//    "unreadable_date" (null, or when no date order reads every date of the
+//      file {"row", "value", "others"}: the first row the order that reads the
+//      most dates ("others") leaves unread)}.
 // Row numbers count the header as row 1, as a spreadsheet shows them.
 // Throws when the file cannot be read or is not text, and when `plan` is
 // neither null nor an object ("The import plan must be an object.").

@@ -1,5 +1,6 @@
 #include "transfer/import_plan.hpp"
 
+#include <map>
 #include <set>
 
 #include "base/errors.hpp"
@@ -147,6 +148,26 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
     plan_error(std::string("The constant '") + text + "' of the " + plan_field_word(field) + " does not read as one.");
 }
 
+// The row no order can read, when no order reads them all (see UnreadableDate).
+std::optional<UnreadableDate> unreadable_date(const std::vector<std::vector<std::string>>& records,
+                                              const std::optional<size_t>& column) {
+  if (!column) return std::nullopt;
+  std::optional<UnreadableDate> best;
+  size_t best_read = 0;
+  for (DateOrder order : {DateOrder::YearMonthDay, DateOrder::MonthDayYear, DateOrder::DayMonthYear}) {
+    size_t read = 0;
+    std::optional<UnreadableDate> first_unread;
+    for (size_t r = 1; r < records.size(); ++r) {
+      if (*column >= records[r].size() || trim(records[r][*column]).empty()) continue;
+      if (read_date(records[r][*column], order).outcome == DateReading::Read) ++read;
+      else if (!first_unread) first_unread = UnreadableDate{r + 1, std::string(trim(records[r][*column])), order};
+    }
+    if (!first_unread) return std::nullopt;  // this order reads every date: the choice is the player's
+    if (!best || read > best_read) best = first_unread, best_read = read;
+  }
+  return best;
+}
+
 }  // namespace
 
 const char* plan_field_word(size_t field) {
@@ -280,6 +301,7 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
   DateOrderGuess dates = guess_date_order(column_values(PLAN_DATE));
   plan.date_order = dates.order;
   suggested.date_order_ambiguous = dates.ambiguous;
+  if (dates.ambiguous) suggested.unreadable_date = unreadable_date(records, plan.fields[PLAN_DATE].column);
 
   std::vector<std::string_view> amounts;
   for (size_t field : {PLAN_BUY_IN, PLAN_CASH_OUT, PLAN_PROFIT}) {
@@ -288,14 +310,34 @@ SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records,
   }
   plan.number_style = guess_number_style(amounts);
 
-  std::set<std::string> seen;
-  for (std::string_view value : column_values(PLAN_TYPE)) {
-    if (seen.size() >= MAX_TYPE_VALUES) break;
-    std::string text(trim(value));
-    if (text.empty() || !seen.insert(text).second) continue;
-    // Values that are not type words read as cash games unless they name a
-    // tournament; the preview counts them so that the player can check.
-    plan.type_map.set(text, usual_type_for(text).value_or(names_a_tournament(text) ? "Tournament" : "Cash"));
+  // Values that are not type words read as cash games unless they name a
+  // tournament or every row of theirs has a field size (which makes such a
+  // row a tournament on import: the map then says so too); the preview
+  // counts them so that the player can check.
+  std::vector<std::string> values;                     // in the file's order
+  std::map<std::string, bool> every_row_has_a_field;  // value → so far
+  const auto& type_column = plan.fields[PLAN_TYPE].column;
+  const auto& field_column = plan.fields[PLAN_FIELD_SIZE].column;
+  for (size_t r = 1; type_column && r < records.size(); ++r) {
+    if (*type_column >= records[r].size()) continue;
+    std::string text(trim(records[r][*type_column]));
+    if (text.empty()) continue;
+    const bool field = field_column && *field_column < records[r].size() && !trim(records[r][*field_column]).empty();
+    auto [it, first] = every_row_has_a_field.emplace(text, field);
+    if (first) {
+      if (values.size() == MAX_TYPE_VALUES) {
+        every_row_has_a_field.erase(it);
+        continue;
+      }
+      values.push_back(text);
+    } else {
+      it->second = it->second && field;
+    }
+  }
+  const bool game_names = type_column && type_column == plan.fields[PLAN_GAME].column;
+  for (const std::string& text : values) {
+    const bool tournament = names_a_tournament(text) || (game_names && every_row_has_a_field[text]);
+    plan.type_map.set(text, usual_type_for(text).value_or(tournament ? "Tournament" : "Cash"));
   }
   return suggested;
 }

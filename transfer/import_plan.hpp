@@ -118,9 +118,18 @@ Json plan_to_json(const ImportPlan& plan);
 // their letters and digits in lower case; the date order and number style
 // guessed from the values. `date_order_ambiguous` is set when the dates fit
 // more than one order (the plan then leaves the order open).
+// When no order reads every date, `unreadable_date` names the first row
+// (counting the header as row 1) that the order reading the most dates
+// leaves unread, with that order: the row the player has to look at.
+struct UnreadableDate {
+  size_t row = 0;
+  std::string value;
+  DateOrder others = DateOrder::YearMonthDay;
+};
 struct SuggestedPlan {
   ImportPlan plan;
   bool date_order_ambiguous = false;
+  std::optional<UnreadableDate> unreadable_date;
 };
 // `records` are the file's records read with `delimiter`, the header first.
 SuggestedPlan suggest_plan(const std::vector<std::vector<std::string>>& records, char delimiter);

@@ -49,7 +49,8 @@ RowMapper::RowMapper(const ImportPlan& plan, size_t header_cells)
 bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record, std::string& reason) {
   Row row{cells, Json::object(), reason};
   return fits_header(row) && take_date(row) && take_type(row) && take_result(row) && take_hours(row) &&
-         take_start_time(row) && take_blinds(row) && take_counts(row) && take_other_fields(row) &&
+         take_start_time(row) && take_blinds(row) && take_counts(row) && take_game_stakes(row) &&
+         take_other_fields(row) &&
          apply_reading_rule(row, record);
 }
 
@@ -209,10 +210,27 @@ bool RowMapper::take_counts(Row& row) const {
   return true;
 }
 
+bool RowMapper::take_game_stakes(Row& row) const {
+  auto given = [&](size_t field) { return plan_.fields[field].given(); };
+  if (given(PLAN_BIG_BLIND) || given(PLAN_STAKES) || !given(PLAN_GAME) || row.fields[name_of(FIELD_TYPE)] != "Cash")
+    return true;
+  // Without a column of their own, a cash game's stakes may stand in its
+  // name ("NL Hold'em 1/2"): they give the blinds, the rest the game.
+  if (auto split = split_game_and_stakes(text_of(row, PLAN_GAME), plan_.number_style)) {
+    row.fields[name_of(FIELD_GAME)] = split->game;
+    row.fields[name_of(FIELD_BIG_BLIND)] = split->stakes.big_blind;
+    // A column of their own says more than the name.
+    if (!given(PLAN_SMALL_BLIND)) row.fields[name_of(FIELD_SMALL_BLIND)] = *split->stakes.small_blind;
+    if (split->stakes.straddle && !given(PLAN_STRADDLE)) row.fields[name_of(FIELD_STRADDLE)] = *split->stakes.straddle;
+  }
+  return true;
+}
+
 bool RowMapper::take_other_fields(Row& row) const {
   for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field) {
     if (read_by_its_own_step(field) || !plan_.fields[field].given()) continue;
     const RecordField& stored = RECORD_FIELDS[PLAN_RECORD_FIELDS[field]];
+    if (row.fields.contains(stored.name)) continue;  // an earlier step read it out of another cell
     switch (json_form(stored)) {
       case JsonForm::Text:
         // As written: the reading rule trims what it trims (notes keep their white space).

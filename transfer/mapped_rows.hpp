@@ -45,6 +45,7 @@ class RowMapper {
   bool take_start_time(Row& row) const;
   bool take_blinds(Row& row) const;        // big blind, small blind, straddle, or stakes
   bool take_counts(Row& row) const;        // field size, entries or rebuys
+  bool take_game_stakes(Row& row) const;   // stakes written in a cash game's name
   bool take_other_fields(Row& row) const;  // every other field, by its form
   bool apply_reading_rule(Row& row, RecordValues& record) const;
 

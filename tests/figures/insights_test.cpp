@@ -334,6 +334,8 @@ TEST(Insights, BreakdownsByCalendarStakeAndLocation) {
   Json stake2 = group(2.0, 2, 50, 2, 50.0, 1), stake5 = group(5.0, 2, 40, 2.5, 16.0, 2);
   stake2["bb100"] = 100.0;
   stake5["bb100"] = 12.8;
+  stake2["label"] = "2";  // no small blind written
+  stake5["label"] = "5";
   EXPECT_EQ(i["by_stake"], (Json::array({stake2, stake5})));
   // Bellagio's hourly: only the +10 record has hours.
   EXPECT_EQ(i["by_location"], (Json::array({group("Aria", 2, 50, 5, 10.0, 1), group("Bellagio", 2, -40, 1, 10.0, 1)})));
@@ -353,6 +355,20 @@ TEST(Insights, BreakdownsByCalendarStakeAndLocation) {
   EXPECT_EQ(l["by_year"], Json::array());
   EXPECT_EQ(l["by_weekday"], Json::array());
   EXPECT_EQ(l["cash"]["sessions"], 1);
+}
+
+// By stake names its rows as players write stakes, "1/2" and "2/5", and
+// keeps 1/2 apart from a big blind of 2 without a small blind.
+TEST(Insights, ByStakeRowsAreLabelledWithTheirStakes) {
+  LocalDevice d;
+  add(d, "Cash", 200, 300, "2024-01-01", {{"hours", 2}, {"small_blind", 1}, {"big_blind", 2}});  // +100
+  add(d, "Cash", 200, 150, "2024-01-02", {{"hours", 2}, {"small_blind", 1}, {"big_blind", 2}, {"straddle", 4}});  // −50
+  add(d, "Cash", 100, 120, "2024-01-03", {{"hours", 1}, {"big_blind", 2}});                      // +20
+  add(d, "Cash", 500, 800, "2024-01-04", {{"hours", 3}, {"small_blind", 2}, {"big_blind", 5}});  // +300
+  const Json read = insights(d);
+  Json rows = Json::array();
+  for (const Json& g : read["by_stake"]) rows.push_back({g["label"], g["key"], g["sessions"], g["profit"]});
+  EXPECT_EQ(rows, (Json{{"2", 2.0, 1, 20.0}, {"1/2", 2.0, 2, 50.0}, {"2/5", 5.0, 1, 300.0}}));
 }
 
 TEST(Insights, WeekdaysAcrossCenturies) {

@@ -59,4 +59,31 @@ std::optional<Stakes> read_stakes(std::string_view text, NumberStyle style) {
   return stakes;
 }
 
+std::optional<GameAndStakes> split_game_and_stakes(std::string_view text, NumberStyle style) {
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at < text.size();) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    // Only amounts between slashes: a lone "$250" is a buy-in, "NL200" a level.
+    if (word.find('/') == std::string_view::npos || is_letter(word.front()) || is_letter(word.back())) continue;
+    auto stakes = read_stakes(word, style);
+    if (!stakes || !stakes->small_blind) continue;
+    GameAndStakes split{{}, *stakes};
+    for (size_t k = 0; k < words.size(); ++k) {
+      if (k == i) continue;
+      if (!split.game.empty()) split.game += ' ';
+      split.game += words[k];
+    }
+    if (split.game.empty()) return std::nullopt;
+    return split;
+  }
+  return std::nullopt;
+}
+
 }  // namespace varnio

@@ -4,6 +4,7 @@
 // a maximum buy-in ("NL200", "PLO 100") gives a hundredth of it, since those
 // names count the buy-in in big blinds of 100; a lone amount is the big blind.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "transfer/readers/number_styles.hpp"
@@ -21,5 +22,20 @@ struct Stakes {
   std::optional<double> straddle;
 };
 std::optional<Stakes> read_stakes(std::string_view text, NumberStyle style);
+
+}  // namespace varnio
+
+namespace varnio {
+
+// A game's name with its stakes in it, as a tracker's single "Game" column
+// writes it: "NL Hold'em 1/2", "NLH 2/5", "PLO $1/$2", "1/2 NL". The stakes
+// are the one word made of amounts between slashes; the game is the rest, its
+// words kept as written. Nothing when no such word is there (a tournament's
+// "Sunday Deepstack $250 NLH") or when nothing is left for the game.
+struct GameAndStakes {
+  std::string game;
+  Stakes stakes;
+};
+std::optional<GameAndStakes> split_game_and_stakes(std::string_view text, NumberStyle style);
 
 }  // namespace varnio

@@ -46,8 +46,25 @@ const bankroll = (() => {
     tone(node.querySelector('.big'), balance);
     // Too wide for the card: whole units or k/M, the exact balance on hover (fitted once in the page).
     if (isNum(balance)) fitted(node.querySelector('.big'), withCurrency(signed(balance), wallet), withCurrency(signedShort(balance), wallet));
-    if (wallet) node.addEventListener('click', () => openWallet(wallet));
+    if (wallet) node.addEventListener('click', () => showEntriesOf(wallet));
     return node;
+  }
+
+  // A wallet's card shows its entries in the ledger below; the wallet itself
+  // is edited from the "Edit wallet" button beside the ledger's wallet choice.
+  function showEntriesOf(wallet) {
+    $('ledger-filter-wallet').value = wallet.uuid;
+    offset = 0;
+    load();
+    $('ledger-table').scrollIntoView({block: 'nearest'});
+  }
+  function showChosenWallet() {
+    const chosen = $('ledger-filter-wallet').value;
+    show($('ledger-edit-wallet'), !!chosen && byUuid.has(chosen));
+    for (const node of $('ledger-cards').querySelectorAll('button[data-wallet], .wallet-card[data-wallet] .wallet-face')) {
+      const uuid = node.dataset.wallet || node.parentNode.dataset.wallet;
+      node.setAttribute('aria-pressed', String(uuid === chosen));
+    }
   }
 
   // The card of a wallet that shares its name with another: its face opens
@@ -82,6 +99,7 @@ const bankroll = (() => {
     if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
     $('ledger-cards').replaceChildren(...cards);
     refit($('ledger-cards'));
+    showChosenWallet();
   }
 
   // Drawn at the chart's own pixel width (the width the series was reduced
@@ -337,6 +355,10 @@ const bankroll = (() => {
   });
   for (const id of ['ledger-filter-wallet', 'ledger-filter-kind'])
     $(id).addEventListener('change', () => { offset = 0; load(); });
+  $('ledger-edit-wallet').addEventListener('click', () => {
+    const wallet = byUuid.get($('ledger-filter-wallet').value);
+    if (wallet) openWallet(wallet);
+  });
   $('ledger-prev').addEventListener('click', () => { offset = Math.max(0, offset - PAGE); load(); });
   $('ledger-next').addEventListener('click', () => { if (offset + PAGE < total) { offset += PAGE; load(); } });
   // ----- the ledger's own CSV file -----

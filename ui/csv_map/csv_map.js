@@ -19,7 +19,7 @@ const csvMap = (() => {
     hours: [['duration', 'Duration', 'Gives the hours'], ['start', 'Start time', 'With an end time, gives the hours'],
       ['end', 'End time', 'With the start time, gives the hours']],
     big_blind: [['stakes', 'Stakes', 'Gives the blinds ($1/$2 → 1 and 2; 5/10/20 with a straddle)']],
-    game: [['game_type', 'Game + type', 'The game, and cash or tournament from its name']],
+    game: [['game_type', 'Game + type', 'The game, cash or tournament from its name, and the stakes written in it (NLH 1/2)']],
     entries: [['rebuys', 'Rebuys', 'Re-entries or rebuys: the bullets are one more']],
   };
   let fieldChoices = null;  // read once, when the first preview opens
@@ -118,6 +118,22 @@ const csvMap = (() => {
     }
   }
 
+  // What the first rows become: these columns always, then a column for each
+  // other field the plan fills in any of them (the stakes read out of a game's
+  // name, a tournament's finish...), so the preview shows all it fills.
+  const DERIVED_HEADINGS = ['Date', 'Type', 'Buy-in', 'Cash-out', 'Profit', 'Location', 'Hours', 'Big blind', 'Field size', 'Game',
+    'Start', 'Expenses'];
+  const EXTRA_COLUMNS = [
+    ['Stakes', (r) => stakesText(r), (r) => isNum(r.small_blind) || isNum(r.straddle)],
+    ['Finish', (r) => (isNum(r.finish_position) ? String(r.finish_position) : '—'), (r) => isNum(r.finish_position)],
+    ['Bullets', (r) => (isNum(r.entries) ? String(r.entries) : '—'), (r) => isNum(r.entries)],
+    ['Add-ons', (r) => (isNum(r.addons) ? String(r.addons) : '—'), (r) => isNum(r.addons)],
+    ['Bounties', (r) => plain(r.bounties), (r) => isNum(r.bounties)],
+    ['Tags', (r) => r.tags || '—', (r) => !!r.tags],
+    ['Notes', (r) => r.notes || '—', (r) => !!r.notes],
+  ];
+  const extraColumns = (records) => EXTRA_COLUMNS.filter(([, , filled]) => records.some((r) => r.skipped === undefined && filled(r)));
+
   function renderOutcome(preview) {
     const plan = current.plan;
     $('csv-map-date-order').value = plan.date_order || '';
@@ -125,6 +141,12 @@ const csvMap = (() => {
     const typeFromColumn = !!(plan.fields && plan.fields.type && Number.isInteger(plan.fields.type.column));
     show($('csv-map-type-constant-wrap'), !typeFromColumn);
     if (!typeFromColumn) $('csv-map-type-constant').value = (plan.fields && plan.fields.type && plan.fields.type.constant) || '';
+    // Dates that no order reads whole: the note names the row to look at.
+    const unread = preview.unreadable_date;
+    $('csv-map-date-note').textContent = unread
+      ? 'Row ' + unread.row + '’s date “' + unread.value + '” cannot be read the way the other dates are written (' + unread.others +
+        '): choose how the dates are written; a row that does not read is skipped and named below.'
+      : 'These dates could be read more than one way: choose how they are written.';
     show($('csv-map-date-note'), !!preview.date_order_ambiguous && !plan.date_order);
 
     const types = $('csv-map-types');
@@ -140,16 +162,23 @@ const csvMap = (() => {
     show($('csv-map-types-wrap'), (preview.type_values || []).length > 0);
     // Values that are no word for cash or tournament read as the plan says
     // (Cash, as suggested): said with their rows so the player can check.
-    const unknown = (preview.type_values || []).filter((v) => !v.known);
+    const unknown = (preview.type_values || []).filter((v) => !v.known && v.type === 'Cash');
     const rows = unknown.reduce((n, v) => n + (v.rows || 0), 0);
-    $('csv-map-types-note').textContent = unknown.length === 0 ? '' :
+    // Names the plan takes for tournaments without the word (their rows have
+    // a field size) are said too, as the records below read them.
+    const byField = (preview.type_values || []).filter((v) => !v.known && v.type === 'Tournament').map((v) => v.value);
+    $('csv-map-types-note').textContent = [unknown.length === 0 ? '' :
       unknown.map((v) => v.value).join(', ') + (unknown.length === 1 ? ' is' : ' are') +
       ' not a word for cash or tournament: ' + grouped.format(rows) + (rows === 1 ? ' row reads' : ' rows read') +
-      ' as you choose here, Cash unless you change it.';
-    show($('csv-map-types-note'), unknown.length > 0);
+      ' as you choose here, Cash unless you change it.',
+    byField.length === 0 ? '' : byField.join(', ') + (byField.length === 1 ? ' reads' : ' read') + ' as a tournament here and below.',
+    ].filter(Boolean).join(' ');
+    show($('csv-map-types-note'), unknown.length + byField.length > 0);
 
     const derived = $('csv-map-derived-rows');
     derived.replaceChildren();
+    const extra = extraColumns(preview.records || []);
+    $('csv-map-derived').tHead.rows[0].replaceChildren(...DERIVED_HEADINGS.concat(extra.map((c) => c[0])).map((h) => el('th', {text: h})));
     for (const r of preview.records || []) {
       const tr = el('tr');
       if (r.skipped !== undefined) {
@@ -158,7 +187,7 @@ const csvMap = (() => {
         const profit = profitOf(r);
         for (const text of [r.date, r.type, plain(r.buy_in), plain(r.cash_out), signed(profit), r.location,
           withUnit(r.hours, ' h'), plain(r.big_blind), isNum(r.field_size) ? String(r.field_size) : '—',
-          r.game || '—', r.start_time || '—', plain(r.expenses)]) {
+          r.game || '—', r.start_time || '—', plain(r.expenses)].concat(extra.map((c) => c[1](r)))) {
           tr.append(el('td', {text}));
         }
       }

@@ -254,7 +254,7 @@ const insights = (() => {
     return td;
   };
   function renderTables(d) {
-    fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: amount(g.key)}), numCell(countText(g.sessions)),
+    fillTable('ins-stakes', d.by_stake || [], (g) => [el('td', {cls: 'num', text: g.label ? String(g.label) : amount(g.key)}), numCell(countText(g.sessions)),
       numCell(signed(g.profit), g.profit), numCell(signed(g.hourly), g.hourly),
       numCell(signedTenths(g.bb100), g.bb100)]);
     fillTable('ins-locations', d.by_location || [], (g) => [el('td', {cls: 'name', text: String(g.key), title: String(g.key)}),

@@ -46,12 +46,36 @@ function sessionRow(r, index) {
     cell(amount(r.buy_in)), cell(amount(r.cash_out)), profitCell,
     cell(isNum(r.hours) ? String(r.hours) : '—'),
     cell(isNum(r.big_blind) ? amount(r.big_blind) : '—'),
-    cell(isNum(r.field_size) ? grouped.format(r.field_size) : '—'),
+    cell(fieldText(r)),
     el('td', {cls: 'r'}, [el('div', {cls: 'row-actions'}, [edit, del])]),
   ]);
   row.addEventListener('dblclick', () => openSessionDialog(r));
   return row;
 }
+// A tournament's place in its field ("3rd of 120"), the field size alone
+// without a place, "—" without either.
+function ordinal(n) {
+  const tens = n % 100, ones = n % 10;
+  const suffix = tens >= 11 && tens <= 13 ? 'th' : ones === 1 ? 'st' : ones === 2 ? 'nd' : ones === 3 ? 'rd' : 'th';
+  return grouped.format(n) + suffix;
+}
+function fieldText(r) {
+  const field = isNum(r.field_size) ? grouped.format(r.field_size) : '';
+  if (!isNum(r.finish_position)) return field || '—';
+  return ordinal(r.finish_position) + (field ? ' of ' + field : '');
+}
+// "/" or Ctrl+F outside a text field puts the focus in the list's search
+// (opening the Sessions view when the list is not shown).
+document.addEventListener('keydown', (e) => {
+  if (e.defaultPrevented || e.altKey || document.querySelector('dialog[open]')) return;
+  const typing = /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement && document.activeElement.tagName);
+  const find = (e.ctrlKey || e.metaKey) && !e.shiftKey && e.key.toLowerCase() === 'f';
+  if (!find && !(e.key === '/' && !typing && !e.ctrlKey && !e.metaKey)) return;
+  e.preventDefault();
+  if (views.current !== 'overview' && views.current !== 'sessions') views.choose('sessions');
+  $('list-search').focus();
+  $('list-search').select();
+});
 // A row whose stretch of the list is still being read, as tall as the others.
 function loadingRow(index, height) {
   const row = el('tr', {cls: 'loading', attrs: {'data-index': String(index)}}, [el('td', {text: '…'})]);
@@ -187,7 +211,7 @@ const list = (() => {
     $('list-caption').textContent = total ? grouped.format(total) + (total === 1 ? ' session' : ' sessions') + found : '';
     const empty = $('list-empty');
     const reason = emptyReason();
-    empty.textContent = reason === 'none' && order.search ? 'No sessions with “' + order.search + '” in their location, game or notes.'
+    empty.textContent = reason === 'none' && order.search ? 'No sessions with “' + order.search + '” in their location, game, notes or tags.'
       : reason === 'none' ? 'No sessions yet. Add your first one with “Add session”.' : EMPTY_TEXT[reason];
     show(empty, total === 0);
   }

@@ -161,7 +161,7 @@ const live = (() => {
     if (!timer) return;
     $('live-discard-what').textContent = [what(timer), clockText(timer.playing_seconds) + ' played'].filter(Boolean).join(' · ');
     show($('live-discard-error'), false);
-    openDialog($('live-discard-dialog'), $('live-discard-confirm'));
+    openDialog($('live-discard-dialog'), $('live-discard-keep'));  // Enter keeps the timer
   });
   $('live-discard-form').addEventListener('submit', async (e) => {
     e.preventDefault();

@@ -266,7 +266,8 @@ function openDeleteDialog(record) {
   $('delete-what').textContent = [record.date, record.type, record.location, signed(profitOf(record)), walletChoice.nameOf(record.wallet)]
     .filter(Boolean).join(' · ');
   show($('delete-error'), false);
-  openDialog($('delete-dialog'), $('delete-confirm'));
+  // The harmless choice has the focus: Enter keeps the session.
+  openDialog($('delete-dialog'), $('delete-keep'));
 }
 $('delete-form').addEventListener('submit', async (e) => {
   e.preventDefault();

@@ -1,8 +1,8 @@
 // ---------- state ----------
 // The page never holds the whole log: the figures, a chart series cut to the
 // chart's width and the stretches of the list in view.
-const state = {filter: {type: 'All', game: '', location: '', start: '', end: '', tag: ''}, stats: null, locations: [], games: [],
-  tags: []};
+const state = {filter: {type: 'All', game: '', location: '', start: '', end: '', tag: '', stakes: ''}, stats: null, locations: [],
+  games: [], tags: [], stakes: []};
 function currentFilter() {
   const f = {};
   if (state.filter.type !== 'All') f.type = state.filter.type;
@@ -11,6 +11,7 @@ function currentFilter() {
   if (state.filter.start) f.start_date = state.filter.start;
   if (state.filter.end) f.end_date = state.filter.end;
   if (state.filter.tag) f.tag = state.filter.tag;
+  if (state.filter.stakes) f.stakes = state.filter.stakes;
   return Object.keys(f).length ? f : null;
 }
 const filterActive = () => currentFilter() !== null;
@@ -47,10 +48,10 @@ async function refresh(options = {}) {
   const fromTop = !!options.fromTop;
   readStarted();
   try {
-    const [figures, series, page, settings, games, located, tags] = await Promise.all([
+    const [figures, series, page, settings, games, located, tags, , stakes] = await Promise.all([
       api.get_figures(filter), api.get_chart_series(filter, chart.columns()),
       list.readFirst(filter, fromTop), api.get_settings(), api.get_games(), api.get_location_figures(filter), api.get_tags(),
-      walletChoice.read(),
+      walletChoice.read(), api.get_stakes(),
     ]);
     if (serial !== loadSerial) return;  // a newer load is on its way
     state.stats = figures || null;
@@ -59,6 +60,7 @@ async function refresh(options = {}) {
     renderLocations(located);
     renderGames(games);
     renderTags(tags);
+    renderStakes(stakes);
     list.show(filter, page, fromTop);
     chart.update(series, filter);
     if (settings) renderBankroll(settings);

@@ -93,7 +93,7 @@ describe('the views of a small log', () => {
     await page.fill('#list-search', 'nlh');
     await expect.text(page, '#list-caption', '2 sessions found');
     await page.fill('#list-search', 'no such place');
-    await expect.text(page, '#list-empty', 'No sessions with “no such place” in their location, game or notes.');
+    await expect.text(page, '#list-empty', 'No sessions with “no such place” in their location, game, notes or tags.');
     await expect.visible(page, '#list-empty');
     // The search narrows the filter.
     await page.fill('#list-search', 'wynn');
