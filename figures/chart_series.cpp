@@ -4,6 +4,7 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
@@ -41,13 +42,14 @@ Json get_chart_series(const std::string& db_file, const Json& filter_arg, const 
   if (columns < 1 || columns > MAX_CHART_COLUMNS)
     throw ValidationError("Chart width must be from 1 to " + std::to_string(MAX_CHART_COLUMNS) + " columns.");
   Connection conn = get_conn(db_file);
+  Conversion conv(conn);
 
   // One pass for the line itself: record ids and rounded running totals.
   std::vector<int64_t> ids;
   std::vector<double> running_values;
   {
-    Statement points = conn.prepare("SELECT id, cash_out-buy_in FROM sessions WHERE " + filter.where +
-                                    " ORDER BY date ASC, id ASC");
+    Statement points = conn.prepare("SELECT id, " + conv.amount("cash_out-buy_in") + " FROM sessions WHERE " +
+                                    filter.where + conv.kept() + " ORDER BY date ASC, id ASC");
     filter.bind_to(points);
     double running = 0;  // carried at full precision; only what is handed out is rounded
     while (points.step()) {
@@ -61,7 +63,8 @@ Json get_chart_series(const std::string& db_file, const Json& filter_arg, const 
   std::vector<size_t> kept = reduce_series(running_values, static_cast<size_t>(columns));
   Json points = Json::array();
   points.get_ref<Json::array_t&>().reserve(kept.size());
-  Statement detail = conn.prepare("SELECT cash_out-buy_in, date, location, cash_out, buy_in FROM sessions WHERE id=?");
+  Statement detail = conn.prepare("SELECT " + conv.amount("cash_out-buy_in") + ", date, location, " +
+                                  conv.amount("cash_out") + ", " + conv.amount("buy_in") + " FROM sessions WHERE id=?");
   for (size_t index : kept) {
     detail.reset();
     detail.bind(1, ids[index]);
@@ -80,6 +83,7 @@ Json get_chart_series(const std::string& db_file, const Json& filter_arg, const 
   Json series = Json::object();
   series["count"] = static_cast<int64_t>(ids.size());
   series["points"] = std::move(points);
+  conv.note_sessions(filter, series);
   note_too_large(series);
   return series;
 }

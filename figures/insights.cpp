@@ -11,6 +11,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "figures/balances.hpp"
 #include "figures/breakdowns.hpp"
@@ -95,10 +96,11 @@ std::optional<double> optional_real(const Statement& row, int col) {
   return row.real(col);
 }
 
-// The columns gather() reads: the record's id and three worked out in the
-// query, then the record fields it uses, each at the column col() gives.
+// The columns gather() reads: the record's id and four worked out in the
+// query (the last the factor of its amounts into the player's currency),
+// then the record fields it uses, each at the column col() gives.
 constexpr const char* WORKED_OUT_COLUMNS = "id, type='Cash', type='Tournament', cash_out-buy_in";
-constexpr int WORKED_OUT_COUNT = 4;
+constexpr int WORKED_OUT_COUNT = 5;
 constexpr RecordFieldIndex GATHERED_FIELDS[] = {
     FIELD_BUY_IN,      FIELD_CASH_OUT,  FIELD_HOURS,     FIELD_BIG_BLIND,       FIELD_DATE,       FIELD_LOCATION,
     FIELD_TYPE,        FIELD_EXPENSES,  FIELD_GAME,      FIELD_START_TIME,      FIELD_SMALL_BLIND, FIELD_STRADDLE,
@@ -109,29 +111,32 @@ consteval int col(RecordFieldIndex field) {
     if (GATHERED_FIELDS[at] == field) return WORKED_OUT_COUNT + at;
   throw "a field gather() does not read";  // a compile error where it is asked for
 }
-std::string gathered_columns() {
-  std::string columns = WORKED_OUT_COLUMNS;
+std::string gathered_columns(const Conversion& conv) {
+  std::string columns = std::string(WORKED_OUT_COLUMNS) + ", " + conv.amount("1");
   for (RecordFieldIndex field : GATHERED_FIELDS) columns += std::string(", ") + RECORD_FIELDS[field].name;
   return columns;
 }
 
-void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
+void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, Gathered& g) {
   // The type is compared in the query, so the text of most records is never
   // copied out; the record's own text is read only for the top lists.
-  Statement rows = conn.prepare("SELECT " + gathered_columns() + " FROM sessions WHERE " + filter.where +
-                                 " ORDER BY date ASC, id ASC");
+  Statement rows = conn.prepare("SELECT " + gathered_columns(conv) + " FROM sessions WHERE " + filter.where +
+                                 conv.kept() + " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
-    double profit = rows.real(3), buy_in = rows.real(col(FIELD_BUY_IN)), cash_out = rows.real(col(FIELD_CASH_OUT));
+    // Money in the player's currency; big blinds in the record's own.
+    const double rate = rows.real(4), native_profit = rows.real(3);
+    double profit = native_profit * rate, buy_in = rows.real(col(FIELD_BUY_IN)) * rate,
+           cash_out = rows.real(col(FIELD_CASH_OUT)) * rate;
     std::optional<double> hours = optional_real(rows, col(FIELD_HOURS));
     std::optional<double> big_blind = optional_real(rows, col(FIELD_BIG_BLIND));
     std::string date = rows.text(col(FIELD_DATE));
 
     if (cash && hours && *hours > 0) {
       g.cash_hourly.push_back({profit, *hours});
-      if (big_blind && *big_blind > 0) g.cash_bb.push_back({profit / *big_blind, *hours});
+      if (big_blind && *big_blind > 0) g.cash_bb.push_back({native_profit / *big_blind, *hours});
     }
     std::optional<std::string> game;
     if (!rows.is_null(col(FIELD_GAME))) game = rows.text(col(FIELD_GAME));
@@ -145,6 +150,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       t.field_size = optional_integer(rows, col(FIELD_FIELD_SIZE));
       t.entries = optional_integer(rows, col(FIELD_ENTRIES));
       t.bounties = optional_real(rows, col(FIELD_BOUNTIES));
+      if (t.bounties) *t.bounties *= rate;
       t.game = game ? &*game : nullptr;
       g.tournament_results.add(t);
       ++g.tourn_count;
@@ -169,12 +175,12 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
     if (cash && big_blind && *big_blind > 0) {
       GroupTotals& stake = g.stakes[{*big_blind, optional_real(rows, col(FIELD_SMALL_BLIND))}];
       stake.add(profit, hours);
-      stake.add_big_blinds(profit, *big_blind, hours);
+      stake.add_big_blinds(native_profit, *big_blind, hours);
       GroupTotals& game_stake = g.game_stakes[game_stake_label(optional_real(rows, col(FIELD_SMALL_BLIND)),
                                                                *big_blind, optional_real(rows, col(FIELD_STRADDLE)),
                                                                game ? *game : "")];
       game_stake.add(profit, hours);
-      game_stake.add_big_blinds(profit, *big_blind, hours);
+      game_stake.add_big_blinds(native_profit, *big_blind, hours);
     }
     if (!rows.is_null(col(FIELD_TAGS)))
       for (const std::string& tag : split_tags(rows.text(col(FIELD_TAGS)))) g.tags[tag].add(profit, hours);
@@ -182,7 +188,7 @@ void gather(Connection& conn, const FilterSql& filter, Gathered& g) {
       std::string location = rows.text(col(FIELD_LOCATION));
       if (!location.empty()) g.locations[location].add(profit, hours);
     }
-    double expenses = rows.is_null(col(FIELD_EXPENSES)) ? 0 : rows.real(col(FIELD_EXPENSES));
+    double expenses = rows.is_null(col(FIELD_EXPENSES)) ? 0 : rows.real(col(FIELD_EXPENSES)) * rate;
     g.profit += profit;
     g.expenses += expenses;
     if (game) {
@@ -320,12 +326,13 @@ Json game_groups(const std::unordered_map<std::string, GameTotals>& games) {
 Json get_insights(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
+  Conversion conv(conn);
   double hands_per_hour = read_hands_per_hour(conn);
   // A ledger with entries is the bankroll; otherwise the hand-set figure.
   std::optional<double> ledger = ledger_total(conn);
   std::optional<double> bankroll = ledger ? std::optional<double>(std::max(0.0, *ledger)) : stored_bankroll(conn);
   Gathered g;
-  gather(conn, filter, g);
+  gather(conn, conv, filter, g);
   RateEstimate hourly = estimate_rate(g.cash_hourly);
 
   Json insights = object_with_room(27);
@@ -358,6 +365,9 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   // tournaments of the filter have their own figures beside it.
   insights["risk_covers"] = Json{{"cash_sessions", g.cash_hourly.size()}, {"tournaments_left_out", g.tourn_count}};
   insights["tournament_risk"] = tournament_risk(g.tourn_each, bankroll);
+
+  if (conv.active()) insights["by_currency"] = conv.by_currency(filter);
+  conv.note_sessions(filter, insights);
   note_too_large(insights);
   return insights;
 }

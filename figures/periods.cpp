@@ -4,6 +4,7 @@
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "figures/breakdowns.hpp"
 #include "store/db.hpp"
@@ -61,20 +62,25 @@ struct PeriodFigures {
   double tourn_profit = 0, tourn_buy_ins = 0;
 };
 
-PeriodFigures read_period(Connection& conn, const Json& filter, const Period& p) {
+FilterSql period_filter(const Json& filter, const Period& p) {
   Json dated = filter.is_object() ? filter : Json::object();
   dated["start_date"] = text_of(p.start);
   dated["end_date"] = text_of(p.end);
-  FilterSql sql = build_filter(dated);
+  return build_filter(dated);
+}
+
+PeriodFigures read_period(Connection& conn, const Conversion& conv, const Json& filter, const Period& p) {
+  FilterSql sql = period_filter(filter, p);
+  const std::string profit = conv.amount("cash_out-buy_in");
   Statement rows = conn.prepare(
-      "SELECT COUNT(*), SUM(cash_out-buy_in), SUM(CASE WHEN hours>0 THEN hours END), "
-      "SUM(CASE WHEN type='Cash' THEN cash_out-buy_in END), SUM(CASE WHEN type='Cash' THEN hours END), "
+      "SELECT COUNT(*), SUM(" + profit + "), SUM(CASE WHEN hours>0 THEN hours END), "
+      "SUM(CASE WHEN type='Cash' THEN " + profit + " END), SUM(CASE WHEN type='Cash' THEN hours END), "
       "SUM(CASE WHEN type='Cash' AND big_blind IS NOT NULL AND hours IS NOT NULL "
       "THEN (cash_out-buy_in)/big_blind END), "
       "SUM(CASE WHEN type='Cash' AND big_blind IS NOT NULL AND hours IS NOT NULL THEN hours END), "
-      "SUM(CASE WHEN type='Tournament' THEN cash_out-buy_in END), "
-      "SUM(CASE WHEN type='Tournament' THEN buy_in END) "
-      "FROM sessions WHERE " + sql.where);
+      "SUM(CASE WHEN type='Tournament' THEN " + profit + " END), "
+      "SUM(CASE WHEN type='Tournament' THEN " + conv.amount("buy_in") + " END) "
+      "FROM sessions WHERE " + sql.where + conv.kept());
   sql.bind_to(rows);
   rows.step();
   PeriodFigures f;
@@ -162,9 +168,12 @@ Json get_period_comparison(const std::string& db_file, const Json& filter, const
   build_filter(filter);  // the other members are checked before any read
 
   Connection conn = get_conn(db_file);
+  Conversion conv(conn);
   double hands_per_hour = read_hands_per_hour(conn);
-  Json now = period_object(current, read_period(conn, filter, current), hands_per_hour);
-  Json before = period_object(earlier, read_period(conn, filter, earlier), hands_per_hour);
+  Json now = period_object(current, read_period(conn, conv, filter, current), hands_per_hour);
+  Json before = period_object(earlier, read_period(conn, conv, filter, earlier), hands_per_hour);
+  conv.note_sessions(period_filter(filter, current), now);
+  conv.note_sessions(period_filter(filter, earlier), before);
   Json deltas = object_with_room(6);
   deltas["profit"] = difference(now["profit"], before["profit"], 2);
   deltas["hours"] = difference(now["hours"], before["hours"], 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/values.hpp"
+#include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
 
@@ -19,9 +20,9 @@ Json rounded_or_null(const Statement& row, int col, int decimals) {
 
 // The session with the highest (MAX) or lowest (MIN) profit; when several
 // tie, the first the walk meets. NOT INDEXED for the same reason as the totals.
-Json extreme_session(Connection& conn, const FilterSql& filter, const char* function) {
-  Statement query = conn.prepare(std::string("SELECT ") + function +
-                                 "(cash_out-buy_in), date, location FROM sessions NOT INDEXED WHERE " + filter.where);
+Json extreme_session(Connection& conn, const Conversion& conv, const FilterSql& filter, const char* function) {
+  Statement query = conn.prepare(std::string("SELECT ") + function + "(" + conv.amount("cash_out-buy_in") +
+                                 "), date, location FROM sessions NOT INDEXED WHERE " + filter.where + conv.kept());
   filter.bind_to(query);
   query.step();
   if (query.is_null(0)) return nullptr;
@@ -35,23 +36,24 @@ Json extreme_session(Connection& conn, const FilterSql& filter, const char* func
 // which costs more than reading the table once, so a narrow filter would be
 // slower than none. Each CASE keeps exactly the rows that the figure's own
 // WHERE clause used to keep (sums and averages skip the NULLs of the others).
-std::string totals_query(const FilterSql& filter) {
+std::string totals_query(const Conversion& conv, const FilterSql& filter) {
+  const std::string profit = conv.amount("cash_out-buy_in"), buy_in = conv.amount("buy_in");
   const std::string cash = "type='Cash'";
   const std::string cash_with_blinds = "type='Cash' AND big_blind IS NOT NULL AND hours IS NOT NULL";
   const std::string tournament = "type='Tournament'";
-  return "SELECT COUNT(*), SUM(cash_out-buy_in), "
+  return "SELECT COUNT(*), SUM(" + profit + "), "
          "COUNT(CASE WHEN " + cash + " THEN 1 END), "
-         "SUM(CASE WHEN " + cash + " THEN cash_out-buy_in END), "
+         "SUM(CASE WHEN " + cash + " THEN " + profit + " END), "
          "SUM(CASE WHEN " + cash + " THEN hours END), "
          "SUM(CASE WHEN " + cash_with_blinds + " THEN (cash_out-buy_in)/big_blind END)"
          "/NULLIF(SUM(CASE WHEN " + cash_with_blinds + " THEN hours END)*" +
          std::to_string(DEFAULT_HANDS_PER_HOUR) + "/100,0), "
          "COUNT(CASE WHEN " + tournament + " THEN 1 END), "
-         "SUM(CASE WHEN " + tournament + " THEN cash_out-buy_in END), "
-         "SUM(CASE WHEN " + tournament + " THEN buy_in END), "
+         "SUM(CASE WHEN " + tournament + " THEN " + profit + " END), "
+         "SUM(CASE WHEN " + tournament + " THEN " + buy_in + " END), "
          "COUNT(CASE WHEN cash_out>buy_in THEN 1 END), "
          "AVG(CASE WHEN " + cash + " THEN hours END) "
-         "FROM sessions NOT INDEXED WHERE " + filter.where;
+         "FROM sessions NOT INDEXED WHERE " + filter.where + conv.kept();
 }
 
 // A copy of `figures` with the members of `inserted` placed just before `before`.
@@ -67,8 +69,8 @@ Json with_members_before(const Json& figures, const char* before, Json inserted)
 
 }  // namespace
 
-Json stats_totals(Connection& conn, const FilterSql& filter) {
-  Statement row = conn.prepare(totals_query(filter));
+Json stats_totals(Connection& conn, const Conversion& conv, const FilterSql& filter) {
+  Statement row = conn.prepare(totals_query(conv, filter));
   filter.bind_to(row);
   row.step();
   // A sum over no rows is null and reads as 0.
@@ -90,8 +92,8 @@ Json stats_totals(Connection& conn, const FilterSql& filter) {
   totals["tourn_roi"] = tourn_buyins > 0 ? Json(round_to(tourn_profit / tourn_buyins * 100, 1)) : Json(nullptr);
   totals["tourn_avg_buyin"] =
       tourn_count > 0 ? Json(round_to(tourn_buyins / static_cast<double>(tourn_count), 2)) : Json(nullptr);
-  totals["best_session"] = extreme_session(conn, filter, "MAX");
-  totals["worst_session"] = extreme_session(conn, filter, "MIN");
+  totals["best_session"] = extreme_session(conn, conv, filter, "MAX");
+  totals["worst_session"] = extreme_session(conn, conv, filter, "MIN");
   totals["win_count"] = row.int64(9);
   totals["avg_hours"] = std::move(avg_hours);
   return totals;
@@ -102,9 +104,10 @@ namespace {
 // Walks the filtered records oldest first, handing `each` the running profit
 // (rounded as handed out) and the row, whose chart point chart_point() reads.
 template <class Each>
-void for_each_chart_row(Connection& conn, const FilterSql& filter, Each each) {
-  Statement points = conn.prepare("SELECT cash_out-buy_in, date, location, cash_out, buy_in FROM sessions WHERE " +
-                                  filter.where + " ORDER BY date ASC, id ASC");
+void for_each_chart_row(Connection& conn, const Conversion& conv, const FilterSql& filter, Each each) {
+  Statement points = conn.prepare("SELECT " + conv.amount("cash_out-buy_in") + ", date, location, " +
+                                  conv.amount("cash_out") + ", " + conv.amount("buy_in") + " FROM sessions WHERE " +
+                                  filter.where + conv.kept() + " ORDER BY date ASC, id ASC");
   filter.bind_to(points);
   double running = 0;  // carried at full precision; only what is handed out is rounded
   while (points.step()) {
@@ -126,16 +129,16 @@ Json chart_point(const Statement& points) {
 
 }  // namespace
 
-ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter) {
+ChartPoints stats_chart_points(Connection& conn, const Conversion& conv, const FilterSql& filter) {
   ChartPoints chart{Json::array(), Json::array()};
-  for_each_chart_row(conn, filter, [&](double running, const Statement& row) {
+  for_each_chart_row(conn, conv, filter, [&](double running, const Statement& row) {
     chart.cumulative.push_back(running);
     chart.chart_meta.push_back(chart_point(row));
   });
   return chart;
 }
 
-Json stats_locations(Connection& conn, const FilterSql& filter) {
+Json stats_locations(Connection& conn, const Conversion& conv, const FilterSql& filter) {
   // One walk over the table, grouped here: GROUP BY would sort every row by
   // location first, which costs several times the walk itself.
   struct LocationFigures {
@@ -144,8 +147,9 @@ Json stats_locations(Connection& conn, const FilterSql& filter) {
     int64_t wins = 0;
   };
   std::unordered_map<std::string, LocationFigures> by_name;
-  Statement rows = conn.prepare("SELECT location, cash_out-buy_in, cash_out>buy_in FROM sessions NOT INDEXED WHERE " +
-                                filter.where + " AND location IS NOT NULL AND location<>''");
+  Statement rows = conn.prepare("SELECT location, " + conv.amount("cash_out-buy_in") +
+                                ", cash_out>buy_in FROM sessions NOT INDEXED WHERE " + filter.where +
+                                " AND location IS NOT NULL AND location<>''" + conv.kept());
   filter.bind_to(rows);
   while (rows.step()) {
     LocationFigures& figures = by_name[rows.text(0)];
@@ -170,18 +174,20 @@ Json stats_locations(Connection& conn, const FilterSql& filter) {
   return Json{{"location_stats", std::move(location_stats)}, {"locations", std::move(locations)}};
 }
 
-Json stats_beside_totals(Connection& conn, const FilterSql& filter) {
+Json stats_beside_totals(Connection& conn, const Conversion& conv, const FilterSql& filter) {
   const double hands_per_hour = read_hands_per_hour(conn);
   const std::string cash = "type='Cash'";
   const std::string cash_with_blinds = "type='Cash' AND big_blind IS NOT NULL AND hours IS NOT NULL";
+  const std::string profit_sql = conv.amount("cash_out-buy_in"), expenses_sql = conv.amount("expenses");
   // NOT INDEXED for the reason the totals give.
   Statement row = conn.prepare(
       "SELECT SUM(CASE WHEN " + cash_with_blinds + " THEN (cash_out-buy_in)/big_blind END), "
       "SUM(CASE WHEN " + cash_with_blinds + " THEN hours END), "
-      "SUM(cash_out-buy_in), SUM(expenses), "
-      "SUM(CASE WHEN " + cash + " THEN cash_out-buy_in END), SUM(CASE WHEN " + cash + " THEN expenses END), "
+      "SUM(" + profit_sql + "), SUM(" + expenses_sql + "), "
+      "SUM(CASE WHEN " + cash + " THEN " + profit_sql + " END), SUM(CASE WHEN " + cash + " THEN " + expenses_sql +
+      " END), "
       "SUM(CASE WHEN " + cash + " THEN hours END) "
-      "FROM sessions NOT INDEXED WHERE " + filter.where);
+      "FROM sessions NOT INDEXED WHERE " + filter.where + conv.kept());
   filter.bind_to(row);
   row.step();
   // A sum over no rows is null and reads as 0.
@@ -202,11 +208,13 @@ Json stats_beside_totals(Connection& conn, const FilterSql& filter) {
 Json get_figures(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  Json figures = stats_totals(conn, filter);
-  Json locations = stats_locations(conn, build_filter(nullptr));
+  Conversion conv(conn);
+  Json figures = stats_totals(conn, conv, filter);
+  Json locations = stats_locations(conn, conv, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) figures[key] = std::move(value);
-  Json beside = stats_beside_totals(conn, filter);
+  Json beside = stats_beside_totals(conn, conv, filter);
   for (auto& [key, value] : beside.items()) figures[key] = std::move(value);
+  conv.note_sessions(filter, figures);
   note_too_large(figures);
   return figures;
 }
@@ -214,7 +222,9 @@ Json get_figures(const std::string& db_file, const Json& filter_arg) {
 Json get_location_figures(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  Json figures = stats_locations(conn, filter);
+  Conversion conv(conn);
+  Json figures = stats_locations(conn, conv, filter);
+  conv.note_sessions(filter, figures);
   note_too_large(figures);
   return figures;
 }
@@ -222,13 +232,15 @@ Json get_location_figures(const std::string& db_file, const Json& filter_arg) {
 Json get_stats(const std::string& db_file, const Json& filter_arg) {
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  ChartPoints chart = stats_chart_points(conn, filter);
+  Conversion conv(conn);
+  ChartPoints chart = stats_chart_points(conn, conv, filter);
   Json series = Json::object();  // filled member by member: a brace list would copy the arrays
   series["cumulative"] = std::move(chart.cumulative);
   series["chart_meta"] = std::move(chart.chart_meta);
-  Json stats = with_members_before(stats_totals(conn, filter), "best_session", std::move(series));
-  Json locations = stats_locations(conn, build_filter(nullptr));
+  Json stats = with_members_before(stats_totals(conn, conv, filter), "best_session", std::move(series));
+  Json locations = stats_locations(conn, conv, build_filter(nullptr));
   for (auto& [key, value] : locations.items()) stats[key] = std::move(value);
+  conv.note_sessions(filter, stats);
   note_too_large(stats);
   return stats;
 }
@@ -238,8 +250,10 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
   Connection conn = get_conn(db_file);
   // The small parts first; then the object in get_stats' member order, the
   // two series written while the records are walked, once for each series.
-  Json totals = stats_totals(conn, filter);
-  Json locations = stats_locations(conn, build_filter(nullptr));
+  Conversion conv(conn);
+  Json totals = stats_totals(conn, conv, filter);
+  Json locations = stats_locations(conn, conv, build_filter(nullptr));
+  conv.note_sessions(filter, locations);
   out.text("{");
   bool first = true;
   auto member = [&](const std::string& name) {
@@ -255,7 +269,7 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
       {
         JsonArrayWriter cumulative(out);
         size_t at = 0;
-        for_each_chart_row(conn, filter, [&](double running, const Statement&) {
+        for_each_chart_row(conn, conv, filter, [&](double running, const Statement&) {
           too_large.look(running, "cumulative", at++);
           cumulative.element(running);
         });
@@ -263,7 +277,7 @@ void write_stats(const std::string& db_file, const Json& filter_arg, JsonStream&
       member("chart_meta");
       JsonArrayWriter chart_meta(out);
       size_t at = 0;
-      for_each_chart_row(conn, filter, [&](double, const Statement& row) {
+      for_each_chart_row(conn, conv, filter, [&](double, const Statement& row) {
         Json point = chart_point(row);
         too_large.look(point, "chart_meta", at++);
         chart_meta.element(point);

@@ -6,6 +6,7 @@
 
 #include "base/json.hpp"
 #include "base/json_stream.hpp"
+#include "figures/conversion.hpp"
 #include "store/db.hpp"
 #include "store/hands_per_hour.hpp"
 #include "store/records.hpp"
@@ -30,18 +31,18 @@ Json get_figures(const std::string& db_file, const Json& filter);
 // get_figures always list every location of the log).
 Json get_location_figures(const std::string& db_file, const Json& filter);
 
-// The three parts both reads are made of.
+// The parts the reads are made of, each amount through `conv`.
 // Totals, rates and extremes of the filtered records, in the order get_stats
 // hands them out (the chart members go in before "best_session").
-Json stats_totals(Connection& conn, const FilterSql& filter);
+Json stats_totals(Connection& conn, const Conversion& conv, const FilterSql& filter);
 // The running-profit series of the filtered records, oldest first.
 struct ChartPoints {
   Json cumulative;
   Json chart_meta;
 };
-ChartPoints stats_chart_points(Connection& conn, const FilterSql& filter);
+ChartPoints stats_chart_points(Connection& conn, const Conversion& conv, const FilterSql& filter);
 // "location_stats" and "locations" of the records in `filter`.
-Json stats_locations(Connection& conn, const FilterSql& filter);
+Json stats_locations(Connection& conn, const Conversion& conv, const FilterSql& filter);
 // What the cards show beside the totals, for the records in `filter`:
 //   "hands_per_hour"           the local setting,
 //   "bb100_at_hands_per_hour"  bb100 reckoned at that setting (bb100 itself
@@ -50,6 +51,6 @@ Json stats_locations(Connection& conn, const FilterSql& filter);
 //   "net"                      Σ profit − Σ expenses, 2 decimals,
 //   "cash_net_hourly"          (cash profit − cash expenses) / cash hours, the
 //                              cash_hourly after expenses, 2 decimals.
-Json stats_beside_totals(Connection& conn, const FilterSql& filter);
+Json stats_beside_totals(Connection& conn, const Conversion& conv, const FilterSql& filter);
 
 }  // namespace varnio

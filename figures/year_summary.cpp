@@ -7,6 +7,7 @@
 #include "base/calendar.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
+#include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
 #include "figures/top_records.hpp"
@@ -100,18 +101,25 @@ std::optional<double> optional_real(const Statement& row, int col) {
   return row.real(col);
 }
 
-void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals& t) {
-  // A stored date begins with its four-digit year and a hyphen, so the year's
-  // records are exactly those from "YYYY-" up to "YYYY." ('.' follows '-'),
-  // whether the month and day have one digit or two.
+// The filter of the year's records: a stored date begins with its four-digit
+// year and a hyphen, so they are exactly those from "YYYY-" up to "YYYY."
+// ('.' follows '-'), whether the month and day have one digit or two.
+FilterSql year_filter(const FilterSql& filter, int64_t year) {
   const std::string prefix = date_text(year, 1, 1).substr(0, 5);
+  FilterSql dated = filter;
+  dated.where += " AND date>=? AND date<?";
+  dated.params.push_back(prefix);
+  dated.params.push_back(prefix.substr(0, 4) + ".");
+  return dated;
+}
+
+void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, int64_t year, YearTotals& t) {
+  const FilterSql dated = year_filter(filter, year);
   Statement rows = conn.prepare(
-      "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, expenses, date, "
-      "location, game, type FROM sessions WHERE " +
-      filter.where + " AND date>=? AND date<? ORDER BY date ASC, id ASC");
-  filter.bind_to(rows);
-  int next = static_cast<int>(filter.params.size()) + 1;
-  rows.bind(next, prefix).bind(next + 1, prefix.substr(0, 4) + ".");
+      "SELECT id, type='Cash', type='Tournament', " + conv.amount("cash_out-buy_in") + ", " + conv.amount("buy_in") +
+      ", " + conv.amount("cash_out") + ", hours, " + conv.amount("expenses") +
+      ", date, location, game, type FROM sessions WHERE " + dated.where + conv.kept() + " ORDER BY date ASC, id ASC");
+  dated.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
@@ -219,8 +227,9 @@ Json get_year_summary(const std::string& db_file, const Json& year_arg, const Js
   int64_t year = summary_year(year_arg);
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
+  Conversion conv(conn);
   YearTotals t;
-  gather(conn, filter, year, t);
+  gather(conn, conv, filter, year, t);
 
   Json summary = object_with_room(20);
   summary["year"] = year;
@@ -233,6 +242,7 @@ Json get_year_summary(const std::string& db_file, const Json& year_arg, const Js
   summary["biggest_win"] = biggest(t.biggest_win);
   summary["biggest_loss"] = biggest(t.biggest_loss);
   summary["years"] = log_years(conn);
+  conv.note_sessions(year_filter(filter, year), summary);
   note_too_large(summary);
   return summary;
 }

@@ -1,0 +1,210 @@
+#include "figures/conversion.hpp"
+
+#include <cstring>
+
+#include "base/calendar.hpp"
+#include "base/values.hpp"
+#include "store/settings.hpp"
+
+namespace varnio {
+
+namespace {
+
+// The SQL functions' names: the factor of a row's amount, and the note of a
+// row whose rate is missing ('') or stale (the rate's date).
+constexpr const char* FACTOR_FUNCTION = "varnio_rate_factor";
+constexpr const char* NOTE_FUNCTION = "varnio_rate_note";
+
+std::string_view value_text(sqlite3_value* value) {
+  const unsigned char* text = sqlite3_value_text(value);
+  return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)))
+              : std::string_view();
+}
+
+std::string text_of_day(int64_t day) {
+  CivilDate d = date_of_days(day);
+  return date_text(d.year, d.month, d.day);
+}
+
+}  // namespace
+
+struct ConversionSql {
+  // The factor of one row: its currency (null: the player's) and its date.
+  static std::optional<Factor> row_factor(const Conversion& c, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) return Factor{1.0, 0, false};
+    std::string_view currency = value_text(args[0]);
+    if (currency == *c.player_) return Factor{1.0, 0, false};
+    std::string_view date = value_text(args[1]);
+    if (currency != c.cached_currency_ || date != c.cached_date_) {
+      c.cached_currency_.assign(currency);
+      c.cached_date_.assign(date);
+      std::optional<int64_t> day = day_of_date(date);
+      c.cached_ = day ? c.rates_.factor(currency, *c.player_, *day) : std::nullopt;
+    }
+    return c.cached_;
+  }
+  static void factor(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* c = static_cast<const Conversion*>(sqlite3_user_data(context));
+    std::optional<Factor> found = row_factor(*c, args);
+    if (found) sqlite3_result_double(context, found->factor);
+    else sqlite3_result_null(context);
+  }
+  static void note(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* c = static_cast<const Conversion*>(sqlite3_user_data(context));
+    std::optional<Factor> found = row_factor(*c, args);
+    if (!found) {
+      sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    } else if (found->stale) {
+      std::string day = text_of_day(found->rate_day);
+      sqlite3_result_text(context, day.c_str(), static_cast<int>(day.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_result_null(context);
+    }
+  }
+};
+
+RateBook read_rate_book(Connection& conn) {
+  RateBook book;
+  Statement rows = conn.prepare("SELECT currency, date, rate FROM rates WHERE deleted=0 ORDER BY id");
+  while (rows.step()) {
+    std::optional<int64_t> day = day_of_date(rows.text(1));
+    double rate = rows.real(2);
+    if (day && rate > 0) book.add(rows.text(0), *day, rate);
+  }
+  book.finish();
+  return book;
+}
+
+bool log_names_other_currency(Connection& conn, const std::string& player) {
+  // Two range look-ups, so that the sessions' currency index answers at once.
+  Statement sessions = conn.prepare(
+      "SELECT EXISTS(SELECT 1 FROM sessions WHERE currency<? AND deleted=0) "
+      "OR EXISTS(SELECT 1 FROM sessions WHERE currency>? AND deleted=0)");
+  sessions.bind(1, player).bind(2, player);
+  sessions.step();
+  return sessions.int64(0) != 0;
+}
+
+Conversion::Conversion(Connection& conn) : conn_(conn) {
+  player_ = read_setting(conn, PLAYER_CURRENCY_KEY);
+  if (player_ && log_names_other_currency(conn, *player_)) {
+    active_ = true;
+    rates_ = read_rate_book(conn);
+  }
+  register_functions();
+}
+
+Conversion::Conversion(Connection& conn, std::optional<std::string> player_currency, RateBook rates, bool active)
+    : conn_(conn), player_(std::move(player_currency)), rates_(std::move(rates)), active_(active && player_) {
+  register_functions();
+}
+
+void Conversion::register_functions() {
+  if (!active_) return;
+  conn_.check(sqlite3_create_function_v2(conn_.handle(), FACTOR_FUNCTION, 2, SQLITE_UTF8, this, ConversionSql::factor,
+                                         nullptr, nullptr, nullptr));
+  conn_.check(sqlite3_create_function_v2(conn_.handle(), NOTE_FUNCTION, 2, SQLITE_UTF8, this, ConversionSql::note,
+                                         nullptr, nullptr, nullptr));
+}
+
+Conversion::~Conversion() {
+  if (!active_) return;
+  // The functions point at this object: take them away with it.
+  sqlite3_create_function_v2(conn_.handle(), FACTOR_FUNCTION, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(conn_.handle(), NOTE_FUNCTION, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                             nullptr);
+}
+
+std::string Conversion::amount(std::string_view expression) const {
+  if (!active_) return std::string(expression);
+  return "(" + std::string(expression) + ")*" + FACTOR_FUNCTION + "(currency,date)";
+}
+
+std::string Conversion::kept() const {
+  if (!active_) return "";
+  return std::string(" AND ") + FACTOR_FUNCTION + "(currency,date) IS NOT NULL";
+}
+
+std::optional<Factor> Conversion::factor(const std::optional<std::string>& currency, std::string_view date) const {
+  return factor_between(currency, player_, date);
+}
+
+std::optional<Factor> Conversion::factor_between(const std::optional<std::string>& from,
+                                                 const std::optional<std::string>& to, std::string_view date) const {
+  if (!active_) return Factor{1.0, 0, false};
+  const std::string& from_code = from ? *from : *player_;
+  const std::string& to_code = to ? *to : *player_;
+  if (from_code == to_code) return Factor{1.0, 0, false};
+  std::optional<int64_t> day = day_of_date(date);
+  if (!day) return std::nullopt;
+  return rates_.factor(from_code, to_code, *day);
+}
+
+void Conversion::Notes::look(const std::string& currency, const std::optional<Factor>& found) {
+  if (!found) ++left_out[currency];
+  else if (found->stale) ++stale[{currency, text_of_day(found->rate_day)}];
+}
+
+Conversion::Notes Conversion::session_notes(const FilterSql& filter) const {
+  Notes notes;
+  if (!active_) return notes;
+  Statement rows = conn_.prepare(std::string("SELECT currency, ") + NOTE_FUNCTION +
+                                 "(currency,date) AS note, COUNT(*) FROM sessions NOT INDEXED WHERE " + filter.where +
+                                 " AND currency IS NOT NULL AND currency<>? GROUP BY currency, note");
+  filter.bind_to(rows);
+  rows.bind(static_cast<int>(filter.params.size()) + 1, *player_);
+  while (rows.step()) {
+    if (rows.is_null(1)) continue;
+    std::string note = rows.text(1);
+    if (note.empty()) notes.left_out[rows.text(0)] += rows.int64(2);
+    else notes.stale[{rows.text(0), note}] += rows.int64(2);
+  }
+  return notes;
+}
+
+void Conversion::write_notes(const Notes& notes, Json& figures) {
+  if (!notes.left_out.empty()) {
+    Json list = Json::array();
+    for (const auto& [currency, records] : notes.left_out)
+      list.push_back(Json{{"currency", currency}, {"records", records}});
+    figures["left_out"] = std::move(list);
+  }
+  if (!notes.stale.empty()) {
+    Json list = Json::array();
+    for (const auto& [key, records] : notes.stale)
+      list.push_back(Json{{"currency", key.first}, {"rate_date", key.second}, {"records", records}});
+    figures["stale_rates"] = std::move(list);
+  }
+}
+
+void Conversion::note_sessions(const FilterSql& filter, Json& figures) const {
+  if (active_) write_notes(session_notes(filter), figures);
+}
+
+Json Conversion::by_currency(const FilterSql& filter) const {
+  if (!active_) return nullptr;
+  const std::string factor = std::string(FACTOR_FUNCTION) + "(currency,date)";
+  Statement rows = conn_.prepare(
+      "SELECT COALESCE(currency,?), COUNT(*), TOTAL(cash_out-buy_in), TOTAL(expenses), "
+      "TOTAL((cash_out-buy_in)*" + factor + "), TOTAL(expenses*" + factor + "), "
+      "COUNT(*)-COUNT(" + factor + ") FROM sessions NOT INDEXED WHERE " + filter.where +
+      " GROUP BY 1 ORDER BY 1");
+  rows.bind(1, *player_);
+  filter.bind_to(rows, 2);
+  Json out = Json::array();
+  while (rows.step()) {
+    Json row = object_with_room(7);
+    row["currency"] = rows.text(0);
+    row["sessions"] = rows.int64(1);
+    row["native_profit"] = round_to(rows.real(2), 2);
+    row["native_expenses"] = round_to(rows.real(3), 2);
+    row["profit"] = round_to(rows.real(4), 2);
+    row["expenses"] = round_to(rows.real(5), 2);
+    row["left_out"] = rows.int64(6);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace varnio
