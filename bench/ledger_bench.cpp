@@ -1,11 +1,18 @@
-// The ledger's reads beside get_stats on one file of 100,000 sessions (most
-// of them in one of 8 wallets) and 10,000 ledger entries: get_balances(null) and the balance
-// series of the total and of one wallet for an 800-column chart are held to
-// the cost of get_stats on the same file.
+// The ledger's reads on files of 100,000 sessions (most of them in one of 8
+// wallets) and 10,000 ledger entries: get_balances(null) and the balance
+// series of the total and of one wallet for an 800-column chart, each beside
+// get_stats on the same file and beside the sqlite3 shell running the
+// statements that give the same sums (process start included, the file read
+// through a memory map as the program reads it); and the reads of the
+// Bankroll view as the page sends them, at 1,000 and at 100,000 sessions
+// with the same ledger.
 // Run: build/ledger_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +26,7 @@ using namespace varnio;
 
 namespace {
 
-constexpr int64_t SESSIONS = 100000;
+constexpr int64_t SESSIONS = 100000;  // unless a benchmark says otherwise
 constexpr int64_t ENTRIES = 10000;
 constexpr int WALLETS = 8;
 
@@ -35,11 +42,12 @@ struct LedgerLog {
   std::vector<std::string> wallets;
 };
 
-// Made once for the whole run through the operations' own tables.
-const LedgerLog& ledger_log() {
-  static LedgerLog log;
+// Made once per size for the whole run through the operations' own tables.
+const LedgerLog& ledger_log(int64_t sessions = SESSIONS) {
+  static std::map<int64_t, LedgerLog> logs;
+  LedgerLog& log = logs[sessions];
   if (!log.file.empty()) return log;
-  fs::path dir = fs::temp_directory_path() / "varnio-ledger-bench";
+  fs::path dir = fs::temp_directory_path() / ("varnio-ledger-bench-" + std::to_string(sessions));
   fs::remove_all(dir);
   fs::create_directories(dir);
   log.file = (dir / "varnio.db").string();
@@ -56,7 +64,7 @@ const LedgerLog& ledger_log() {
   Statement session = conn.prepare(
       "INSERT INTO sessions(type, buy_in, cash_out, date, hours, expenses, uuid, wallet, updated_at, deleted) "
       "VALUES('Cash', ?, ?, ?, 3, ?, ?, ?, '2024-01-01T00:00:00.000Z', 0)");
-  for (int64_t i = 0; i < SESSIONS; ++i) {
+  for (int64_t i = 0; i < sessions; ++i) {
     double buy_in = 100 + rng() % 400;
     session.reset();
     session.bind(1, buy_in).bind(2, buy_in * (rng() % 300) / 100.0).bind(3, date_of(rng));
@@ -69,7 +77,9 @@ const LedgerLog& ledger_log() {
   Statement entry = conn.prepare(
       "INSERT INTO ledger_entries(kind, amount, date, wallet, to_wallet, note, uuid, updated_at, deleted) "
       "VALUES(?, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00.000Z', 0)");
+  std::mt19937 entry_rng(11);  // the same entries whatever the number of sessions
   for (int64_t i = 0; i < ENTRIES; ++i) {
+    auto& rng = entry_rng;
     std::string kind = kinds[rng() % 5];
     size_t from = rng() % WALLETS, to = (from + 1 + rng() % (WALLETS - 1)) % WALLETS;
     entry.reset();
@@ -97,10 +107,62 @@ void BM_get_balance_series_wallet(benchmark::State& state) {
   run(state, "get_balance_series", Json::array({ledger_log().wallets[0], 800}));
 }
 
+// The sqlite3 shell running `statements` on the file, output thrown away.
+void shell(benchmark::State& state, const std::string& statements) {
+  const LedgerLog& log = ledger_log();
+  fs::path script = fs::path(log.file).parent_path() / "statements.sql";
+  std::ofstream(script) << "PRAGMA mmap_size=268435456;\n" << statements;
+  std::string command = "sqlite3 '" + log.file + "' < '" + script.string() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 shell failed");
+}
+
+// The wallets, the entries summed by wallet, destination and kind, and the
+// sessions by wallet: what get_balances(null) adds up.
+void BM_sqlite3_shell_balances(benchmark::State& state) {
+  shell(state,
+        "SELECT value FROM settings WHERE key='default_wallet';\n"
+        "SELECT uuid, name, kind, currency, archived FROM wallets WHERE deleted=0 ORDER BY archived, lower(name), uuid;\n"
+        "SELECT wallet, to_wallet, kind, TOTAL(amount) FROM ledger_entries WHERE deleted=0 GROUP BY wallet, to_wallet, kind;\n"
+        "SELECT wallet, TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0 GROUP BY wallet;\n");
+}
+// The entries and the sessions by day: the total's series.
+void BM_sqlite3_shell_balance_series_total(benchmark::State& state) {
+  shell(state,
+        "SELECT date, kind, TOTAL(amount) FROM ledger_entries WHERE deleted=0 GROUP BY date, kind;\n"
+        "SELECT date, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 GROUP BY date;\n");
+}
+// One wallet's entries and the sessions by day and wallet: one wallet's series.
+void BM_sqlite3_shell_balance_series_wallet(benchmark::State& state) {
+  const std::string wallet = "'" + ledger_log().wallets[0] + "'";
+  shell(state, "SELECT date, kind, wallet=" + wallet + ", TOTAL(amount) FROM ledger_entries WHERE deleted=0 AND (wallet=" +
+                   wallet + " OR to_wallet=" + wallet + ") GROUP BY date, kind, wallet=" + wallet + ";\n" +
+                   "SELECT date, wallet, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 "
+                   "GROUP BY date, wallet;\n");
+}
+
+// What the Bankroll view asks for when it opens (bankroll.js), one after
+// another: the wallets, the balances, the total's series, the settings and
+// the first page of the entries.
+void BM_bankroll_view(benchmark::State& state) {
+  Api api(ApiContext{ledger_log(state.range(0)).file, nullptr, nullptr, nullptr, nullptr});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(to_bridge_text(api.call("get_wallets", Json::array())));
+    benchmark::DoNotOptimize(to_bridge_text(api.call("get_balances", Json::array({nullptr}))));
+    benchmark::DoNotOptimize(to_bridge_text(api.call("get_balance_series", Json::array({nullptr, 800}))));
+    benchmark::DoNotOptimize(to_bridge_text(api.call("get_settings", Json::array())));
+    benchmark::DoNotOptimize(to_bridge_text(api.call("get_ledger_entries", Json::array({nullptr, 0, 50}))));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_get_stats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_get_balances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_get_balance_series_total)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_get_balance_series_wallet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sqlite3_shell_balances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sqlite3_shell_balance_series_total)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sqlite3_shell_balance_series_wallet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bankroll_view)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

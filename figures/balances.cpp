@@ -8,6 +8,7 @@
 #include "base/values.hpp"
 #include "figures/too_large.hpp"
 #include "figures/chart_series.hpp"
+#include "figures/session_money.hpp"
 #include "store/ledger.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/settings.hpp"
@@ -120,14 +121,10 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
   });
 
   std::optional<std::string> fallback = default_wallet(conn, wallets);
-  Statement sessions = conn.prepare(
-      "SELECT wallet, TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0" +
-      std::string(as_of ? " AND date<=?" : "") + " GROUP BY wallet");
-  if (as_of) sessions.bind(1, *as_of);
-  while (sessions.step()) {
-    Sums& home = sums_of(home_wallet(sessions.opt_text(0), wallets, fallback));
-    home.sessions += sessions.real(1);
-    home.expenses += sessions.real(2);
+  for (const WalletMoney& money : session_money_by_wallet(conn, as_of)) {
+    Sums& home = sums_of(home_wallet(money.wallet, wallets, fallback));
+    home.sessions += money.profit;
+    home.expenses += money.expenses;
   }
 
   // Entries dated after the day are left out above; the answer says how many.
@@ -199,18 +196,8 @@ Json get_balance_series(const std::string& db_file, const Json& wallet_arg, cons
     day.withdrawals += from.withdrawals + (entry.kind == "transfer" && wallet && entry.wallet == *wallet ? entry.amount : 0);
   });
   std::optional<std::string> fallback = default_wallet(conn, wallets);
-  if (!wallet) {
-    Statement sessions = conn.prepare(
-        "SELECT date, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 GROUP BY date");
-    while (sessions.step()) days[sessions.text(0)].change += sessions.real(1);
-  } else {
-    Statement sessions = conn.prepare(
-        "SELECT date, wallet, TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 "
-        "GROUP BY date, wallet");
-    while (sessions.step())
-      if (home_wallet(sessions.opt_text(1), wallets, fallback) == wallet)
-        days[sessions.text(0)].change += sessions.real(2);
-  }
+  for (const DayMoney& money : session_money_by_day(conn, wallet.has_value()))
+    if (!wallet || home_wallet(money.wallet, wallets, fallback) == wallet) days[money.date].change += money.change;
 
   std::vector<double> running;
   std::vector<const std::pair<const std::string, Day>*> order;

@@ -182,6 +182,11 @@ std::string Statement::text(int col) const {
   return p ? std::string(p, n) : std::string();
 }
 
+std::string_view Statement::text_view(int col) const {
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+}
+
 std::optional<std::string> Statement::opt_text(int col) const {
   if (is_null(col)) return std::nullopt;
   return text(col);

@@ -54,6 +54,8 @@ class Statement {
   double real(int col) const;
   std::string text(int col) const;
   std::optional<std::string> opt_text(int col) const;
+  // The cell's text without a copy, valid until the next step or reset.
+  std::string_view text_view(int col) const;
   // The cell as JSON: integer, number, text or null, as the engine holds it.
   Json json(int col) const;
 
