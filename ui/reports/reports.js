@@ -36,7 +36,7 @@ const reports = (() => {
 
   function renderTotals(s) {
     const tiles = [
-      ['Net', signed(s.net), s.net], ['Gross winnings', signed(s.gross_winnings), s.gross_winnings],
+      ['Profit', signed(s.net), s.net], ['Gross winnings', signed(s.gross_winnings), s.gross_winnings],
       ['Gross losses', signed(s.gross_losses), s.gross_losses], ['Expenses', plain(s.expenses)],
       ['Net after expenses', signed(s.net_after_expenses), s.net_after_expenses],
       ['Sessions', grouped.format(s.sessions)], ['Hours', hoursText(s.hours)],
@@ -48,7 +48,7 @@ const reports = (() => {
     }));
   }
 
-  // Twelve bars of the months' net, drawn in a fixed frame that scales to
+  // Twelve bars of the months' profit (before expenses), drawn in a fixed frame that scales to
   // the width, so that screen and print show the same picture.
   function renderChart(months) {
     const width = 1000, height = 210, pad = {l: 56, r: 8, t: 10, b: 22};
@@ -57,7 +57,7 @@ const reports = (() => {
     const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
     const slot = (width - pad.l - pad.r) / 12;
     const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img',
-      'aria-label': 'Net by month'});
+      'aria-label': 'Profit by month'});
     const label = (text, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 14}, text));
     if (hi > 0) label(compact(hi), y(hi));
     if (lo < 0) label('−' + compact(-lo), y(lo));
