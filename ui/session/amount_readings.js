@@ -48,25 +48,35 @@ const amountReadings = (() => {
     const reading = known.get(text);
     return reading ? reading.amount : undefined;
   }
-  // Beside an ambiguous reading, a button that switches the player's style;
-  // the busted offer while the cash-out is empty.
+  // Under a note, one action: for an ambiguous reading a button that switches
+  // the player's style, for digits grouped wrongly one that takes the amount
+  // meant; the busted offer while the cash-out is empty.
   function decorate(inputs) {
     for (const key of AMOUNT_KEYS) {
       const input = $(inputs[key]);
       if (!input) continue;
       const reading = known.get(input.value);
-      let button = $(input.id + '-style');
-      const wanted = reading && reading.outcome === 'ambiguous';
-      if (!wanted) { if (button) button.remove(); continue; }
+      const action = !reading ? null
+        : reading.outcome === 'ambiguous' ? {text: 'I write ' + OTHER_STYLE[reading.number_style],
+          run: () => switchStyle(OTHER_STYLE[reading.number_style])}
+        : reading.outcome === 'bad_grouping' ? {text: 'Use ' + reading.suggestion, run: () => fill(input, reading.suggestion)}
+        : null;
+      let button = $(input.id + '-action');
+      if (!action) { if (button) button.remove(); continue; }
       if (!button) {
-        button = el('button', {cls: 'note-action', attrs: {type: 'button', id: input.id + '-style'}});
-        button.addEventListener('click', () => switchStyle(button.dataset.style));
+        button = el('button', {cls: 'note-action', attrs: {type: 'button', id: input.id + '-action'}});
+        button.addEventListener('click', () => button.run());
         input.parentElement.querySelector('.field-note').after(button);
       }
-      button.dataset.style = OTHER_STYLE[reading.number_style];
-      button.textContent = 'I write ' + button.dataset.style;
+      button.textContent = action.text;
+      button.run = action.run;
     }
     show($('f-busted'), $('f-cash-out').value.trim() === '');
+  }
+  function fill(input, text) {
+    input.value = text;
+    input.dispatchEvent(new Event('input', {bubbles: true}));
+    input.focus();
   }
   async function switchStyle(style) {
     const result = await tryWrite(() => api.set_number_style(style));
@@ -76,11 +86,6 @@ const amountReadings = (() => {
     updatePreview();
     showFieldNotes();
   }
-  $('f-busted').addEventListener('click', () => {
-    const input = $('f-cash-out');
-    input.value = '0';
-    input.dispatchEvent(new Event('input', {bubbles: true}));
-    input.focus();
-  });
+  $('f-busted').addEventListener('click', () => fill($('f-cash-out'), '0'));
   return {notes, amountOf, decorate};
 })();

@@ -52,14 +52,18 @@ describe('amounts that could be misread', () => {
     await expect.text(page, '#f-cash-out-note', 'Cash-out "$1,2000" does not group its digits by three. Did you mean 12,000?');
     assert.equal(await page.getAttribute('#f-cash-out', 'aria-invalid'), 'true');
     assert.equal((await s.call('get_sessions', null)).length, 0, 'nothing saved');
+    await expect.text(page, '#f-cash-out-action', 'Use 12,000');
+    await page.click('#f-cash-out-action');
+    assert.equal(await page.inputValue('#f-cash-out'), '12,000');
+    await expect.text(page, '#f-preview', 'Profit +11,900');
 
     // "1.000" reads both ways: the player's style decides, and the note says so.
     await page.fill('#f-cash-out', '1.000');
     await expect.text(page, '#f-cash-out-note', 'Read as 1, not 1,000 (you write 1,234.56).');
     await expect.text(page, '#f-preview', 'Profit −99');
-    await expect.text(page, '#f-cash-out-style', 'I write 1.234,56');
+    await expect.text(page, '#f-cash-out-action', 'I write 1.234,56');
     await screenshots(s, 'ambiguous');
-    await page.click('#f-cash-out-style');
+    await page.click('#f-cash-out-action');
     await expect.text(page, '#f-cash-out-note', 'Read as 1,000, not 1 (you write 1.234,56).');
     await expect.text(page, '#f-preview', 'Profit +900');
     await page.click('#session-save');
