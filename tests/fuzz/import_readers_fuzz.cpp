@@ -3,7 +3,8 @@
 // Oracles: a date read is a real calendar date in the stored form; amounts,
 // durations and big blinds are finite (durations and big blinds not
 // negative); a time of day lies within the day; an amount reads the same with
-// decoration around it; the guesses never fail.
+// decoration around it; a typed amount's reading is consistent (see below);
+// the guesses never fail.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto decorated = read_amount(" $ " + std::string(text) + " ", style);
       if (!decorated || *decorated != *amount) std::abort();
     }
+    // A typed amount: a reading is finite; an ambiguous one has two readings
+    // that differ; the amount a wrong grouping suggests reads in the style.
+    EnteredAmount entered = read_entered_amount(text, style);
+    if (entered.amount && !std::isfinite(*entered.amount)) std::abort();
+    if (entered.outcome == EnteredAmount::Ambiguous && (!entered.other || *entered.other == *entered.amount)) std::abort();
+    if (entered.outcome == EnteredAmount::BadGrouping && !read_amount(entered.suggestion, style)) std::abort();
     if (auto hours = read_duration(text, style); hours && (!std::isfinite(*hours) || *hours < 0)) std::abort();
     if (auto big_blind = big_blind_of_stakes(text, style); big_blind && (!std::isfinite(*big_blind) || *big_blind < 0))
       std::abort();

@@ -87,8 +87,19 @@ const bankroll = (() => {
     return el('div', {cls: 'wallet-card twin', attrs: {'data-wallet': wallet.uuid}}, [face, notice]);
   }
 
+  // Today's balances: entries dated later are left out and counted. A ledger
+  // without entries is no bankroll yet: its total is the sessions' results.
+  const ledgerEmpty = (b) => b.entries === 0 && !b.later_entries;
+  function renderLater(b) {
+    const n = b.later_entries || 0;
+    $('ledger-later').textContent = n ? grouped.format(n) + (n === 1 ? ' entry is' : ' entries are') +
+      ' dated after today and not counted in these balances yet.' : '';
+    show($('ledger-later'), n > 0);
+  }
   function renderCards(b) {
-    const cards = [card('Total', b.total, b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets', 'total')];
+    const wallets = b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets';
+    const cards = [ledgerEmpty(b) ? card('Results so far', b.total, 'Sessions, no ledger yet', 'total')
+      : card('Total', b.total, wallets + ' · as of today', 'total')];
     for (const w of b.wallets) {
       const sub = [WALLET_KINDS[w.kind] || w.kind, w.archived ? 'archived' : '', b.default_wallet === w.uuid ? 'sessions' : '']
         .filter(Boolean).join(' · ');
@@ -198,7 +209,7 @@ const bankroll = (() => {
     const mine = ++serial;
     const columns = Math.max(1, Math.round($('ledger-chart').clientWidth || 800));
     try {
-      const [w, b, series, s, page] = await Promise.all([api.get_wallets(), api.get_balances(null),
+      const [w, b, series, s, page] = await Promise.all([api.get_wallets(), api.get_balances(today()),
         api.get_balance_series(null, columns), api.get_settings(), api.get_ledger_entries(listFilter(), offset, PAGE)]);
       if (mine !== serial) return;
       wallets = w.wallets;
@@ -207,9 +218,11 @@ const bankroll = (() => {
       balanceOf = new Map(b.wallets.map((x) => [x.uuid, x]));
       walletChoice.take(w);  // the session dialog offers the wallets as they are now
       settings = s;
+      renderBankroll(s, b);  // the Overview's card follows the ledger
       show($('ledger-error'), false);
       renderChoices(b);
       renderCards(b);
+      renderLater(b);
       renderChart(series, columns);
       renderList(page);
       renderStart(b);
@@ -309,14 +322,62 @@ const bankroll = (() => {
     kindChanged();
     show($('entry-delete'), Boolean(entry));
     show($('entry-error'), false);
+    show($('entry-delete-ask'), false);
+    showEntryWarnings();
     openDialog($('entry-dialog'), $('e-amount'));
   }
   $('e-kind').addEventListener('change', kindChanged);
+  const entryFields = () => {
+    const transfer = $('e-kind').value === 'transfer';
+    return {kind: $('e-kind').value, date: $('e-date').value.trim(), wallet: $('e-wallet').value,
+      to_wallet: transfer ? $('e-to-wallet').value : null, amount: $('e-amount').value, note: $('e-note').value || null};
+  };
+  // What an entry moves in a wallet, from its fields (+ in, − out).
+  function change(fields, wallet, amount) {
+    if (fields.kind === 'transfer') return (fields.to_wallet === wallet ? amount : 0) - (fields.wallet === wallet ? amount : 0);
+    if (fields.wallet !== wallet) return 0;
+    return fields.kind === 'withdrawal' ? -amount : amount;
+  }
+  // Possible but unlikely, said before saving and saved when the player goes
+  // on: a date after today (not in today's balances), a wallet left below zero.
+  function entryWarnings(fields) {
+    const warnings = [];
+    if (/^\d{4}-\d{1,2}-\d{1,2}$/.test(fields.date) && isoDate(fields.date) > today())
+      warnings.push('This entry is dated after today: it counts from ' + fields.date + ', not in today\'s balances.');
+    const amount = enteredAmount(fields.amount);
+    const moved = isNum(amount) ? change(fields, fields.wallet, amount) : 0;
+    if (moved < 0 && (!isoDate(fields.date) || isoDate(fields.date) <= today())) {
+      const wallet = balanceOf.get(fields.wallet);
+      let held = wallet ? wallet.balance : 0;
+      // An edited entry is already in today's balance: it is taken out first.
+      if (editingEntry && isoDate(editingEntry.date) <= today()) held -= change(editingEntry, fields.wallet, editingEntry.amount);
+      const left = held + moved;
+      if (left < 0) warnings.push('This leaves ' + nameOf(fields.wallet) + ' at ' + withCurrency(signed(left), wallet) +
+        ': it holds ' + withCurrency(plain(held), wallet) + ' today.');
+    }
+    return warnings;
+  }
+  // "2024-5-1" as "2024-05-01", so that dates compare as text.
+  function isoDate(text) {
+    const m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(text);
+    return m ? m[1] + '-' + m[2].padStart(2, '0') + '-' + m[3].padStart(2, '0') : '';
+  }
+  function showEntryWarnings() {
+    const warnings = entryWarnings(entryFields());
+    $('entry-warn').replaceChildren(...warnings.map((text) => el('p', {text})));
+    show($('entry-warn'), warnings.length > 0);
+    $('entry-save').textContent = warnings.length ? 'Save anyway' : 'Save';
+  }
+  // A change of any field: the refusal was for the old values.
+  for (const type of ['input', 'change']) {
+    $('entry-form').addEventListener(type, () => {
+      show($('entry-error'), false);
+      showEntryWarnings();
+    });
+  }
   $('entry-form').addEventListener('submit', async (e) => {
     e.preventDefault();
-    const transfer = $('e-kind').value === 'transfer';
-    const fields = {kind: $('e-kind').value, date: $('e-date').value.trim(), wallet: $('e-wallet').value,
-      to_wallet: transfer ? $('e-to-wallet').value : null, amount: $('e-amount').value, note: $('e-note').value || null};
+    const fields = entryFields();
     const result = await busy($('entry-save'), 'Saving…', () => tryWrite(() => (editingEntry
       ? api.update_ledger_entry(editingEntry.uuid, fields) : api.add_ledger_entry(fields))));
     if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be saved.');
@@ -324,7 +385,21 @@ const bankroll = (() => {
     toast(editingEntry ? 'Entry saved' : 'Entry added');
     load();
   });
-  $('entry-delete').addEventListener('click', async () => {
+  // Delete asks first, as a session's does; keeping it is the default.
+  $('entry-delete').addEventListener('click', () => {
+    const e = editingEntry;
+    const [text] = entryAmount(e);
+    $('entry-delete-text').textContent = 'Delete this entry? ' + [shortDate(e.date), KINDS[e.kind] || e.kind,
+      withCurrency(text, byUuid.get(e.wallet)), nameOf(e.wallet)].join(' · ');
+    show($('entry-delete-ask'), true);
+    $('entry-delete-keep').focus();
+  });
+  $('entry-delete-keep').addEventListener('click', () => {
+    show($('entry-delete-ask'), false);
+    $('entry-delete').focus();
+  });
+  $('entry-delete-go').addEventListener('click', async () => {
+    show($('entry-delete-ask'), false);
     const result = await tryWrite(() => api.delete_ledger_entry(editingEntry.uuid));
     if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be deleted.');
     closeDialog($('entry-dialog'));

@@ -56,12 +56,27 @@ function hourlyFigure(id, v) {
   if (isNum(v)) fitted($(id), hourly(v), hourlyShort(v));
 }
 
-function renderBankroll(settings) {
+// One bankroll: once the ledger has entries, the card shows its total as of
+// today (get_balances) and leads to the Bankroll view; the figure set by
+// hand stands only while the ledger is empty.
+function renderBankroll(settings, balances = state.ledger) {
+  state.ledger = balances || null;
   const v = settings ? settings.bankroll : null;
+  state.bankroll = isNum(v) ? v : null;
+  const entries = balances ? (balances.entries || 0) + (balances.later_entries || 0) : 0;
+  state.ledgerStarted = entries > 0;
+  const button = $('bankroll-edit');
+  button.title = state.ledgerStarted ? 'Open the Bankroll view' : 'Set your bankroll';
+  button.querySelector('.edit-hint').textContent = state.ledgerStarted ? 'open' : 'edit';
+  if (state.ledgerStarted) {
+    setAmountFigure('bankroll-amount', balances.total, plain);
+    tone($('bankroll-amount'), null);
+    $('bankroll-date').textContent = 'Ledger total · ' + grouped.format(entries) + (entries === 1 ? ' entry' : ' entries');
+    return;
+  }
   if (isNum(v)) setAmountFigure('bankroll-amount', v, plain); else setFigure('bankroll-amount', '—');
   tone($('bankroll-amount'), null);
   $('bankroll-date').textContent = settings && settings.bankroll_updated ? 'Set on ' + shortDate(settings.bankroll_updated) : 'Not set yet — click to set';
-  state.bankroll = isNum(v) ? v : null;
 }
 
 // Large amounts are cut to fit their card whenever the cards change width.
@@ -82,7 +97,7 @@ function closeBankroll() {
   show($('bankroll-view'), true);
   $('bankroll-edit').focus();
 }
-$('bankroll-edit').addEventListener('click', editBankroll);
+$('bankroll-edit').addEventListener('click', () => (state.ledgerStarted ? views.choose('bankroll') : editBankroll()));
 $('bankroll-input').addEventListener('keydown', (e) => { if (e.key === 'Escape') { e.preventDefault(); closeBankroll(); } });
 $('bankroll-form').addEventListener('submit', async (e) => {
   e.preventDefault();

@@ -104,6 +104,7 @@ const insights = (() => {
     $('ins-ror-note').textContent = note;
     setFigure('ins-b5', plain(d.bankroll_for_5pct));
     if (isNum(d.bankroll_for_5pct) && d.bankroll_for_5pct >= 1e4) fitted($('ins-b5'), plain(d.bankroll_for_5pct), compact(d.bankroll_for_5pct));
+    renderTournamentRisk(d);
     const hph = $('ins-hph');
     if (document.activeElement !== hph) hph.value = isNum(d.hands_per_hour) ? String(d.hands_per_hour) : '';
   }
@@ -183,7 +184,7 @@ const insights = (() => {
         row('Sessions', countText(g.sessions));
         row('Won', countText(g.wins));
         row('Hours', isNum(g.hours) ? g.hours.toFixed(1) : '—');
-        row('Hourly', hourly(g.hourly), g.hourly);
+        row('All games /h', hourly(g.hourly), g.hourly);
         tip.replaceChildren(el('div', {cls: 't-head', text: label(g.key)}), dl);
         show(tip, true);
         const left = cx + barWidth / 2 + 8 + tip.offsetWidth > width ? cx - barWidth / 2 - 8 - tip.offsetWidth : cx + barWidth / 2 + 8;
@@ -242,6 +243,25 @@ const insights = (() => {
     return grouped.format(n) + suffix;
   };
   const roiText = (v) => (isNum(v) ? signedTenths(v) + ' %' : '—');
+  // The risk of ruin above is the cash games' (per hour played): it says so,
+  // and the tournaments of the filter get theirs beside it, worked out per
+  // tournament (their results do not grow with the hours).
+  function renderTournamentRisk(d) {
+    const covers = d.risk_covers || {};
+    const t = d.tournament_risk;
+    const left = covers.tournaments_left_out || 0;
+    $('ins-ror-covers').textContent = 'Cash sessions with hours only (' + countText(covers.cash_sessions || 0) + ')' +
+      (left ? '; the ' + countText(left) + (left === 1 ? ' tournament is' : ' tournaments are') + ' below, on their own.' : '.');
+    show($('ins-tourn-risk'), !!t);
+    if (!t) return;
+    $('ins-tourn-risk-head').textContent = 'Tournaments (' + countText(t.tournaments) + ')';
+    const ror = t.risk_of_ruin;
+    $('ins-ror-tourn').textContent = isNum(ror) ? (ror >= 1 ? '100 %' : (100 * ror).toFixed(2) + ' %') : '—';
+    tone($('ins-ror-tourn'), isNum(ror) ? (ror >= 0.05 ? -1 : 1) : null);
+    setFigure('ins-b5-tourn', plain(t.bankroll_for_5pct));
+    if (isNum(t.bankroll_for_5pct) && t.bankroll_for_5pct >= 1e4) fitted($('ins-b5-tourn'), plain(t.bankroll_for_5pct), compact(t.bankroll_for_5pct));
+  }
+
   function fillTable(id, groups, cells) {
     const body = $(id).tBodies[0];
     body.replaceChildren(...groups.map((g) => el('tr', {}, cells(g))));

@@ -36,7 +36,7 @@ const reports = (() => {
 
   function renderTotals(s) {
     const tiles = [
-      ['Net', signed(s.net), s.net], ['Gross winnings', signed(s.gross_winnings), s.gross_winnings],
+      ['Profit', signed(s.net), s.net], ['Gross winnings', signed(s.gross_winnings), s.gross_winnings],
       ['Gross losses', signed(s.gross_losses), s.gross_losses], ['Expenses', plain(s.expenses)],
       ['Net after expenses', signed(s.net_after_expenses), s.net_after_expenses],
       ['Sessions', grouped.format(s.sessions)], ['Hours', hoursText(s.hours)],
@@ -48,10 +48,10 @@ const reports = (() => {
     }));
   }
 
-  // Twelve bars of the months' net, drawn in a fixed frame that scales to
-  // the width, so that screen and print show the same picture. The amount
-  // axis has round steps, whole or k/M, and its left edge leaves the widest
-  // label its room.
+  // Twelve bars of the months' profit (before expenses), drawn in a fixed
+  // frame that scales to the width, so that screen and print show the same
+  // picture. The amount axis has round steps, whole or k/M, and its left
+  // edge leaves the widest label its room.
   function renderChart(months) {
     const width = 1000, height = 210, FONT = 14;
     const nets = months.map((m) => (isNum(m.net) ? m.net : 0));
@@ -61,7 +61,7 @@ const reports = (() => {
     const y = (v) => pad.t + ((axis.hi - v) / span) * (height - pad.t - pad.b);
     const slot = (width - pad.l - pad.r) / 12;
     const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, role: 'img',
-      'aria-label': 'Net by month'});
+      'aria-label': 'Profit by month'});
     axis.ticks.forEach((t, i) => {
       root.append(svg('text', {class: 'rep-axis', x: pad.l - 8, y: y(t) + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': FONT},
         axis.labels[i]));

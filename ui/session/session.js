@@ -136,6 +136,8 @@ function formFilled() {
 // warnings only; the program reads it again when it saves, the way the CSV
 // import reads amounts ("$500", "1,240", "12,50"). Nothing when it does not read.
 function enteredAmount(text) {
+  const read = amountReadings.amountOf(text);
+  if (read !== undefined) return read;
   const plainNumber = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/;
   if (plainNumber.test(text)) return Number(text);
   let t = String(text).replace(/[\s$€£¥₹₽]/g, '').replace(/\u2212/g, '-');
@@ -187,7 +189,7 @@ function fieldNote(key) {
   return note;
 }
 function showFieldNotes() {
-  const warnings = fieldWarnings(formValues());
+  const warnings = Object.assign(amountReadings.notes(formValues()), fieldWarnings(formValues()));
   for (const [key, id] of Object.entries(FIELD_INPUTS)) {
     const input = $(id);
     const error = fieldErrors[key], warning = warnings[key];
@@ -198,6 +200,7 @@ function showFieldNotes() {
     input.classList.toggle('warned', !error && !!warning);
     if (error || warning) input.setAttribute('aria-describedby', note.id); else input.removeAttribute('aria-describedby');
   }
+  amountReadings.decorate(FIELD_INPUTS);
 }
 sessionForm.addEventListener('input', (e) => {
   const key = Object.keys(FIELD_INPUTS).find((k) => FIELD_INPUTS[k] === e.target.id);

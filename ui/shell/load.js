@@ -48,10 +48,10 @@ async function refresh(options = {}) {
   const fromTop = !!options.fromTop;
   readStarted();
   try {
-    const [figures, series, page, settings, games, located, tags, , stakes] = await Promise.all([
+    const [figures, series, page, settings, games, located, tags, , stakes, balances] = await Promise.all([
       api.get_figures(filter), api.get_chart_series(filter, chart.columns()),
       list.readFirst(filter, fromTop), api.get_settings(), api.get_games(), api.get_location_figures(filter), api.get_tags(),
-      walletChoice.read(), api.get_stakes(),
+      walletChoice.read(), api.get_stakes(), api.get_balances(today()),
     ]);
     if (serial !== loadSerial) return;  // a newer load is on its way
     state.stats = figures || null;
@@ -63,7 +63,7 @@ async function refresh(options = {}) {
     renderStakes(stakes);
     list.show(filter, page, fromTop);
     chart.update(series, filter);
-    if (settings) renderBankroll(settings);
+    if (settings) renderBankroll(settings, balances);
   } catch (e) {
     if (serial !== loadSerial) return;
     $('load-error').textContent = 'Could not load your sessions: ' + errorText(e);

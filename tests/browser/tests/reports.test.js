@@ -170,7 +170,7 @@ describe('the Reports view', () => {
     assert.equal(await page.$eval('#periods', (n) => n.offsetParent === null), true, 'nor presets');
     await expect.text(page, '#rep-title', 'Year summary 2023');
     assert.deepEqual(await page.$$eval('#rep-year option', (o) => o.map((x) => x.value)), ['2023', '2022']);
-    assert.deepEqual(await totals(page), [['Net', '+140'], ['Gross winnings', '+400'], ['Gross losses', '−260'],
+    assert.deepEqual(await totals(page), [['Profit', '+140'], ['Gross winnings', '+400'], ['Gross losses', '−260'],
       ['Expenses', '35'], ['Net after expenses', '+105'], ['Sessions', '5'], ['Hours', '20 h']]);
     assert.deepEqual(await monthRow(page, 'February'), ['1', '3 h', '0', '−60', '−60', '15', '−75']);
     assert.deepEqual(await monthRow(page, 'June'), ['0', '0 h', '0', '0', '0', '0', '0']);
