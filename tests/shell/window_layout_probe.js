@@ -68,6 +68,12 @@ cut('Wallets', '.wallet-card .big');
 await open('insights', () => $('#ins-months svg') !== null);
 axis('Profit by month', '#ins-months svg');
 cut('Insights', '#insights .kv dt, #insights .kv dd');
+for (const table of document.querySelectorAll('#insights .ins-table')) {
+  if (!shown(table)) continue;
+  const box = table.closest('.ins-scroll') || table.closest('.ins-box');
+  const inner = box.getBoundingClientRect().right - parseFloat(getComputedStyle(box).paddingRight);
+  if (table.getBoundingClientRect().right > inner + 0.5 || box.scrollWidth > box.clientWidth) problems.push(`Insights: the table ${table.id} runs past its box`);
+}
 
 await open('sessions', () => $('#session-body tr td:nth-child(9)') !== null);
 cut('Sessions', '.sessions th .sort');

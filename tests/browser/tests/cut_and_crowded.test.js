@@ -106,6 +106,18 @@ describe('a regular\'s log (3,000 sessions over four years, five wallets, 120 le
         await s.screenshot(`cut-insights-${size}.png`);
       });
 
+      test('every Insights table fits its box, none runs past its edge or scrolls sideways', async () => {
+        const {page} = s;
+        await view(page, 'insights');
+        await page.waitForFunction(() => document.querySelectorAll('#ins-games tbody tr').length > 0);
+        const wide = await page.$$eval('#insights .ins-table', (tables) => tables.filter((t) => t.offsetParent !== null).filter((t) => {
+          const box = t.closest('.ins-scroll') || t.closest('.ins-box');
+          const inner = box.getBoundingClientRect().right - parseFloat(getComputedStyle(box).paddingRight);
+          return t.getBoundingClientRect().right > inner + 0.5 || (box.classList.contains('ins-scroll') && box.scrollWidth > box.clientWidth);
+        }).map((t) => t.id));
+        assert.deepEqual(wide, []);
+      });
+
       test('monthly bars keep to the calendar: the two months without play are slots of their own', async () => {
         const {page} = s;
         await view(page, 'insights');
