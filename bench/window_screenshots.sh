@@ -9,7 +9,11 @@
 # pauses below are for painting before a picture, not a synchronisation:
 # nothing is checked here; the browser tests check the page.
 #
-# Usage: bench/window_screenshots.sh [BUILD_DIR] [OUT]
+# With LOG=regular the log is a regular's instead (about 3,000 sessions over
+# four years, five wallets, about 120 ledger entries:
+# tests/browser/support/regular.js; needs node).
+#
+# Usage: [LOG=regular] bench/window_screenshots.sh [BUILD_DIR] [OUT]
 # Needs: Xvfb, xdotool, ImageMagick's import; build varnio and varnio-call first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +31,9 @@ run="$work/run"
 mkdir -p "$run/home" "$run/tmp"
 db="$run/varnio.db"
 call() { VARNIO_DB="$db" "$build/varnio-call" "$@" >/dev/null; }
+if [ "${LOG:-}" = regular ]; then
+  node tests/browser/support/regular.js "$build" "$db"
+else
 for i in $(seq 1 40); do
   day=$(printf '2024-%02d-%02d' $((1 + i % 12)) $((1 + i % 27)))
   if ((i % 4 == 0)); then
@@ -43,6 +50,7 @@ cash_box=$(wallet '{"name":"Cash box","kind":"cash"}')
 stars=$(wallet '{"name":"PokerStars","kind":"online"}')
 call set_default_wallet "\"$cash_box\""
 call add_session "{\"type\":\"Cash\",\"date\":\"2024-12-20\",\"buy_in\":200,\"cash_out\":340,\"hours\":3,\"big_blind\":2,\"location\":\"PokerStars\",\"game\":\"NLH\",\"wallet\":\"$stars\"}"
+fi
 
 HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share" VARNIO_DB="$db" TMPDIR="$run/tmp" "$build/varnio" >"$run/out.log" 2>&1 &
 app=$!
@@ -76,6 +84,10 @@ for size in 1280x820 960x640; do
   shot "sessions-$size"
   click 270 90
   shot "insights-$size"
+  click 362 90
+  shot "reports-$size"
+  click 462 90
+  shot "bankroll-$size"
   click 60 90
 done
 

@@ -23,6 +23,7 @@
 #include "shell/main_window.hpp"
 #include "shell/message_box.hpp"
 #include "shell/page_file.hpp"
+#include "shell/page_probe_test_run.hpp"
 #include "shell/report_pdf_test_run.hpp"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
                      }),
                      &printer);
     shell::arrange_report_pdf_test_run(window, view, &exit_status);
+    shell::arrange_page_probe_test_run(window, view, &exit_status);
     gtk_widget_show(GTK_WIDGET(window));
 
     app->api->context().nudge_sync("boot");

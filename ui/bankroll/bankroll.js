@@ -140,12 +140,23 @@ const bankroll = (() => {
         'stroke-dasharray': t === 0 ? '4 4' : ''}));
     });
     const slots = Math.max(1, Math.min(points.length, Math.floor((width - pad.l - pad.r) / 120) + 1));
-    const dated = new Set(Array.from({length: slots}, (_, k) => (slots === 1 ? points.length - 1 : Math.round((k * (points.length - 1)) / (slots - 1)))));
+    const dated = [...new Set(Array.from({length: slots}, (_, k) => (slots === 1 ? 0 : Math.round((k * (points.length - 1)) / (slots - 1)))))];
+    // Each label's extent, by its anchor; one that would touch its neighbour
+    // (the last, which ends at the right edge, comes first) is left out.
+    const extent = (k) => {
+      const w = textWidth(shortDate(points[k].date), FONT), at = x(points[k]);
+      return k === 0 ? [at, at + w] : k === points.length - 1 ? [at - w, at] : [at - w / 2, at + w / 2];
+    };
+    const lastLeft = dated.length > 1 ? extent(dated[dated.length - 1])[0] : Infinity;
+    let right = -Infinity;
     for (const k of dated) {
-      const p = points[k];
+      const [from, to] = extent(k);
+      const last = k === dated[dated.length - 1];
+      if (from < right + 10 || (!last && to > lastLeft - 10)) continue;
+      right = to;
       const anchor = k === 0 ? 'start' : k === points.length - 1 ? 'end' : 'middle';
-      root.append(svg('text', {class: 'ledger-date', x: x(p), y: height - 7, 'text-anchor': anchor, fill: '#7D8BA7', 'font-size': FONT},
-        shortDate(p.date)));
+      root.append(svg('text', {class: 'ledger-date', x: x(points[k]), y: height - 7, 'text-anchor': anchor, fill: '#7D8BA7',
+        'font-size': FONT}, shortDate(points[k].date)));
     }
     root.append(svg('polyline', {points: points.map((p) => x(p) + ',' + y(p.balance)).join(' '), fill: 'none', stroke: '#4C8DFF',
       'stroke-width': 2}));

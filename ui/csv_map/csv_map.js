@@ -105,7 +105,8 @@ const csvMap = (() => {
         select.append(el('option', {text: label, title: meaning, attrs: {value}}));
       }
       select.value = byColumn.get(column) || '';
-      fieldsRow.append(el('th', {}, [select]));
+      const heading = String(name === undefined || name === '' ? 'Column ' + (column + 1) : name);
+      fieldsRow.append(el('label', {cls: 'csvmap-choice'}, [el('span', {text: heading, title: heading}), select]));
       fitSelect(select);
       headerRow.append(el('th', {text: name}));
     });

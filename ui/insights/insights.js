@@ -152,18 +152,20 @@ const insights = (() => {
     host.replaceChildren();
     if (!groups.length) { host.append(el('div', {cls: 'ins-empty', text: emptyBarsText()})); return; }
     const width = Math.max(160, host.clientWidth), height = Math.max(120, host.clientHeight);
-    const pad = {l: 50, r: 6, t: 10, b: 22};
     const profits = groups.map((g) => (isNum(g.profit) ? g.profit : 0));
-    const hi = Math.max(0, ...profits), lo = Math.min(0, ...profits);
+    // Round steps, whole or k/M, with the room the widest label needs.
+    const axis = amountAxis(Math.min(...profits), Math.max(...profits), 3, 11);
+    const pad = {l: Math.max(36, axis.room + 14), r: 6, t: 10, b: 22};
+    const hi = axis.hi, lo = axis.lo;
     const span = hi - lo || 1;
     const y = (v) => pad.t + ((hi - v) / span) * (height - pad.t - pad.b);
     const slot = (width - pad.l - pad.r) / groups.length;
     const barWidth = Math.max(1, Math.min(38, slot * 0.72));
     const root = svg('svg', {viewBox: `0 0 ${width} ${height}`, width, height});
-    const axisLabel = (v, at) => root.append(svg('text', {x: pad.l - 8, y: at + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11}, compactAmount(v)));
-    if (hi > 0) axisLabel(hi, y(hi));
-    if (lo < 0) axisLabel(lo, y(lo));
-    axisLabel(0, y(0));
+    axis.ticks.forEach((t, i) => {
+      root.append(svg('text', {x: pad.l - 8, y: y(t) + 4, 'text-anchor': 'end', fill: '#7D8BA7', 'font-size': 11}, axis.labels[i]));
+      if (t !== 0) root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: Math.round(y(t)) + 0.5, y2: Math.round(y(t)) + 0.5, stroke: '#1C2942'}));
+    });
     root.append(svg('line', {x1: pad.l, x2: width - pad.r, y1: Math.round(y(0)) + 0.5, y2: Math.round(y(0)) + 0.5, stroke: '#4A5B80', 'stroke-dasharray': '5 4'}));
     // As many labels as fit, spread evenly; always the first and the last.
     const labelEvery = Math.max(1, Math.ceil(groups.length / Math.max(1, Math.floor((width - pad.l - pad.r) / labelSpace))));
@@ -205,11 +207,6 @@ const insights = (() => {
     const reason = emptyReason();
     if (state.stats && state.stats.total_sessions === 0) return reason === 'none' ? 'Add sessions to see insights.' : EMPTY_TEXT[reason];
     return 'Sessions with a YYYY-MM-DD date show up here.';
-  }
-  function compactAmount(v) {
-    const a = Math.abs(v);
-    const text = a >= 1e6 ? +(a / 1e6).toFixed(1) + 'M' : a >= 1e4 ? +(a / 1e3).toFixed(1) + 'k' : grouped.format(Math.round(a));
-    return (v < 0 ? '−' : '') + text;
   }
   const shortMonth = (key, brief) => {
     if (!brief) return monthLabel(key);

@@ -221,7 +221,10 @@ const list = (() => {
   const TEXT_COLUMNS = ['type', 'location'];
   const headers = [...viewport.querySelectorAll('th[data-sort]')];
   for (const th of headers) {
-    const button = el('button', {cls: 'sort', text: th.textContent, attrs: {type: 'button'}});
+    // A header with a short form (data-short) shows it in a narrow window, the whole name on hover.
+    const words = th.dataset.short ? [el('span', {cls: 'long', text: th.textContent}), el('span', {cls: 'short', text: th.dataset.short})]
+      : [th.textContent];
+    const button = el('button', {cls: 'sort', title: th.dataset.short ? th.textContent : '', attrs: {type: 'button'}}, words);
     th.replaceChildren(button);
     button.addEventListener('click', () => {
       const column = th.dataset.sort;

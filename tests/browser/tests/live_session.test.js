@@ -159,6 +159,8 @@ describe('the live session timer', () => {
       await startTimer(page, {type: 'Cash', location: 'Casino de Montréal, salle de poker', buyIn: 1500});
       await s.advanceClock(125 * MINUTE + 7 * 1000);
       await expect.text(page, '#live-elapsed', '2:05:07');
+      // The buy-in keeps its label: a figure alone in the bar would not say what it is.
+      await expect.visible(page, '#live-bar .live-label');
       assert.deepEqual(await headerFits(page), []);
       await s.screenshot(`live-timer-${viewport.width}x${viewport.height}.png`);
 
