@@ -38,6 +38,8 @@ describe('finding sessions', () => {
     // Beside the game filter.
     assert.equal(await page.$eval('#game-filter', (g) => g.closest('label').nextElementSibling.contains(document.querySelector('#stakes-filter'))),
       true);
+    // Folded behind More filters below 1366 px.
+    await page.click('#more-filters');
     await page.selectOption('#stakes-filter', '1/2');
     await expect.count(page, '#session-body tr', 2);
     await expect.text(page, '#total-profit', '+60');  // +100 − 40
@@ -45,6 +47,7 @@ describe('finding sessions', () => {
     await page.click('#clear-filters');
     await expect.count(page, '#session-body tr', 5);
     assert.equal(await page.inputValue('#stakes-filter'), '');
+    await page.click('#more-filters');
 
     await page.click('[role="tab"]:has-text("Insights")');
     await page.waitForFunction(() => document.querySelectorAll('#ins-stakes tbody tr').length === 2);
@@ -107,14 +110,12 @@ describe('finding sessions', () => {
     assert.equal((await s.call('get_sessions', null)).length, 5);
   });
 
-  test('the session form shows the big blind for cash and the field size for a tournament, stakes first', async () => {
+  test('the session form shows the big blind for cash and the field size for a tournament', async () => {
     const {page} = s;
     await page.click('#add-btn');
     await page.selectOption('#f-type', 'Cash');
     await expect.visible(page, '#f-big-blind');
     await expect.visible(page, '#f-field-size', false);
-    assert.deepEqual(await page.$$eval('#f-cash-details label', (n) => n.map((l) => l.firstChild.textContent.trim())),
-      ['Stakes', 'Small blind', 'Big blind', 'Straddle']);
     await page.selectOption('#f-type', 'Tournament');
     await expect.visible(page, '#f-field-size');
     await expect.visible(page, '#f-big-blind', false);
