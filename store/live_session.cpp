@@ -18,6 +18,7 @@ namespace varnio {
 namespace {
 
 constexpr int64_t MS_PER_HOUR = 3600 * 1000;
+constexpr size_t MAX_STAKES_CHARACTERS = 40;
 
 const char* const NONE_RUNNING = "No live session is running.";
 const char* const UNREADABLE = "The stored live session cannot be read; discard it to start a new one.";
@@ -47,6 +48,12 @@ struct LiveSession {
   int64_t started_at = 0;
   int64_t break_ms = 0;    // finished breaks
   std::optional<int64_t> break_started_at;
+  // What is played, as asked when the timer starts: the game ("NLH") and the
+  // stakes as the player writes them ("1/2"), both possibly empty. They are
+  // stored, shown and proposed only when given, so a row or an answer
+  // without them is what it was before they existed.
+  std::string game;
+  std::string stakes;
 
   // Playing time up to `now`: a break under way counts from its start. A
   // clock set back before the start reads as no time rather than less.
@@ -64,15 +71,22 @@ struct LiveSession {
   }
 };
 
+// The game and stakes after the members of `json`, where given.
+Json with_play(Json json, const LiveSession& s) {
+  if (!s.game.empty()) json["game"] = s.game;
+  if (!s.stakes.empty()) json["stakes"] = s.stakes;
+  return json;
+}
+
 Json stored_form(const LiveSession& s) {
-  return Json{{"type", s.type},
+  return with_play(Json{{"type", s.type},
               {"location", s.location},
               {"buy_in", s.buy_in ? Json(*s.buy_in) : Json(nullptr)},
               {"date", s.date},
               {"start_time", s.start_time},
               {"started_at_ms", s.started_at},
               {"break_ms", s.break_ms},
-              {"break_started_at_ms", s.break_started_at ? Json(*s.break_started_at) : Json(nullptr)}};
+              {"break_started_at_ms", s.break_started_at ? Json(*s.break_started_at) : Json(nullptr)}}, s);
 }
 
 // A whole number of milliseconds as stored; a fraction, a number beyond the
@@ -108,6 +122,8 @@ LiveSession from_stored(const std::string& text) {
     s.started_at = stored_ms(j.at("started_at_ms"));
     s.break_ms = stored_ms(j.at("break_ms"));
     if (!j.at("break_started_at_ms").is_null()) s.break_started_at = stored_ms(j.at("break_started_at_ms"));
+    s.game = j.value("game", std::string());
+    s.stakes = j.value("stakes", std::string());
     check_ranges(s);
     return s;
   } catch (const Json::exception&) {
@@ -116,7 +132,7 @@ LiveSession from_stored(const std::string& text) {
 }
 
 Json page_form(const LiveSession& s, int64_t now) {
-  return Json{{"type", s.type},
+  return with_play(Json{{"type", s.type},
               {"location", s.location},
               {"buy_in", s.buy_in ? Json(*s.buy_in) : Json(nullptr)},
               {"date", s.date},
@@ -126,7 +142,7 @@ Json page_form(const LiveSession& s, int64_t now) {
               {"break_started_at", s.break_started_at ? Json(iso_of_ms(*s.break_started_at)) : Json(nullptr)},
               {"playing_seconds", s.playing_ms(now) / 1000},
               {"break_seconds", s.all_break_ms(now) / 1000},
-              {"current_break_seconds", s.current_break_ms(now) / 1000}};
+              {"current_break_seconds", s.current_break_ms(now) / 1000}}, s);
 }
 
 std::optional<LiveSession> read_timer(Connection& conn) {
@@ -167,6 +183,16 @@ void read_fields(const Json& fields, LiveSession& s, bool starting) {
     } else {
       s.location = read_field_text(RECORD_FIELDS[FIELD_LOCATION], *it, Trim::Yes);
     }
+  }
+  if (auto it = fields.find("game"); it != fields.end()) {
+    const bool cleared = it->is_null() || (it->is_string() && trim(it->get_ref<const std::string&>()).empty());
+    s.game = cleared ? std::string() : read_field_text(RECORD_FIELDS[FIELD_GAME], *it, Trim::Yes);
+  }
+  if (auto it = fields.find("stakes"); it != fields.end()) {
+    // Read into the blinds when the session is saved; held here as typed.
+    if (!it->is_null() && !it->is_string()) throw ValidationError("Stakes must be text, like 1/2.");
+    s.stakes = it->is_null() ? std::string() : std::string(trim(it->get_ref<const std::string&>()));
+    if (s.stakes.size() > MAX_STAKES_CHARACTERS) throw ValidationError("Stakes must be at most 40 characters.");
   }
   if (auto it = fields.find("buy_in"); it != fields.end()) {
     bool cleared = it->is_null() || (it->is_string() && trim(it->get_ref<const std::string&>()).empty());
@@ -238,12 +264,13 @@ Json stop_live_session(const std::string& db_file, int64_t now_ms) {
   std::optional<LiveSession> timer = read_timer(conn);
   if (!timer) throw ValidationError(NONE_RUNNING);
   double hours = round_to(static_cast<double>(timer->playing_ms(now_ms)) / MS_PER_HOUR, 2);
-  return Json{{"date", timer->date},
-              {"start_time", timer->start_time},
-              {"hours", hours},
-              {"type", timer->type},
-              {"location", timer->location},
-              {"buy_in", timer->buy_in ? Json(*timer->buy_in) : Json(nullptr)}};
+  return with_play(Json{{"date", timer->date},
+                        {"start_time", timer->start_time},
+                        {"hours", hours},
+                        {"type", timer->type},
+                        {"location", timer->location},
+                        {"buy_in", timer->buy_in ? Json(*timer->buy_in) : Json(nullptr)}},
+                   *timer);
 }
 
 void save_live_session(const std::string& db_file, const Json& fields) {

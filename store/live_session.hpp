@@ -19,15 +19,16 @@ namespace varnio {
 // local date and "HH:MM" of the start), "started_at" (UTC time stamp),
 // "on_break", "break_started_at" (time stamp or null), "playing_seconds",
 // "break_seconds" (every break so far), "current_break_seconds" (the break
-// under way, 0 while playing)}. Throws when the stored row cannot be read.
+// under way, 0 while playing)}, then "game" and "stakes" when the timer has
+// them. Throws when the stored row cannot be read.
 Json get_live_session(const std::string& db_file, int64_t now_ms);
 
-// Starts a timer at `now_ms` from {"type" (required), "location", "buy_in"
-// (both optional)}; fails while one exists. Type and location are held to
+// Starts a timer at `now_ms` from {"type" (required), "location", "buy_in",
+// "game", "stakes" (text as typed, "1/2"; all optional)}; fails while one exists. Type and location are held to
 // the limits of the record's fields (MAX_TYPE_CHARACTERS,
 // MAX_LOCATION_CHARACTERS). Returns the new timer.
 Json start_live_session(const std::string& db_file, const Json& fields, int64_t now_ms);
-// Replaces the members of {"type", "location", "buy_in"} that `fields` holds
+// Replaces the members of {"type", "location", "buy_in", "game", "stakes"} that `fields` holds
 // (a null or empty buy-in clears it); the clock is not touched.
 Json update_live_session(const std::string& db_file, const Json& fields, int64_t now_ms);
 // A break starts / ends at `now_ms`.
@@ -36,7 +37,7 @@ Json resume_live_session(const std::string& db_file, int64_t now_ms);
 
 // The field object of a record for the timer as it stands at `now_ms`:
 // {"date", "start_time", "hours" (playing time, 2 decimals), "type",
-// "location", "buy_in"}. The timer goes on: it ends when that record is saved
+// "location", "buy_in"}, then "game" and "stakes" when given. The timer goes on: it ends when that record is saved
 // with save_live_session or the timer is discarded.
 Json stop_live_session(const std::string& db_file, int64_t now_ms);
 // Adds the record `fields` (the add_session rules) and ends the timer, in one

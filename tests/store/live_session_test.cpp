@@ -371,3 +371,31 @@ TEST(LiveSession, AClockAtTheEndsOfItsRangeNeverOverflows) {
     EXPECT_TRUE(is_ok(call(app, "stop_live_session")));
   }
 }
+
+// The start asks what is played: the game and the stakes stay with the timer
+// through a restart and come back in the proposed record; a timer without
+// them answers as it did before they existed.
+TEST(LiveSession, TheGameAndStakesAskedAtTheStartComeBackAtTheStop) {
+  ZoneGuard zone("XST-5:30");
+  TempDir dir;
+  auto open_program = [&dir] { return assemble_app(paths_in(dir.path()), BackendConfig::built_in(), nullptr, [](auto&) {}); };
+  {
+    auto app = open_program();
+    app->clock.set_ms(START);
+    Json started = timer_started(*app, {{"type", "Cash"}, {"game", " PLO "}, {"stakes", " 1/2 "}, {"buy_in", "$300"}});
+    EXPECT_EQ(started["live_session"]["game"], "PLO");
+    EXPECT_EQ(started["live_session"]["stakes"], "1/2");
+  }
+  {
+    auto app = open_program();
+    app->clock.set_ms(START + 90 * MINUTE);
+    Json fields = call(*app, "stop_live_session")["fields"];
+    EXPECT_EQ(fields, (Json{{"date", "2026-03-15"}, {"start_time", "00:15"}, {"hours", 1.5}, {"type", "Cash"}, {"location", ""},
+                            {"buy_in", 300.0}, {"game", "PLO"}, {"stakes", "1/2"}}));
+    expect_ok(*app, "update_live_session", Json::array({{{"stakes", nullptr}, {"game", ""}}}));
+    EXPECT_FALSE(call(*app, "get_live_session").contains("stakes"));
+    EXPECT_FALSE(call(*app, "get_live_session").contains("game"));
+    Json refused = call(*app, "update_live_session", Json::array({{{"stakes", 12}}}));
+    EXPECT_FALSE(is_ok(refused));
+  }
+}

@@ -39,7 +39,7 @@ function sessionRow(r, index) {
   // The wallet on hover over the row's amounts: a column of its own would
   // crowd a narrow window.
   const row = el('tr', {title: walletChoice.walletLine(r.wallet), attrs: {'data-id': String(r.id), 'data-index': String(index)}}, [
-    el('td', {cls: 'num', text: r.date, title: r.date}),
+    el('td', {cls: 'num', text: shortDate(r.date), title: shortDate(r.date)}),
     // All the tags on hover: a narrow window cuts the chips.
     el('td', {cls: 'kind', title: typeof r.tags === 'string' && r.tags ? 'Tags: ' + r.tags : ''}, kindCell(r)),
     el('td', {cls: 'loc', text: r.location || '', title: r.location || ''}),

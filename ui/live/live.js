@@ -71,14 +71,21 @@ const live = (() => {
     $('live-type').value = state.filter.type === 'Tournament' ? 'Tournament' : 'Cash';
     $('live-location').value = state.filter.location;
     $('live-start-buy-in').value = '';
+    $('live-game').value = state.filter.game;
+    $('live-stakes').value = state.filter.stakes;
+    showLiveStakes();
     show($('live-error'), false);
     openDialog($('live-dialog'), $('live-start-buy-in'));
   });
+  // Stakes are a cash game's: a tournament's start does not ask for them.
+  const showLiveStakes = () => show($('live-stakes-row'), $('live-type').value === 'Cash');
+  $('live-type').addEventListener('change', showLiveStakes);
   $('live-form').addEventListener('submit', async (e) => {
     e.preventDefault();
     const go = $('live-go');
     if (go.disabled) return;
-    const fields = {type: $('live-type').value, location: $('live-location').value, buy_in: $('live-start-buy-in').value};
+    const fields = {type: $('live-type').value, location: $('live-location').value, buy_in: $('live-start-buy-in').value,
+      game: $('live-game').value, stakes: $('live-type').value === 'Cash' ? $('live-stakes').value : ''};
     const result = await busy(go, 'Starting…', () => tryWrite(() => api.start_live_session(fields)));
     if (result && result.ok) {
       closeDialog($('live-dialog'));
@@ -153,6 +160,13 @@ const live = (() => {
     for (const [key, id] of Object.entries(inputs)) {
       const input = $(id);  // filled only where the dialog has the field
       if (input && fields[key] !== undefined) input.value = fields[key] === null ? '' : String(fields[key]);
+    }
+    walletChoice.followLocation();  // the location came from the timer
+    // The game and stakes asked at the start: the stakes fill the blinds as if typed.
+    if (fields.game) $('f-game').value = fields.game;
+    if (fields.stakes) {
+      $('f-stakes').value = fields.stakes;
+      $('f-stakes').dispatchEvent(new Event('input', {bubbles: true}));
     }
     formFilled();  // the proposed record is the form's starting point
     $('f-cash-out').focus();

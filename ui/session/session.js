@@ -266,7 +266,7 @@ $('add-btn').addEventListener('click', () => openSessionDialog(null));
 let deleting = null;
 function openDeleteDialog(record) {
   deleting = record;
-  $('delete-what').textContent = [record.date, record.type, record.location, signed(profitOf(record)), walletChoice.nameOf(record.wallet)]
+  $('delete-what').textContent = [shortDate(record.date), record.type, record.location, signed(profitOf(record)), walletChoice.nameOf(record.wallet)]
     .filter(Boolean).join(' · ');
   show($('delete-error'), false);
   // The harmless choice has the focus: Enter keeps the session.

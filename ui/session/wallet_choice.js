@@ -47,13 +47,24 @@ const walletChoice = (() => {
     }
   }
 
-  // Fills the choice for `record` (null for a new session, which starts in
-  // the wallet of the session added last). A wallet the record names that is
-  // archived, or not on this computer yet, stays chosen as an option of its
-  // own, so that saving the session keeps it.
+  // A new session's wallet: the open wallet named like its location ("Stars"
+  // for a session at Stars, in any letter case), else the wallet of the
+  // session added last.
+  let followsLocation = false;  // a new session whose wallet the player has not chosen
+  const key = (text) => String(text || '').trim().toLowerCase();
+  function walletForNew(open) {
+    const here = key($('f-location').value);
+    const named = here ? open.find((w) => key(w.name) === here) : undefined;
+    if (named) return named.uuid;
+    return open.some((w) => w.uuid === lastUsed) ? lastUsed : null;
+  }
+  // Fills the choice for `record` (null for a new session, see walletForNew).
+  // A wallet the record names that is archived, or not on this computer yet,
+  // stays chosen as an option of its own, so that saving the session keeps it.
   function fill(record) {
     const open = wallets.filter((w) => !w.archived);
-    const stored = record ? record.wallet || null : open.some((w) => w.uuid === lastUsed) ? lastUsed : null;
+    const stored = record ? record.wallet || null : walletForNew(open);
+    followsLocation = !record;
     const option = (text, value) => el('option', {text, attrs: {value}});
     const options = [option(noneLabel(), ''), ...open.map((w) => option(w.name, w.uuid))];
     if (stored && !open.some((w) => w.uuid === stored)) options.push(option(nameOf(stored), stored));
@@ -67,7 +78,18 @@ const walletChoice = (() => {
     const chosen = select.options[select.selectedIndex];
     select.title = chosen ? chosen.text : '';
   }
-  select.addEventListener('change', showChosen);
+  select.addEventListener('change', () => {
+    followsLocation = false;
+    showChosen();
+  });
+  // While the player has not chosen one, a new session's wallet follows its location.
+  function followLocation() {
+    if (!followsLocation) return;
+    const chosen = walletForNew(wallets.filter((w) => !w.archived));
+    select.value = chosen || '';
+    showChosen();
+  }
+  $('f-location').addEventListener('input', followLocation);
 
-  return {read, take, fill, nameOf, walletLine};
+  return {read, take, fill, nameOf, walletLine, followLocation};
 })();

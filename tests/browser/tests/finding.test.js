@@ -38,6 +38,8 @@ describe('finding sessions', () => {
     // Beside the game filter.
     assert.equal(await page.$eval('#game-filter', (g) => g.closest('label').nextElementSibling.contains(document.querySelector('#stakes-filter'))),
       true);
+    // Folded behind More filters below 1366 px.
+    await page.click('#more-filters');
     await page.selectOption('#stakes-filter', '1/2');
     await expect.count(page, '#session-body tr', 2);
     await expect.text(page, '#total-profit', '+60');  // +100 − 40
@@ -45,6 +47,7 @@ describe('finding sessions', () => {
     await page.click('#clear-filters');
     await expect.count(page, '#session-body tr', 5);
     assert.equal(await page.inputValue('#stakes-filter'), '');
+    await page.click('#more-filters');
 
     await page.click('[role="tab"]:has-text("Insights")');
     await page.waitForFunction(() => document.querySelectorAll('#ins-stakes tbody tr').length === 2);
@@ -107,14 +110,21 @@ describe('finding sessions', () => {
     assert.equal((await s.call('get_sessions', null)).length, 5);
   });
 
-  test('the session form shows the big blind for cash and the field size for a tournament, stakes first', async () => {
+  test('the session form shows the big blind for cash and the field size for a tournament, the stakes first', async () => {
     const {page} = s;
     await page.click('#add-btn');
     await page.selectOption('#f-type', 'Cash');
     await expect.visible(page, '#f-big-blind');
     await expect.visible(page, '#f-field-size', false);
-    assert.deepEqual(await page.$$eval('#f-cash-details label', (n) => n.map((l) => l.firstChild.textContent.trim())),
-      ['Stakes', 'Small blind', 'Big blind', 'Straddle']);
+    // The cash details in the order of the form: Stakes first.
+    const shown = await page.$$eval('#session-form label.f', (labels) => labels.filter((l) => l.offsetParent !== null)
+      .map((l) => l.firstChild.textContent.trim()));
+    const cash = shown.filter((t) => ['Stakes', 'Small blind', 'Big blind', 'Straddle'].includes(t));
+    assert.deepEqual(cash, ['Stakes', 'Small blind', 'Big blind', 'Straddle']);
+    // The wallet choice (shown once a wallet exists) keeps its cell beside the expenses.
+    const [wallet, expenses] = await Promise.all(['#f-wallet-row', '#f-expenses'].map((id) =>
+      page.$eval(id, (n) => Math.round(n.closest('label').getBoundingClientRect().top))));
+    assert.equal(wallet, expenses);
     await page.selectOption('#f-type', 'Tournament');
     await expect.visible(page, '#f-field-size');
     await expect.visible(page, '#f-big-blind', false);
@@ -220,6 +230,47 @@ describe('the column map and a game column with stakes', () => {
     } finally {
       await s.close();
       fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
+describe('dates in one style', () => {
+  test('the list, the cards and From/To show "May 1, 2024"; From/To keep a date typed in the player\'s style', async () => {
+    const s = await open();
+    try {
+      const {page} = s;
+      for (const fields of SESSIONS) await s.call('add_session', fields);
+      await s.load();
+      assert.deepEqual(await expect.column(page, 0), ['May 5, 2024', 'May 4, 2024', 'May 3, 2024', 'May 2, 2024', 'May 1, 2024']);
+      assert.match(await page.textContent('#best-where'), /^May 4, 2024/);
+      // Typed in the player's (here US) order: read, kept as typed, and the list follows.
+      await page.fill('#from-filter', '5/2/2024');
+      await expect.count(page, '#session-body tr', 4);
+      await page.press('#from-filter', 'Tab');
+      assert.equal(await page.inputValue('#from-filter'), '5/2/2024');
+      await page.fill('#to-filter', '4 May 2024');
+      await page.press('#to-filter', 'Enter');
+      await expect.count(page, '#session-body tr', 3);
+      assert.equal(await page.inputValue('#to-filter'), '4 May 2024');
+      // A text that is no date is said, filters nothing and stays to be fixed.
+      await page.fill('#to-filter', '31/31/2024');
+      await page.press('#to-filter', 'Enter');
+      await expect.text(page, '#date-warning', 'Cannot read “31/31/2024” as a date: write it like 02/01/2024 or Feb 1, 2024.');
+      assert.equal(await page.getAttribute('#to-filter', 'aria-invalid'), 'true');
+      assert.equal(await page.inputValue('#to-filter'), '31/31/2024');
+      await expect.count(page, '#session-body tr', 3);  // the last readable To still holds
+      // A date the page sets (a period) shows in its style.
+      await page.click('#clear-filters');
+      await expect.count(page, '#session-body tr', 5);
+      assert.equal(await page.isVisible('#date-warning'), false);
+      await page.selectOption('#period-preset', 'all_time');
+      await page.fill('#from-filter', '2024-05-04');
+      await page.press('#from-filter', 'Enter');
+      await expect.count(page, '#session-body tr', 2);
+      await s.screenshot('finding-dates-1280x820.png');
+      assert.deepEqual(s.problems, []);
+    } finally {
+      await s.close();
     }
   });
 });

@@ -92,7 +92,7 @@ describe('records through the dialogs', () => {
     // Keeping it changes nothing.
     await page.click('#session-body tr .del');
     await expect.visible(page, '#delete-dialog');
-    assert.match(await page.textContent('#delete-what'), /2024-05-01 · Cash · Bellagio · −50/);
+    assert.match(await page.textContent('#delete-what'), /May 1, 2024 · Cash · Bellagio · −50/);
     await page.click('#delete-dialog [data-close]');
     await expect.visible(page, '#delete-dialog', false);
     await expect.count(page, '#session-body tr', 1);
@@ -145,7 +145,7 @@ describe('filters, bankroll and chart', () => {
     await expect.count(page, '#session-body tr', 1);
     await expect.text(page, '#total-profit', '−50');
     await expect.text(page, '#tourn-roi', '−100.0%');
-    assert.deepEqual(await expect.column(page, 0), ['2024-02-10']);
+    assert.deepEqual(await expect.column(page, 0), ['Feb 10, 2024']);
 
     // A row of the location table filters by that place.
     await page.click('#clear-filters');

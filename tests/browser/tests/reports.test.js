@@ -13,6 +13,8 @@ const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
 const noonUtc = (date) => Date.parse(date + 'T12:00:00Z');  // the same day in any zone within ±11 h
+// A stored date as the page's From and To show it ("2024-01-01" → "Jan 1, 2024"; none stays empty).
+const pageDate = (iso) => (iso ? new Date(iso + 'T12:00:00Z').toLocaleDateString('en-US', {month: 'short', day: 'numeric', year: 'numeric', timeZone: 'UTC'}) : '');
 
 // The log of tests/figures/year_summary_test.cpp, by hand: 2023 nets +140
 // (wins 400, losses −260), expenses 35, net after expenses +105; February
@@ -55,7 +57,7 @@ describe('period presets from the program\'s clock', () => {
     for (const [key, from, to] of cases) {
       await choose(page, '#period-preset', key);
       await page.waitForFunction(([f, t]) => document.querySelector('#from-filter').value === f &&
-        document.querySelector('#to-filter').value === t, [from, to]);
+        document.querySelector('#to-filter').value === t, [pageDate(from), pageDate(to)]);
       assert.equal(await inputValue(page, '#period-preset'), key);
     }
     await choose(page, '#period-preset', 'last_month');
@@ -72,8 +74,8 @@ describe('period presets from the program\'s clock', () => {
     await s.page.reload();
     await s.load();
     await choose(s.page, '#period-preset', 'last_month');
-    await s.page.waitForFunction(() => document.querySelector('#from-filter').value === '2023-02-01' &&
-      document.querySelector('#to-filter').value === '2023-02-28');
+    await s.page.waitForFunction(() => document.querySelector('#from-filter').value === 'Feb 1, 2023' &&
+      document.querySelector('#to-filter').value === 'Feb 28, 2023');
   });
 });
 

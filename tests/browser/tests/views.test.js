@@ -81,7 +81,7 @@ describe('the views of a small log', () => {
     assert.equal(await page.getAttribute('th[data-sort="profit"]', 'aria-sort'), null);
     // Back to the newest first.
     await page.click('th[data-sort="date"] button');
-    await expect.text(page, '#session-body tr:first-child td:first-child', '2024-01-05');
+    await expect.text(page, '#session-body tr:first-child td:first-child', 'Jan 5, 2024');
   });
 
   test('the search finds text in the location, the game or the notes', async () => {
@@ -89,7 +89,7 @@ describe('the views of a small log', () => {
     await page.click('#view-tab-sessions');
     await page.fill('#list-search', 'ARIA');
     await expect.text(page, '#list-caption', '3 sessions found');
-    assert.deepEqual((await expect.column(page, 0)).sort(), ['2024-01-01', '2024-01-02', '2024-01-03']);
+    assert.deepEqual((await expect.column(page, 0)).sort(), ['Jan 1, 2024', 'Jan 2, 2024', 'Jan 3, 2024']);
     await page.fill('#list-search', 'nlh');
     await expect.text(page, '#list-caption', '2 sessions found');
     await page.fill('#list-search', 'no such place');
