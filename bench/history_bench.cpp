@@ -6,6 +6,7 @@
 //    (sync/apply_record.hpp), beside the same without triggers;
 //  - the size of the versions at 100,000 sessions edited three times each.
 // Run: build/history_bench [records]   (default 100000)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,19 +110,29 @@ int main(int argc, char** argv) {
   fs::create_directories(base);
   const std::string log = (base / "log.db").string();
 
-  // The page's writes, each its own call and commit, as the page makes them.
+  // The page's writes, each its own call and commit, as the page makes them:
+  // rounds of the two files in turn (the machine's load changes while it
+  // runs), the median of each.
   fill(log, 10000);
-  const int writes = 1000;
-  for (int round = 0; round < 2; ++round) {  // the second round, with warm caches, is the one to read
+  const int writes = 300, rounds = 5;
+  std::vector<double> edit_ratio, delete_ratio, edit_with_s, edit_without_s;
+  for (int round = 0; round < rounds; ++round) {
     copy_log(log, (base / "with.db").string(), true);
     copy_log(log, (base / "without.db").string(), false);
     auto [edit_with, delete_with] = page_writes((base / "with.db").string(), writes);
     auto [edit_without, delete_without] = page_writes((base / "without.db").string(), writes);
-    std::printf("round %d: %d update_session: %.3f s with versions, %.3f s without (%.2fx); "
-                "%d delete_session: %.3f s with, %.3f s without (%.2fx)\n",
-                round + 1, writes, edit_with, edit_without, edit_with / edit_without, writes, delete_with,
-                delete_without, delete_with / delete_without);
+    edit_ratio.push_back(edit_with / edit_without);
+    delete_ratio.push_back(delete_with / delete_without);
+    edit_with_s.push_back(edit_with / writes * 1e3);
+    edit_without_s.push_back(edit_without / writes * 1e3);
   }
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::printf("page writes, median of %d rounds of %d each: update_session %.2f ms with versions, %.2f ms without "
+              "(%.2fx); delete_session %.2fx\n",
+              rounds, writes, median(edit_with_s), median(edit_without_s), median(edit_ratio), median(delete_ratio));
 
   // A pull writing a newer version over every record.
   fill(log, records);

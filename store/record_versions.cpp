@@ -10,15 +10,14 @@ namespace {
 constexpr VersionReason WIPED = {"wiped", ""};
 
 // The row's fields as one JSON object, members with null left out (a
-// member missing from a version reads as null). A blob, which JSON cannot
-// hold and only a program writing the file by hand could have put there,
-// is kept as null instead of failing that program's write.
+// member missing from a version reads as null). Every connection parses
+// the triggers with the rest of the schema and every write compiles them,
+// so their text is kept short.
 std::string content_of_old(const LocalSyncedTable& table) {
   std::string members;
   for (const RecordField& field : table.fields) {
     if (!members.empty()) members += ",";
-    members += std::string("'") + field.name + "',CASE typeof(old." + field.name + ") WHEN 'blob' THEN NULL ELSE old." +
-               field.name + " END";
+    members += std::string("'") + field.name + "',old." + field.name;
   }
   return "json_patch('{}',json_object(" + members + "))";
 }
