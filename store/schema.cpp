@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "store/record_versions.hpp"
 #include "store/synced_tables.hpp"
 
 namespace varnio {
@@ -115,6 +116,7 @@ void init_db(const std::string& db_file) {
   create_session_indexes(conn);
   create_tag_index(conn);
   create_synced_tables(conn);
+  create_record_versions(conn);
   conn.commit();
 }
 

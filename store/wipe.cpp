@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/db.hpp"
+#include "store/record_versions.hpp"
 #include "store/safety_copy.hpp"
 #include "store/synced_tables.hpp"
 
@@ -11,13 +12,15 @@ namespace varnio {
 namespace {
 
 // Every table the wipe empties: the synced records and what is kept beside
-// them (the settings, the server's refusals). The sessions' tag index is
-// emptied by its trigger with the sessions.
+// them (the settings, the server's refusals, the records' versions). The
+// sessions' tag index is emptied by its trigger with the sessions.
 std::vector<std::string> wiped_tables() {
   std::vector<std::string> tables;
   for (const LocalSyncedTable* table : local_synced_tables()) tables.emplace_back(table->name);
   tables.emplace_back("settings");
   tables.emplace_back("sync_refusals");
+  tables.emplace_back("record_versions");
+  tables.emplace_back("version_reason");
   return tables;
 }
 
@@ -28,6 +31,11 @@ void wipe_local(const std::string& db_file) {
   Connection conn = get_conn(db_file);
   // A file may lack a table when it was never opened by a version that has it.
   Statement exists = conn.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  // The deletions below keep no versions: the versions go with them.
+  exists.bind(1, "version_reason");
+  bool versioned = exists.step();
+  exists.reset();
+  if (versioned) set_wipe_reason(conn);
   for (const std::string& table : wiped_tables()) {
     exists.bind(1, table);
     bool has = exists.step();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/clock.hpp"
+#include "store/record_versions.hpp"
 #include "store/settings.hpp"
 #include "sync/log_owner.hpp"
 
@@ -38,9 +39,12 @@ void CycleClaim::begin() {
     abandon();
     throw std::runtime_error(CLAIM_LOST);
   }
+  // What the cycle writes over a record is another device's version.
+  set_version_reason(*conn_, version_reason::SYNCED);
 }
 
 void CycleClaim::finish() {
+  clear_version_reason(*conn_);
   record_log_owner(*conn_, user_id_);
   conn_->commit();
 }

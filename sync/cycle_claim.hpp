@@ -22,6 +22,9 @@
 // first such write the log holds that account's data, even when the cycle
 // fails later, and the owner guard must refuse another account from then on.
 //
+// A record version that a cycle's write replaces is kept with the reason
+// "synced" (store/record_versions.hpp).
+//
 // Within this program the wipe and the server deletions go further and hold
 // cycles off altogether (Sync::with_cycles_held); the stamp covers what that
 // lock cannot see, such as varnio-call run on the same file.

@@ -11,6 +11,8 @@
 #include "base/result.hpp"
 #include "base/utf8.hpp"
 #include "store/edit_stamp.hpp"
+#include "store/record_history.hpp"
+#include "store/record_versions.hpp"
 #include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "store/wallet_restore.hpp"
@@ -125,7 +127,7 @@ Json Sync::run(PulledThrough* pulled_through) {
 }
 
 Json Sync::run_until_done() {
-  static const char* const SUMMED[] = {"pulled", "applied", "pushed", "conflicts", "server_kept"};
+  static const char* const SUMMED[] = {"pulled", "applied", "pushed", "conflicts", "server_kept", "edits_lost"};
   struct Running {
     std::atomic<int64_t>& progress;
     std::atomic<int64_t>& expected;
@@ -238,6 +240,7 @@ Json Sync::run_cycle() {
   std::vector<bool> table_was_missing(synced_tables().size(), false);
   PullResult pulled;  // the pull outcomes of all tables together (no watermark)
   PushResult pushed;  // the push outcomes of all tables together
+  int64_t edits_lost = 0;  // this device's unpushed edits that another device's versions replaced
   try {
     // No transaction is open while a request travels: each pulled page and
     // each accepted push batch is written in a short transaction of its own
@@ -250,6 +253,7 @@ Json Sync::run_cycle() {
       refused["code"] = "other_owner";
       return refused;
     }
+    const int64_t versions_before = newest_version_id(conn);
 
     for (size_t i = 0; i < synced_tables().size(); ++i) {
       const SyncedTable& table = *synced_tables()[i];
@@ -276,7 +280,9 @@ Json Sync::run_cycle() {
     }
     // Once every table is pulled: a deleted wallet that live money names
     // comes back (it goes to the server with the next cycle's push).
-    restore_named_wallets(conn, [&](const std::function<void()>& work) { claim->write(work); });
+    restore_named_wallets(conn, [&](const std::function<void()>& work) {
+      claim->write([&] { with_version_reason(conn, version_reason::RESTORED, work); });
+    });
     for (const PullResult& table_pulled : pulls) {
       pulled.seen += table_pulled.seen;
       pulled.written.insert(table_pulled.written.begin(), table_pulled.written.end());
@@ -312,6 +318,7 @@ Json Sync::run_cycle() {
       if (server_offset_ms_) keep_server_clock_offset(conn, *server_offset_ms_);
       write_setting(conn, setting_key::SYNC_LAST_OK, now_iso());
     });
+    edits_lost = lost_edits_after(conn, versions_before);
   } catch (const std::exception& e) {
     return error_result(bounded_text(e.what()));
   }
@@ -320,7 +327,8 @@ Json Sync::run_cycle() {
                                         {"pushed", pushed.pushed},
                                         {"conflicts", conflicts_},
                                         {"server_kept", pushed.server_kept},
-                                        {"missing_tables", missing_tables}}),
+                                        {"missing_tables", missing_tables},
+                                        {"edits_lost", edits_lost}}),
                              status());
   result["more"] = pulled.more;
   return result;
@@ -349,7 +357,7 @@ Json Sync::status() {
   }
   std::string unreadable_message = read_setting(conn, setting_key::SYNC_UNREADABLE_MESSAGE).value_or("");
   std::string note = read_setting(conn, setting_key::SYNC_WATERMARK_NOTE).value_or("");
-  return Json{{"signed_in", account["signed_in"]},
+  return with_members(Json{{"signed_in", account["signed_in"]},
               {"email", account["email"]},
               {"last_sync", last ? Json(*last) : Json(nullptr)},
               {"pending", pending},
@@ -357,7 +365,8 @@ Json Sync::status() {
               {"refused_message", refused > 0 ? Json(refused_message) : Json(nullptr)},
               {"unreadable", unreadable},
               {"unreadable_message", unreadable > 0 ? Json(unreadable_message) : Json(nullptr)},
-              {"watermark_note", note.empty() ? Json(nullptr) : Json(note)}};
+              {"watermark_note", note.empty() ? Json(nullptr) : Json(note)}},
+                      lost_edits_status(conn));
 }
 
 Json Sync::progress() const {

@@ -64,18 +64,21 @@ class Sync : public std::enable_shared_from_this<Sync> {
   // Cycles on this thread, one after another for as long as each says
   // "more", so that a first sync of any size ends in one call; the answer is
   // the last cycle's, and after more than one, with "pulled", "applied",
-  // "pushed", "conflicts" and "server_kept" summed over all of them and
+  // "pushed", "conflicts", "server_kept" and "edits_lost" summed over all of them and
   // "cycles", their number.
   // Nudged cycles run this way too. Never throws.
   Json run_until_done();
   // {"signed_in", "email", "last_sync", "pending", "refused", "refused_message",
-  //  "unreadable", "unreadable_message", "watermark_note"}:
+  //  "unreadable", "unreadable_message", "watermark_note"}, followed by
+  //  "lost_edits", "lost_edits_message", "lost_edit_records" when there are any:
   // `refused` counts the records the server refused (they stay pending, and
   // wait until they change), `refused_message` is its word on the last of
   // them (null when none); `unreadable` counts the server's records the last
   // cycle did not apply, `unreadable_message` says which and why;
   // `watermark_note` says when a record stamped after the server's clock was
-  // not taken as the watermark. Throws on a database error.
+  // not taken as the watermark; the lost edits are this device's edits that
+  // another device's versions replaced before they were pushed, lately and
+  // not seen to since (store/record_history.hpp). Throws on a database error.
   Json status();
   // {"running": whether cycles run now, "pulled": the records they pulled so
   // far, "about": about how many they pull in all, or null when the server

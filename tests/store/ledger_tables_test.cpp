@@ -41,13 +41,15 @@ std::string table_info(Connection& conn, const std::string& table) {
 }
 
 // The ledger's part of the schema: each table's columns and its statement,
-// and the indexes on the two tables.
+// and the indexes on the two tables. (The triggers that keep the records'
+// versions are the versions' own: store/record_versions.hpp.)
 std::string ledger_schema(const std::string& db_file) {
   Connection conn(db_file);
   std::string schema;
   for (const LocalSyncedTable* table : {&WALLETS_TABLE, &LEDGER_ENTRIES_TABLE}) schema += table_info(conn, table->name);
   Statement sql = conn.prepare(
-      "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('wallets','ledger_entries') ORDER BY type, name");
+      "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('wallets','ledger_entries') AND type<>'trigger' "
+      "ORDER BY type, name");
   while (sql.step()) schema += sql.text(0) + " " + sql.text(1) + ": " + sql.text(2) + "\n";
   return schema;
 }

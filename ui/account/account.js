@@ -31,6 +31,7 @@ const account = {
     this.unreadableMessage = status && status.unreadable_message ? String(status.unreadable_message) : '';
     this.watermarkNote = status && status.watermark_note ? String(status.watermark_note) : '';
     this.render();
+    recordHistory.renderLostEdits(status);
     // A background cycle may have pulled records: show them.
     if (before && this.lastSync && before !== this.lastSync) refresh();
     this.schedule();

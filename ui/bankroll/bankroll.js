@@ -254,6 +254,7 @@ const bankroll = (() => {
     $('w-archived').checked = Boolean(wallet && wallet.archived);
     show($('w-archived-row'), Boolean(wallet));
     show($('wallet-delete'), Boolean(wallet));
+    show($('wallet-history'), Boolean(wallet));
     show($('wallet-error'), false);
     openDialog($('wallet-dialog'), $('w-name'));
   }
@@ -266,13 +267,14 @@ const bankroll = (() => {
     if (!result || !result.ok) return showFailure('wallet-error', result, 'The wallet could not be saved.');
     closeDialog($('wallet-dialog'));
     toast(editingWallet ? 'Wallet saved' : 'Wallet added');
+    if (editingWallet) recordHistory.edited('wallets', editingWallet.uuid);
     load();
   });
   $('wallet-delete').addEventListener('click', async () => {
     const result = await tryWrite(() => api.delete_wallet(editingWallet.uuid));
     if (!result || !result.ok) return showFailure('wallet-error', result, 'The wallet could not be deleted.');
     closeDialog($('wallet-dialog'));
-    toast('Wallet deleted');
+    recordHistory.deleted('wallets', editingWallet.uuid, 'Wallet deleted');
     load();
   });
 
@@ -332,6 +334,7 @@ const bankroll = (() => {
     $('e-note').value = entry && entry.note ? entry.note : '';
     kindChanged();
     show($('entry-delete'), Boolean(entry));
+    show($('entry-history'), Boolean(entry));
     show($('entry-error'), false);
     show($('entry-delete-ask'), false);
     showEntryWarnings();
@@ -394,6 +397,7 @@ const bankroll = (() => {
     if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be saved.');
     closeDialog($('entry-dialog'));
     toast(editingEntry ? 'Entry saved' : 'Entry added');
+    if (editingEntry) recordHistory.edited('ledger_entries', editingEntry.uuid);
     load();
   });
   // Delete asks first, as a session's does; keeping it is the default.
@@ -414,7 +418,7 @@ const bankroll = (() => {
     const result = await tryWrite(() => api.delete_ledger_entry(editingEntry.uuid));
     if (!result || !result.ok) return showFailure('entry-error', result, 'The entry could not be deleted.');
     closeDialog($('entry-dialog'));
-    toast('Entry deleted');
+    recordHistory.deleted('ledger_entries', editingEntry.uuid, 'Entry deleted');
     load();
   });
 
@@ -469,6 +473,8 @@ const bankroll = (() => {
   }));
   $('wallet-add').addEventListener('click', () => openWallet(null));
   $('entry-add').addEventListener('click', () => openEntry(null));
+  $('wallet-history').addEventListener('click', () => recordHistory.open('wallets', editingWallet.uuid));
+  $('entry-history').addEventListener('click', () => recordHistory.open('ledger_entries', editingEntry.uuid));
 
   fillKinds();
   new ResizeObserver(() => refit($('ledger-cards'))).observe($('ledger-cards'));

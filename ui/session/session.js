@@ -20,6 +20,7 @@ function openSessionDialog(record) {
   editing = record || null;
   fromTimer = false;
   $('session-title').textContent = record ? 'Edit session' : 'Add session';
+  show($('session-history'), Boolean(record));
   const typeSelect = $('f-type');
   for (const extra of typeSelect.querySelectorAll('option[data-extra]')) extra.remove();
   if (record && record.type !== 'Cash' && record.type !== 'Tournament') {
@@ -244,6 +245,7 @@ sessionForm.addEventListener('submit', async (e) => {
   if (result && result.ok) {
     closeDialog($('session-dialog'));
     toast(editing ? 'Session updated' : 'Session added');
+    if (editing) recordHistory.edited('sessions', editing.uuid);
     if (fromTimer) live.ended();
     refresh();
   } else {
@@ -261,6 +263,7 @@ sessionForm.addEventListener('submit', async (e) => {
   }
 });
 $('add-btn').addEventListener('click', () => openSessionDialog(null));
+$('session-history').addEventListener('click', () => { if (editing) recordHistory.open('sessions', editing.uuid); });
 
 // ---------- delete ----------
 let deleting = null;
@@ -279,7 +282,7 @@ $('delete-form').addEventListener('submit', async (e) => {
   const result = await busy(button, 'Deleting…', () => tryWrite(() => api.delete_session(deleting.id)));
   if (result && result.ok) {
     closeDialog($('delete-dialog'));
-    toast('Session deleted');
+    recordHistory.deleted('sessions', deleting.uuid, 'Session deleted');
     refresh();
   } else {
     showFailure('delete-error', result, 'The session could not be deleted.');
