@@ -18,8 +18,8 @@ Api::Api(ApiContext context) : context_(std::move(context)) {
   register_report_operations(*this);
   register_ledger_operations(*this);
   register_entry_operations(*this);
-
   register_history_operations(*this);
+  register_rate_operations(*this);
 }
 
 void Api::add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler) {

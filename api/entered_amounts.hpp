@@ -27,7 +27,7 @@ Json entered_amount_reading(const Json& text, NumberStyle style);
 
 // `fields` with each amount member (the session fields RECORD_FIELDS marks
 // as amounts: buy_in, cash_out, big_blind, expenses, small_blind, straddle,
-// bounties; and a ledger entry's amount) that is text replaced by the number
+// bounties; and a ledger entry's amount and received_amount) that is text replaced by the number
 // it reads as in the player's style. A text that reads neither way is left
 // as it is, for the record check to refuse with its usual message. Refused
 // here, naming the field (ValidationError): digits grouped wrongly
