@@ -9,18 +9,19 @@ namespace varnio {
 namespace {
 
 // The amounts of a session (the fields its table marks as amounts), then a
-// ledger entry's.
+// ledger entry's two.
 constexpr size_t SESSION_AMOUNT_COUNT = [] {
   size_t count = 0;
   for (const RecordField& field : RECORD_FIELDS) count += field.amount;
   return count;
 }();
-constexpr std::array<const char*, SESSION_AMOUNT_COUNT + 1> AMOUNT_MEMBERS = [] {
-  std::array<const char*, SESSION_AMOUNT_COUNT + 1> members{};
+constexpr std::array<const char*, SESSION_AMOUNT_COUNT + 2> AMOUNT_MEMBERS = [] {
+  std::array<const char*, SESSION_AMOUNT_COUNT + 2> members{};
   size_t at = 0;
   for (const RecordField& field : RECORD_FIELDS)
     if (field.amount) members[at++] = field.name;
-  members[at] = "amount";
+  members[at++] = "amount";
+  members[at] = "received_amount";
   return members;
 }();
 

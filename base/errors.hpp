@@ -20,6 +20,8 @@ inline constexpr const char* CONTROL_CHARACTER = "control_character";  // U+0000
 inline constexpr const char* TOO_MANY = "too_many";                    // more items than the field holds (tags)
 inline constexpr const char* CONFLICT = "conflict";                    // breaks a rule against another field
 inline constexpr const char* WALLET_NOT_OPEN = "wallet_not_open";      // no live wallet, or an archived one
+inline constexpr const char* UNKNOWN_CURRENCY = "unknown_currency";    // not a code of the currency table
+inline constexpr const char* BASE_CURRENCY = "base_currency";          // a rate of the base currency itself (EUR)
 }  // namespace error_code
 
 // Bad input from the page or a file: the message is shown to the user

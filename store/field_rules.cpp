@@ -1,5 +1,6 @@
 #include "store/field_rules.hpp"
 
+#include "base/currencies.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 
@@ -74,6 +75,15 @@ int64_t read_field_whole(const RecordField& field, const Json& value) {
     throw ValidationError(e.what(), field.name, e.code());
   }
   return at_least(field, number);
+}
+
+std::string read_field_currency(const RecordField& field, const Json& value) {
+  if (!value.is_string()) refuse_field(field, error_code::NOT_TEXT, "must be text.");
+  std::string code(trim(value.get_ref<const std::string&>()));
+  refuse_nul(code, field.label, field.name);
+  if (!find_currency(code))
+    refuse_field(field, error_code::UNKNOWN_CURRENCY, "must be a currency code from the list, such as EUR or USD.");
+  return code;
 }
 
 Json get_record_fields() {

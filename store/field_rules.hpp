@@ -48,6 +48,11 @@ double read_field_number(const RecordField& field, const Json& value);
 // of digits, at least the field's least value.
 int64_t read_field_whole(const RecordField& field, const Json& value);
 
+// A currency field's value: text that is, white space around left aside, a
+// code of the currency table ("EUR"; base/currencies.hpp). Throws
+// ValidationError naming the field (not_text, unknown_currency).
+std::string read_field_currency(const RecordField& field, const Json& value);
+
 // The fields as the page builds its form and the mapped import's choices
 // from them, in table order: [{"name", "label", "form": "text" | "number" |
 // "whole", "required", "max_characters" (null: no limit), "least" (null:

@@ -59,8 +59,10 @@ void bind_entry(Statement& statement, const LedgerEntryValues& values) {
       .bind(3, values.date)
       .bind(4, values.wallet)
       .bind(5, values.to_wallet)
-      .bind(6, values.note);
+      .bind(6, values.note)
+      .bind(7, values.received_amount);
 }
+constexpr int FIRST_AFTER_FIELDS = static_cast<int>(LEDGER_ENTRY_FIELDS.size()) + 1;
 
 struct EntryFilterSql {
   std::string where = "deleted=0";
@@ -83,6 +85,22 @@ EntryFilterSql entry_filter(const Json& filter) {
   add("start_date", " AND date>=?");
   add("end_date", " AND date<=?");
   return sql;
+}
+
+// A transfer's amount received: a number above 0 within the amount bound;
+// null or "" is none.
+std::optional<double> received_amount(const LedgerEntryValues& entry, const Json& value) {
+  const RecordField& field = LEDGER_ENTRY_FIELDS[ENTRY_RECEIVED_AMOUNT];
+  if (value.is_null() || value == "") return std::nullopt;
+  double amount = 0;
+  try {
+    amount = read_number(value, field.label) + 0.0;
+  } catch (const ValidationError& e) {
+    throw ValidationError(e.what(), field.name, e.code());
+  }
+  if (!(amount > 0)) refuse_field(field, error_code::BELOW_MIN, "must be above 0.");
+  if (entry.kind != "transfer") refuse_field(field, error_code::CONFLICT, "belongs to a transfer only.");
+  return amount;
 }
 
 }  // namespace
@@ -121,6 +139,7 @@ LedgerEntryValues ledger_entry_values(const Json& fields) {
     if (!trim(text).empty()) values.note = std::move(text);
   }
   if (values.kind == "adjustment" && !values.note) throw ValidationError("An adjustment needs a note saying why.");
+  values.received_amount = received_amount(values, member_or_null(fields, "received_amount"));
   return values;
 }
 
@@ -131,7 +150,8 @@ Json ledger_entry_object(const std::string& uuid, const LedgerEntryValues& value
               {"date", values.date},
               {"wallet", values.wallet},
               {"to_wallet", values.to_wallet ? Json(*values.to_wallet) : Json(nullptr)},
-              {"note", values.note ? Json(*values.note) : Json(nullptr)}};
+              {"note", values.note ? Json(*values.note) : Json(nullptr)},
+              {"received_amount", values.received_amount ? Json(*values.received_amount) : Json(nullptr)}};
 }
 
 Json get_ledger_entries(const std::string& db_file, const Json& filter, const Json& offset_arg,
@@ -183,14 +203,14 @@ Json add_ledger_entry(const std::string& db_file, const Json& fields) {
 Statement prepare_ledger_entry_insert(Connection& conn) {
   return conn.prepare(
       "INSERT INTO ledger_entries(" + field_list(LEDGER_ENTRIES_TABLE) + ",uuid,updated_at,deleted) "
-      "VALUES(?,?,?,?,?,?,?,?,0)");
+      "VALUES(?,?,?,?,?,?,?,?,?,0)");
 }
 
 std::string insert_new_ledger_entry(Statement& insert, const LedgerEntryValues& values) {
   std::string uuid = new_uuid();
   insert.reset();
   bind_entry(insert, values);
-  insert.bind(7, uuid).bind(8, now_iso()).run();
+  insert.bind(FIRST_AFTER_FIELDS, uuid).bind(FIRST_AFTER_FIELDS + 1, now_iso()).run();
   return uuid;
 }
 
@@ -202,7 +222,7 @@ void update_ledger_entry(const std::string& db_file, const Json& uuid, const Jso
   Statement update = conn.prepare(
       "UPDATE ledger_entries SET " + field_list(LEDGER_ENTRIES_TABLE, "=?") + ",updated_at=? WHERE id=?");
   bind_entry(update, values);
-  update.bind(7, edit_stamp_of(conn, "ledger_entries", id)).bind(8, id).run();
+  update.bind(FIRST_AFTER_FIELDS, edit_stamp_of(conn, "ledger_entries", id)).bind(FIRST_AFTER_FIELDS + 1, id).run();
   conn.commit();
 }
 

@@ -25,20 +25,24 @@ struct LedgerEntryValues {
   std::string wallet;                    // uuid of the wallet the entry belongs to (the source of a transfer)
   std::optional<std::string> to_wallet;  // uuid of a transfer's destination; none for other kinds
   std::optional<std::string> note;       // up to 1,000 characters
+  // What a transfer brought into `to_wallet`, in that wallet's currency, when
+  // it differs from the amount sent (wallets of two currencies); none: the
+  // amount sent arrived. Only a transfer has one.
+  std::optional<double> received_amount;
 };
 
 // Every value of an entry, in the order above: two entries whose members are
 // equal are the same entry (an import recognises the rows already in the
 // ledger by them). A new field of the entry belongs here too.
 inline auto ledger_entry_members(const LedgerEntryValues& v) {
-  return std::tie(v.kind, v.amount, v.date, v.wallet, v.to_wallet, v.note);
+  return std::tie(v.kind, v.amount, v.date, v.wallet, v.to_wallet, v.note, v.received_amount);
 }
 
 // The reading rules of an entry (writes, rows read back, rows pulled); they
 // do not look at whether the wallets exist. Throws ValidationError.
 LedgerEntryValues ledger_entry_values(const Json& fields);
 
-// {"uuid", "kind", "amount", "date", "wallet", "to_wallet", "note"}.
+// {"uuid", "kind", "amount", "date", "wallet", "to_wallet", "note", "received_amount"}.
 Json ledger_entry_object(const std::string& uuid, const LedgerEntryValues& values);
 
 // One stretch of the entries in `filter`, newest first:

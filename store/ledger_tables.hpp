@@ -24,9 +24,11 @@ constexpr size_t MAX_LEDGER_NOTE_CHARACTERS = 1000;
 // A ledger table's field: its name, SQL type, NOT NULL, synced, the player's
 // word for it and a text's longest (the sessions' rows say more: their export
 // column, the import's names...).
+// A field that joined a table after its first version is appended to older
+// files (create_synced_tables) and comes after the bookkeeping in a new one.
 constexpr RecordField ledger_field(const char* name, StoredAs stored_as, bool required, const char* label,
-                                   size_t max_characters = 0) {
-  return {.name = name, .stored_as = stored_as, .required = required, .joined = Joined::FirstVersion,
+                                   size_t max_characters = 0, Joined joined = Joined::FirstVersion) {
+  return {.name = name, .stored_as = stored_as, .required = required, .joined = joined,
           .export_position = 0, .header_keys = {nullptr, nullptr}, .synced = true, .label = label,
           .max_characters = max_characters};
 }
@@ -42,16 +44,27 @@ enum WalletFieldIndex : size_t { WALLET_NAME, WALLET_KIND, WALLET_CURRENCY, WALL
 inline constexpr std::array<ColumnDefault, 1> WALLET_DEFAULTS = {{{"archived", "0"}}};
 inline constexpr LocalSyncedTable WALLETS_TABLE = {"wallets", WALLET_FIELDS, WALLET_DEFAULTS};
 
-inline constexpr std::array<RecordField, 6> LEDGER_ENTRY_FIELDS = {{
+inline constexpr std::array<RecordField, 7> LEDGER_ENTRY_FIELDS = {{
     ledger_field("kind", StoredAs::Text, true, "Kind"),
     ledger_field("amount", StoredAs::Real, true, "Amount"),
     ledger_field("date", StoredAs::Text, true, "Date"),
     ledger_field("wallet", StoredAs::Text, true, "Wallet"),
     ledger_field("to_wallet", StoredAs::Text, false, "To wallet"),
     ledger_field("note", StoredAs::Text, false, "Note", MAX_LEDGER_NOTE_CHARACTERS),
+    // What a transfer between wallets of two currencies brought into the
+    // receiving one, in its currency; none: the amount sent.
+    ledger_field("received_amount", StoredAs::Real, false, "Received amount", 0, Joined::AfterSync),
 }};
 // Positions in LEDGER_ENTRY_FIELDS.
-enum LedgerEntryFieldIndex : size_t { ENTRY_KIND, ENTRY_AMOUNT, ENTRY_DATE, ENTRY_WALLET, ENTRY_TO_WALLET, ENTRY_NOTE };
+enum LedgerEntryFieldIndex : size_t {
+  ENTRY_KIND,
+  ENTRY_AMOUNT,
+  ENTRY_DATE,
+  ENTRY_WALLET,
+  ENTRY_TO_WALLET,
+  ENTRY_NOTE,
+  ENTRY_RECEIVED_AMOUNT
+};
 // The list walks the live entries newest first; the balances sum them by wallet.
 inline constexpr std::array<TableIndex, 1> LEDGER_ENTRY_INDEXES = {{{"idx_ledger_entries_listed", "deleted, date, id"}}};
 inline constexpr LocalSyncedTable LEDGER_ENTRIES_TABLE = {"ledger_entries", LEDGER_ENTRY_FIELDS, {},

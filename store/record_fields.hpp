@@ -72,7 +72,7 @@ constexpr bool offered_by_mapped_import(const RecordField& field) { return field
 
 // In table order, which is also the order of the server's columns and the
 // order in which the newer-wins guard breaks a tie of two stamps.
-inline constexpr std::array<RecordField, 20> RECORD_FIELDS = {{
+inline constexpr std::array<RecordField, 21> RECORD_FIELDS = {{
     {.name = "type", .stored_as = StoredAs::Text, .required = true, .joined = Joined::FirstVersion,
      .export_position = 1, .header_keys = {"type", nullptr}, .synced = true, .label = "Type",
      .max_characters = MAX_TYPE_CHARACTERS,
@@ -144,6 +144,10 @@ inline constexpr std::array<RecordField, 20> RECORD_FIELDS = {{
     {.name = "wallet", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
      .export_position = 19, .header_keys = {"wallet", nullptr}, .synced = true, .label = "Wallet",
      .max_characters = MAX_SESSION_WALLET_CHARACTERS},
+    // A code of the currency table (base/currencies.hpp); none: the player's currency.
+    {.name = "currency", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 20, .header_keys = {"currency", nullptr}, .synced = true, .label = "Currency",
+     .max_characters = 3, .import_guesses = {"currency", "curr", "ccy", "currencycode"}},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.
@@ -168,6 +172,7 @@ enum RecordFieldIndex : size_t {
   FIELD_BOUNTIES,
   FIELD_TAGS,
   FIELD_WALLET,
+  FIELD_CURRENCY,
   RECORD_FIELD_COUNT,
 };
 
@@ -186,7 +191,7 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_SMALL_BLIND, "small_blind") && named(FIELD_STRADDLE, "straddle") &&
               named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
               named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags") &&
-                  named(FIELD_WALLET, "wallet"),
+                  named(FIELD_WALLET, "wallet") && named(FIELD_CURRENCY, "currency"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from

@@ -10,6 +10,7 @@
 #include "store/edit_stamp.hpp"
 #include "store/field_rules.hpp"
 #include "store/schema.hpp"
+#include "store/session_currency.hpp"
 #include "store/session_listing.hpp"
 #include "store/session_wallet.hpp"
 
@@ -122,6 +123,7 @@ RecordValues record_values(const Json& fields) {
   static_cast<PlayDetails&>(values) =
       read_play_details(fields, PlayContext{values.cash_out, values.big_blind, values.field_size});
   values.wallet = read_session_wallet(member_or_null(fields, "wallet"));
+  values.currency = optional_value(fields, FIELD_CURRENCY, read_field_currency);
   values.plain = plain_values(fields, std::make_index_sequence<std::tuple_size_v<PlainValues>>());
   return values;
 }
@@ -295,7 +297,13 @@ void insert_new_record(Statement& insert, const RecordValues& values) {
 void insert_entered_record(Connection& conn, const RecordValues& values) {
   check_session_wallet(conn, values.wallet);
   Statement insert = prepare_new_record_insert(conn);
-  insert_new_record(insert, values);
+  if (values.currency) {
+    insert_new_record(insert, values);
+  } else {
+    RecordValues entered = values;
+    entered.currency = new_session_currency(conn, values.wallet);
+    insert_new_record(insert, entered);
+  }
   remember_session_wallet(conn, values.wallet);
 }
 

@@ -36,10 +36,10 @@ using StoredValue = std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonFo
                                        std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Number,
                                                           std::optional<double>, std::optional<int64_t>>>;
 
-// The fields after the wallet are plain: each is read by its own row alone
+// The fields after the currency are plain: each is read by its own row alone
 // (store/field_rules.hpp), with no rule against another field, and needs no
 // code of its own here.
-inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_WALLET + 1;
+inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_CURRENCY + 1;
 template <class Sequence>
 struct PlainValuesOf;
 template <size_t... I>
@@ -59,6 +59,7 @@ struct RecordValues : SessionDetails, PlayDetails {
   std::optional<double> big_blind;
   std::optional<int64_t> field_size;
   std::optional<std::string> wallet;  // the uuid of the wallet it was played from (read_session_wallet)
+  std::optional<std::string> currency;  // a code of the currency table; none: the player's currency
   PlainValues plain;                  // the plain fields, in table order
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
@@ -68,7 +69,7 @@ template <class Values>
 inline auto record_members(Values& v) {
   return std::tuple_cat(std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
                                  v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
-                                 v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet),
+                                 v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet, v.currency),
                         std::apply([](auto&... plain) { return std::tie(plain...); }, v.plain));
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
@@ -96,7 +97,8 @@ Statement prepare_new_record_insert(Connection& conn);
 void insert_new_record(Statement& insert, const RecordValues& values);
 
 // Inserts a record the player entered (the session dialog, the live timer):
-// its wallet must be open, and the next new record starts in it. No commit.
+// its wallet must be open, and the next new record starts in it; without a
+// currency of its own it gets new_session_currency's. No commit.
 void insert_entered_record(Connection& conn, const RecordValues& values);
 
 int64_t read_record_id(const Json& id);

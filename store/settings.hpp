@@ -20,6 +20,9 @@ inline constexpr const char* LIVE_SESSION = "live_session";
 inline constexpr const char* DEFAULT_WALLET = "ledger_default_wallet";
 // The wallet (a uuid) of the session added last, which a new session starts in.
 inline constexpr const char* LAST_SESSION_WALLET = "last_session_wallet";
+// The player's currency (a code of base/currencies.hpp); absent: no currency
+// anywhere, amounts counted as they are (store/player_currency.hpp).
+inline constexpr const char* PLAYER_CURRENCY = "player_currency";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with
@@ -28,6 +31,8 @@ inline constexpr const char* SYNC_PULLED_AT = "sync_pulled_at";    // newest upd
 // The pull's watermarks of the ledger's tables.
 inline constexpr const char* SYNC_WALLETS_RECEIVED_AT = "sync_wallets_received_at";
 inline constexpr const char* SYNC_LEDGER_ENTRIES_RECEIVED_AT = "sync_ledger_entries_received_at";
+// The pull's watermark of the rates.
+inline constexpr const char* SYNC_RATES_RECEIVED_AT = "sync_rates_received_at";
 inline constexpr const char* SYNC_REFUSED = "sync_refused";
 inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
 inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";
@@ -51,6 +56,7 @@ inline constexpr const char* SYNC_PULL_RESUME = "sync_pull_resume";
 // The same for the ledger's tables, each its own.
 inline constexpr const char* SYNC_WALLETS_PULL_RESUME = "sync_wallets_pull_resume";
 inline constexpr const char* SYNC_LEDGER_ENTRIES_PULL_RESUME = "sync_ledger_entries_pull_resume";
+inline constexpr const char* SYNC_RATES_PULL_RESUME = "sync_rates_pull_resume";
 // How far the server's clock is from this computer's, in milliseconds (the
 // server's less this one's), as the last whole sync cycle learned it from the
 // server's answers; absent while the two agree to within a minute. Edits and

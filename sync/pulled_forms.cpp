@@ -29,4 +29,12 @@ std::optional<std::string> pulled_form_problem(const RecordField& field, const s
   return std::nullopt;
 }
 
+std::optional<std::string> required_forms_problem(const LocalSyncedTable& table, const Json& row) {
+  for (const RecordField& field : table.fields) {
+    if (!field.required) continue;
+    if (auto problem = pulled_form_problem(field, field.label, member_or_null(row, field.name))) return problem;
+  }
+  return std::nullopt;
+}
+
 }  // namespace varnio

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "store/ledger_tables.hpp"
+#include "store/rates_table.hpp"
 #include "store/settings.hpp"
 #include "sync/pulled_ledger_row.hpp"
 #include "sync/pulled_session_row.hpp"
@@ -33,6 +34,8 @@ const SyncPart SYNC_PARTS[] = {
      setting_key::SYNC_WALLETS_PULL_RESUME, true},
     {&LEDGER_ENTRIES_TABLE, pulled_ledger_entry_problem, setting_key::SYNC_LEDGER_ENTRIES_RECEIVED_AT, nullptr,
      setting_key::SYNC_LEDGER_ENTRIES_PULL_RESUME, true},
+    {&RATES_TABLE, pulled_rate_problem, setting_key::SYNC_RATES_RECEIVED_AT, nullptr, setting_key::SYNC_RATES_PULL_RESUME,
+     true},
 };
 
 SyncedTable describe(const LocalSyncedTable& local) {
@@ -79,6 +82,7 @@ const SyncedTable& described(const LocalSyncedTable& local) {
 const SyncedTable& sessions_table() { return described(SESSIONS_TABLE); }
 const SyncedTable& wallets_table() { return described(WALLETS_TABLE); }
 const SyncedTable& ledger_entries_table() { return described(LEDGER_ENTRIES_TABLE); }
+const SyncedTable& rates_table() { return described(RATES_TABLE); }
 
 const std::vector<const SyncedTable*>& synced_tables() {
   static const std::vector<const SyncedTable*> tables = [] {

@@ -54,6 +54,8 @@ const SyncedTable& sessions_table();
 // The ledger's wallets and entries.
 const SyncedTable& wallets_table();
 const SyncedTable& ledger_entries_table();
+// The rates of exchange.
+const SyncedTable& rates_table();
 
 // Every synced table, in the order a cycle pulls and pushes them: one for
 // each of local_synced_tables(), in its order.

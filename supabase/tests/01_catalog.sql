@@ -40,6 +40,7 @@ select results_eq(
              ('varnio.delete_my_data()', true, array['search_path=""']),
              ('varnio.ledger_entries_guard()', false, array['search_path=""']),
              ('varnio.ledger_entries_out_of_range()', false, array['search_path=""']),
+             ('varnio.rates_guard()', false, array['search_path=""']),
              ('varnio.sessions_guard()', false, array['search_path=""']),
              ('varnio.sessions_out_of_range()', false, array['search_path=""']),
              ('varnio.wallets_guard()', false, array['search_path=""']),

@@ -29,9 +29,10 @@ select col_type_is('varnio', 'sessions', 'wallet', 'text', 'wallet is text');
 select col_is_null('varnio', 'sessions', 'wallet', 'wallet may be null');
 select col_hasnt_default('varnio', 'sessions', 'wallet', 'wallet has no default');
 select is((select attnum > all (select attnum from pg_attribute
-                                  where attrelid = 'varnio.sessions'::regclass and attname <> 'wallet' and attnum > 0)
+                                  where attrelid = 'varnio.sessions'::regclass and attnum > 0
+                                    and attname not in ('wallet', 'currency'))
              from pg_attribute where attrelid = 'varnio.sessions'::regclass and attname = 'wallet'),
-          true, 'wallet comes after every earlier column');
+          true, 'wallet comes after every earlier column (the currency came after it)');
 
 -- One complete record within every rule, as the current program pushes it.
 create function pg_temp.record_with(uuid text, changes jsonb)

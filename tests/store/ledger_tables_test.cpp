@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "store/db.hpp"
 #include "store/ledger_tables.hpp"
@@ -26,6 +27,8 @@ constexpr const char* WRITTEN_OUT[] = {
     "CREATE INDEX IF NOT EXISTS idx_wallets_uuid ON wallets(uuid)",
     "CREATE INDEX IF NOT EXISTS idx_ledger_entries_uuid ON ledger_entries(uuid)",
     "CREATE INDEX IF NOT EXISTS idx_ledger_entries_listed ON ledger_entries(deleted, date, id)",
+    // The fields that joined later, as the upgrade appends them.
+    "ALTER TABLE ledger_entries ADD COLUMN received_amount REAL",
 };
 
 // Every column of `table` as PRAGMA table_info gives it: position, name,
@@ -74,9 +77,31 @@ TEST(LedgerTables, TheTablesMadeFromTheFieldRowsAreThoseOfEarlierVersions) {
   EXPECT_EQ(ledger_schema(earlier), expected);
 }
 
+TEST(LedgerTables, AFileOfTheFirstVersionGainsTheLaterFieldsAndKeepsItsRows) {
+  TempDir dir;
+  std::string first = (dir / "first.db").string(), made = (dir / "made.db").string();
+  {
+    Connection conn(first);
+    for (const char* statement : WRITTEN_OUT)
+      if (!std::string_view(statement).starts_with("ALTER")) conn.exec(statement);
+    conn.exec("INSERT INTO ledger_entries(kind, amount, date, wallet, uuid, updated_at) "
+              "VALUES('deposit', 50, '2026-01-02', 'w', 'e1', '2026-01-02T10:00:00.000Z')");
+    conn.commit();
+  }
+  init_db(first);
+  init_db(made);
+  EXPECT_EQ(ledger_schema(first), ledger_schema(made));
+  Connection conn(first);
+  Statement row = conn.prepare("SELECT amount, received_amount FROM ledger_entries WHERE uuid='e1'");
+  ASSERT_TRUE(row.step());
+  EXPECT_EQ(row.real(0), 50.0);
+  EXPECT_TRUE(row.is_null(1));
+}
+
 TEST(LedgerTables, TheStatementsNameTheFieldsInTableOrder) {
   EXPECT_EQ(field_list(WALLETS_TABLE), "name,kind,currency,archived");
-  EXPECT_EQ(field_list(LEDGER_ENTRIES_TABLE, "=?"), "kind=?,amount=?,date=?,wallet=?,to_wallet=?,note=?");
+  EXPECT_EQ(field_list(LEDGER_ENTRIES_TABLE, "=?"),
+            "kind=?,amount=?,date=?,wallet=?,to_wallet=?,note=?,received_amount=?");
   EXPECT_EQ(column_definition(WALLET_FIELDS[3], WALLETS_TABLE.defaults), "archived INTEGER NOT NULL DEFAULT 0");
   EXPECT_EQ(column_definition(LEDGER_ENTRY_FIELDS[4]), "to_wallet TEXT");
 }

@@ -55,6 +55,7 @@ inline constexpr PinnedColumn SESSION_TABLE[] = {
     {"bounties", "REAL", true},
     {"tags", "TEXT", true},
     {"wallet", "TEXT", true},
+    {"currency", "TEXT", true},
 };
 
 // The columns of the CSV export, in the order of its header.
@@ -62,7 +63,7 @@ inline constexpr const char* EXPORT_ORDER[] = {
     "date", "type", "buy_in", "cash_out", "location", "hours", "big_blind", "field_size",
     "game", "start_time", "expenses", "notes",
     "small_blind", "straddle", "finish_position", "entries", "addons", "bounties", "tags",
-    "wallet",
+    "wallet", "currency",
 };
 
 // Two values for every field that no other field holds, so that a value
@@ -90,6 +91,7 @@ inline const std::vector<std::pair<const char*, std::pair<Json, Json>>>& distinc
       {"bounties", {40.0, 60.5}},
       {"tags", {"deep run, tilt", "good table"}},
       {"wallet", {nullptr, nullptr}},
+      {"currency", {"USD", "JPY"}},
   };
   return values;
 }

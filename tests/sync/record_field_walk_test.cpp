@@ -35,7 +35,7 @@ Json sample(const RecordField& field) {
                             {"start_time", "08:05"}, {"expenses", 4.5},    {"notes", "a long\nnote"},
                             {"small_blind", 1.0},    {"straddle", 4.0},    {"finish_position", 17},
                             {"entries", 3},          {"addons", 4},        {"bounties", 60.75},
-                            {"tags", "deep run, good table"}};
+                            {"tags", "deep run, good table"}, {"currency", "JPY"}};
   if (SAMPLES.contains(field.name)) return SAMPLES[field.name];
   switch (json_form(field)) {
     case JsonForm::Text: return std::string("sample ") + field.name;

@@ -42,7 +42,9 @@ TEST(SyncedTables, FollowTheStoresListWithTheirColumnsAndRequiredFields) {
   } expected[] = {
       {sessions_table(), joined(testing::pinned_sync_columns()), "type,buy_in,cash_out,date", false},
       {wallets_table(), "name,kind,currency,archived", "name,kind,archived", true},
-      {ledger_entries_table(), "kind,amount,date,wallet,to_wallet,note", "kind,amount,date,wallet", true},
+      {ledger_entries_table(), "kind,amount,date,wallet,to_wallet,note,received_amount", "kind,amount,date,wallet",
+       true},
+      {rates_table(), "date,currency,rate", "date,currency,rate", true},
   };
   ASSERT_EQ(std::size(expected), synced_tables().size());
   for (size_t i = 0; i < std::size(expected); ++i) {

@@ -323,6 +323,11 @@ void FakeBackend::set_without_ledger(bool on) {
   state_->without_ledger = on;
 }
 
+void FakeBackend::set_without_rates(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_rates = on;
+}
+
 void FakeBackend::set_without_details(bool on) {
   std::lock_guard lock(state_->mu);
   state_->without_details = on;

@@ -122,6 +122,8 @@ class FakeBackend {
   // wallets or ledger_entries tables (a request to one is answered 404
   // PGRST205, as PostgREST answers it).
   void set_without_ledger(bool on);
+  // On: no rates table, as a server without the rates' migration has it.
+  void set_without_rates(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

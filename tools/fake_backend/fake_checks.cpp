@@ -4,6 +4,7 @@
 // fake on its own (not made from the program's reading rules: the fake
 // stands in for the server, and a rule the program has but the server
 // lacks must show as a difference).
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -74,6 +75,10 @@ bool tag_list(const std::string& text) {
 
 }  // namespace
 
+bool currency_form(const std::string& text) {
+  return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 bool finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 bool server_calendar_date(const std::string& text) { return calendar_date(text); }
 size_t server_char_length(const std::string& text) { return char_length(text); }
@@ -117,6 +122,8 @@ const SessionRule SESSION_RULES[] = {
     {"sessions_buy_in_within_1e12", [](const Json& v) { return within_1e12(v, "buy_in"); }},
     {"sessions_cash_out_is_a_finite_number", [](const Json& v) { return finite_number(v["cash_out"]); }},
     {"sessions_cash_out_within_1e12", [](const Json& v) { return within_1e12(v, "cash_out"); }},
+    {"sessions_currency_is_three_capital_letters",
+     [](const Json& v) { return !given(v, "currency") || (v["currency"].is_string() && currency_form(text(v, "currency"))); }},
     {"sessions_date_is_a_calendar_date", [](const Json& v) { return v["date"].is_string() && calendar_date(text(v, "date")); }},
     {"sessions_entries_at_least_1", [](const Json& v) { return !given(v, "entries") || number(v, "entries") >= 1; }},
     {"sessions_expenses_finite_and_not_negative", [](const Json& v) { return finite_not_negative(v, "expenses"); }},

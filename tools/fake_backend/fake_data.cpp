@@ -35,7 +35,7 @@ const std::vector<Column> SESSION_COLUMNS = {
     {"expenses", ColumnKind::Double},    {"notes", ColumnKind::Text},
     {"small_blind", ColumnKind::Double}, {"straddle", ColumnKind::Double}, {"finish_position", ColumnKind::BigInt},
     {"entries", ColumnKind::BigInt},     {"addons", ColumnKind::BigInt},    {"bounties", ColumnKind::Double},
-    {"tags", ColumnKind::Text},          {"wallet", ColumnKind::Text},
+    {"tags", ColumnKind::Text},          {"wallet", ColumnKind::Text},      {"currency", ColumnKind::Text},
 };
 constexpr size_t FIRST_DETAIL_COLUMN = 13;
 
@@ -142,7 +142,7 @@ std::optional<TableView> table_view(FakeBackend::State& s, const std::string& pa
     return view;
   }
   for (const LedgerTable& table : ledger_tables()) {
-    if (s.without_ledger || path != "/rest/v1/" + std::string(table.name)) continue;
+    if (s.*table.missing_while || path != "/rest/v1/" + std::string(table.name)) continue;
     TableView view{table.name, {}, {}, &s.ledger_rows[table.name], table.violated, nullptr};
     for (const Column& column : table.columns) view.columns.push_back(&column);
     view.stored = view.columns;

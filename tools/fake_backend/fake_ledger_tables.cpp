@@ -1,6 +1,7 @@
-// The ledger's tables of the fake's data API (wallets, ledger_entries) as
-// supabase/migrations/ creates them, written out here rather than made from
-// the program's lists, as the sessions' are (see fake_data.cpp).
+// The tables of the fake's data API beside the sessions (wallets,
+// ledger_entries, rates) as supabase/migrations/ creates them, written out
+// here rather than made from the program's lists, as the sessions' are (see
+// fake_data.cpp).
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,13 @@ namespace {
 
 std::string text_of(const Json& v, const char* name) { return v[name].is_string() ? v[name].get<std::string>() : ""; }
 
+// Not empty, and no white space at either end: what every version of the
+// program writes as a wallet's currency label.
+bool trimmed_label(const std::string& text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  return !text.empty() && !space(text.front()) && !space(text.back());
+}
+
 std::optional<std::string> violated_wallet_check(const StoredRow& row) {
   const Json& v = row.values;
   std::string name = text_of(v, "name");
@@ -19,6 +27,7 @@ std::optional<std::string> violated_wallet_check(const StoredRow& row) {
   std::string kind = text_of(v, "kind");
   if (kind != "cash" && kind != "online" && kind != "other") return "wallets_kind_is_cash_online_or_other";
   if (v["currency"].is_string() && server_char_length(text_of(v, "currency")) > 10) return "wallets_currency_at_most_10_characters";
+  if (v["currency"].is_string() && !trimmed_label(text_of(v, "currency"))) return "wallets_currency_is_a_trimmed_label";
   if (!(v["archived"] == 0 || v["archived"] == 1)) return "wallets_archived_is_0_or_1";
   return std::nullopt;
 }
@@ -40,6 +49,27 @@ std::optional<std::string> violated_entry_check(const StoredRow& row) {
   if (v["note"].is_string() && server_char_length(text_of(v, "note")) > 1000)
     return "ledger_entries_note_at_most_1000_characters";
   if (kind == "adjustment" && !v["note"].is_string()) return "ledger_entries_adjustment_has_a_note";
+  if (!v["received_amount"].is_null()) {
+    if (!finite_number(v["received_amount"]) || v["received_amount"].get<double>() <= 0 ||
+        v["received_amount"].get<double>() > 1e12)
+      return "ledger_entries_received_amount_above_0_within_1e12";
+    if (kind != "transfer") return "ledger_entries_received_amount_only_for_a_transfer";
+  }
+  return std::nullopt;
+}
+
+// A rate's date as the rates' check has it: YYYY-MM-DD, zero-padded, a real day.
+bool padded_calendar_date(const std::string& text) {
+  return text.size() == 10 && text[7] == '-' && server_calendar_date(text);
+}
+
+std::optional<std::string> violated_rate_check(const StoredRow& row) {
+  const Json& v = row.values;
+  if (!v["date"].is_string() || !padded_calendar_date(text_of(v, "date"))) return "rates_date_is_a_calendar_date";
+  if (!v["currency"].is_string() || !currency_form(text_of(v, "currency")))
+    return "rates_currency_is_three_capital_letters";
+  if (text_of(v, "currency") == "EUR") return "rates_currency_is_not_the_base";
+  if (!finite_number(v["rate"]) || v["rate"].get<double>() <= 0) return "rates_rate_is_finite_and_above_0";
   return std::nullopt;
 }
 
@@ -57,7 +87,7 @@ const std::vector<LedgerTable>& ledger_tables() {
         {"kind", ColumnKind::Text},
         {"currency", ColumnKind::Text},
         {"archived", ColumnKind::BigInt}},
-       violated_wallet_check},
+       violated_wallet_check, &FakeBackend::State::without_ledger},
       {"ledger_entries",
        {{"uuid", ColumnKind::Text},
         {"user_id", ColumnKind::Uuid},
@@ -69,8 +99,19 @@ const std::vector<LedgerTable>& ledger_tables() {
         {"date", ColumnKind::Text},
         {"wallet", ColumnKind::Text},
         {"to_wallet", ColumnKind::Text},
-        {"note", ColumnKind::Text}},
-       violated_entry_check},
+        {"note", ColumnKind::Text},
+        {"received_amount", ColumnKind::Double}},
+       violated_entry_check, &FakeBackend::State::without_ledger},
+      {"rates",
+       {{"uuid", ColumnKind::Text},
+        {"user_id", ColumnKind::Uuid},
+        {"updated_at", ColumnKind::Time},
+        {"deleted", ColumnKind::Bool},
+        {"received_at", ColumnKind::Time},
+        {"date", ColumnKind::Text},
+        {"currency", ColumnKind::Text},
+        {"rate", ColumnKind::Double}},
+       violated_rate_check, &FakeBackend::State::without_rates},
   };
   return tables;
 }

@@ -98,10 +98,14 @@ struct LedgerTable {
   const char* name;
   std::vector<Column> columns;
   std::optional<std::string> (*violated)(const StoredRow& row);
+  // The switch of State that stands for a schema before the table's migration.
+  bool FakeBackend::State::*missing_while;
 };
 const std::vector<LedgerTable>& ledger_tables();
 // Pieces of the server's checks, shared by the tables.
 bool finite_number(const Json& value);
+// Three capital letters A to Z: a currency code's form.
+bool currency_form(const std::string& text);
 bool server_calendar_date(const std::string& text);
 size_t server_char_length(const std::string& text);
 // The tie order over `fields`, as tie_order has it over the sessions' fields.
@@ -138,6 +142,7 @@ struct FakeBackend::State {
   bool without_checks = false;            // the table before its value checks
   bool without_row_security = false;      // refusals of a check name the failing row
   bool without_ledger = false;            // the schema before the ledger's tables
+  bool without_rates = false;             // the schema before the rates table
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;

@@ -38,6 +38,9 @@ function openSessionDialog(record) {
   $('f-stakes').value = record ? stakesText(record) : '';
   gameFromStakes = null;
   walletChoice.fill(record);
+  // Shown for a session that has a currency of its own; a new one gets its
+  // wallet's or the player's from the program.
+  show($('f-currency-row'), Boolean(record && record.currency));
   show($('session-error'), false);
   fieldErrors = {};
   openDialog($('session-dialog'), $('f-buy-in'));

@@ -64,6 +64,7 @@ select results_eq(
              ('sessions_bounties_finite_0_to_cash_out', true),
              ('sessions_buy_in_is_a_finite_number', false),
              ('sessions_cash_out_is_a_finite_number', false),
+             ('sessions_currency_is_three_capital_letters', true),
              ('sessions_date_is_a_calendar_date', false),
              ('sessions_entries_at_least_1', true),
              ('sessions_expenses_finite_and_not_negative', false),

@@ -9,18 +9,25 @@ begin;
 select plan(11);
 set local timezone to 'UTC';
 
--- "except" in both directions: no row gone, none added, none changed in any column.
-select is_empty($$(select * from varnio.sessions except select * from upgrade_fixture.sessions_before_bounds)
+-- "except" in both directions: no row gone, none added, none changed in any
+-- column the rows had (the columns of later steps are left out).
+select is_empty($$(select (jsonb_populate_record(null::upgrade_fixture.sessions_before_bounds, to_jsonb(t))).* from varnio.sessions t
+                   except select * from upgrade_fixture.sessions_before_bounds)
                   union all
-                  (select * from upgrade_fixture.sessions_before_bounds except select * from varnio.sessions)$$,
+                  (select * from upgrade_fixture.sessions_before_bounds
+                   except select (jsonb_populate_record(null::upgrade_fixture.sessions_before_bounds, to_jsonb(t))).* from varnio.sessions t)$$,
                 'every session is exactly as it was, received_at included');
-select is_empty($$(select * from varnio.ledger_entries except select * from upgrade_fixture.ledger_entries_before_bounds)
+select is_empty($$(select (jsonb_populate_record(null::upgrade_fixture.ledger_entries_before_bounds, to_jsonb(t))).* from varnio.ledger_entries t
+                   except select * from upgrade_fixture.ledger_entries_before_bounds)
                   union all
-                  (select * from upgrade_fixture.ledger_entries_before_bounds except select * from varnio.ledger_entries)$$,
+                  (select * from upgrade_fixture.ledger_entries_before_bounds
+                   except select (jsonb_populate_record(null::upgrade_fixture.ledger_entries_before_bounds, to_jsonb(t))).* from varnio.ledger_entries t)$$,
                 'every ledger entry is exactly as it was, received_at included');
-select is_empty($$(select * from varnio.wallets except select * from upgrade_fixture.wallets_before_bounds)
+select is_empty($$(select (jsonb_populate_record(null::upgrade_fixture.wallets_before_bounds, to_jsonb(t))).* from varnio.wallets t
+                   except select * from upgrade_fixture.wallets_before_bounds)
                   union all
-                  (select * from upgrade_fixture.wallets_before_bounds except select * from varnio.wallets)$$,
+                  (select * from upgrade_fixture.wallets_before_bounds
+                   except select (jsonb_populate_record(null::upgrade_fixture.wallets_before_bounds, to_jsonb(t))).* from varnio.wallets t)$$,
                 'every wallet is exactly as it was, received_at included');
 
 select tests.act_as_role('service_role');
@@ -47,6 +54,7 @@ select results_eq(
          and (conname like '%\_within\_1e12' or conname like '%\_kind\_%') order by conname$$,
     $$values ('ledger_entries_amount_within_1e12', false),
              ('ledger_entries_kind_is_known', false),
+             ('ledger_entries_received_amount_above_0_within_1e12', true),
              ('sessions_big_blind_within_1e12', true),
              ('sessions_bounties_within_1e12', true),
              ('sessions_buy_in_within_1e12', false),
