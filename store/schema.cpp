@@ -130,4 +130,13 @@ void drop_session_indexes(Connection& conn) {
   for (const SessionIndex& index : SESSION_INDEXES) conn.exec(std::string("DROP INDEX IF EXISTS ") + index.name);
 }
 
+void drop_session_indexes_for_bulk(Connection& conn) {
+  conn.begin_if_needed();
+  for (const SessionIndex& index : SESSION_INDEXES) {
+    const std::string name = index.name;
+    if (name == "idx_sessions_uuid" || name == "idx_sessions_game") continue;
+    conn.exec("DROP INDEX IF EXISTS " + name);
+  }
+}
+
 }  // namespace varnio

@@ -71,6 +71,14 @@ void create_session_indexes(Connection& conn);
 // instead of placing every row in it one by one.
 void drop_session_indexes(Connection& conn);
 
+// Drops, inside `conn`'s transaction, the indexes of SESSION_INDEXES that a
+// bulk write into an empty table may build once at its end instead of
+// placing row after row in them: every one but the uuid's (each write looks
+// its record up by it) and the game's (a statement names it). Nothing but
+// speed depends on them, and create_session_indexes(), which every start of
+// the program runs through init_db(), builds them again.
+void drop_session_indexes_for_bulk(Connection& conn);
+
 // Brings the schema of the database at `db_file` to its current form: creates
 // the tables, appends missing columns one by one, gives old records a UUID and
 // a time stamp, creates the indexes, commits once.

@@ -54,17 +54,19 @@ ApplyStatements::ApplyStatements(Connection& conn, const SyncedTable& table)
                             ",updated_at=?,deleted=?,synced_at=? WHERE uuid=?")) {}
 
 bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
-  auto member = [&](const char* name) -> Json {
+  // The record's members are read where they are, never copied.
+  static const Json absent = nullptr;
+  auto member = [&](const std::string& name) -> const Json& {
     auto it = record.find(name);
-    return it == record.end() ? Json(nullptr) : *it;
+    return it == record.end() ? absent : *it;
   };
-  Json uuid = member("uuid");
+  const Json& uuid = member("uuid");
   if (!given_uuid(uuid)) return false;
   if (!storable(s.table, record)) return false;
 
   int64_t remote = ms_from_stamp(member("updated_at"));
   std::string stamp = remote != 0 ? stamp_from_ms(remote) : now_iso();
-  Json deleted_member = member("deleted");
+  const Json& deleted_member = member("deleted");
   int64_t deleted = deleted_member.is_boolean() && deleted_member.get<bool>() ? 1 : 0;
 
   s.find.reset();
@@ -101,7 +103,7 @@ bool apply_record(ApplyStatements& s, const Json& record, int64_t& conflicts) {
   Statement& w = *write;
   w.reset();
   int index = 1;
-  for (const std::string& column : s.table.columns) w.bind_json(index++, member(column.c_str()));
+  for (const std::string& column : s.table.columns) w.bind_json(index++, member(column));
   const std::string& id = uuid.get_ref<const std::string&>();
   if (exists) {  // ... updated_at=?, deleted=?, synced_at=? WHERE uuid=?
     w.bind(index, stamp).bind(index + 1, deleted).bind(index + 2, stamp).bind(index + 3, id);

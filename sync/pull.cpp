@@ -25,6 +25,7 @@
 #include "backend/service_requests.hpp"
 #include "base/calendar.hpp"
 #include "base/clock.hpp"
+#include "store/schema.hpp"
 #include "store/settings.hpp"
 #include "sync/apply_record.hpp"
 #include "sync/pull_query.hpp"
@@ -63,11 +64,28 @@ class TablePull {
     start_from_the_watermark();
   }
 
+  Sync::PullResult run() {
+    try {
+      fetch_every_page();
+    } catch (...) {
+      // The indexes come back whatever stopped the pull (and with the next
+      // start of the program when the pull could not even do that).
+      try {
+        build_deferred_indexes();
+      } catch (const std::exception&) {
+      }
+      throw;
+    }
+    build_deferred_indexes();
+    return finish();
+  }
+
+ private:
   // Pages until an empty one, or the page limit of one cycle. The server may
   // cap a page below the limit asked ("Max rows"), so a short page does not
   // mean the end. A page over the answer cap is asked for again in smaller
   // pages, down to one row, and a row alone over the cap is skipped.
-  Sync::PullResult run() {
+  void fetch_every_page() {
     int limit = Sync::PAGE;
     for (int pages = 1;; ++pages) {
       std::optional<RestAnswer> answer = fetch(limit, pages == 1);
@@ -87,10 +105,28 @@ class TablePull {
         break;
       }
     }
-    return finish();
   }
 
- private:
+  // A first pull into an empty table of sessions, when its first page
+  // comes full, does not place every row of its many pages in the indexes
+  // it only needs for reading: they are dropped with that page and built
+  // once when the pull ends. Each page's commit then writes the table's new
+  // rows and the uuid index, not pages all over every index.
+  bool defers_indexes(const std::vector<PullKey>& keys) {
+    if (deferred_indexes_ || after_ || table_.local != &SESSIONS_TABLE || keys.size() < static_cast<size_t>(Sync::PAGE))
+      return false;
+    Statement any = conn_.prepare("SELECT 1 FROM sessions LIMIT 1");
+    return !any.step();
+  }
+
+  // Outside the cycle's claim: an index is right for whatever the log holds,
+  // even one a wipe or another cycle came between.
+  void build_deferred_indexes() {
+    if (!deferred_indexes_) return;
+    deferred_indexes_ = false;
+    create_session_indexes(conn_);
+  }
+
   // The records received after the watermark less the lag; or, when the
   // last pull stopped at its page limit, after the last key it received,
   // with the lower bound it started with. (Starting again from the watermark
@@ -167,9 +203,12 @@ class TablePull {
     std::vector<PullKey> keys = keys_of(page, limit);
     if (keys.empty()) return false;
     const int64_t clock = answer.server_ms.value_or(system_now_ms());
+    const bool first_of_a_bulk = defers_indexes(keys);
     claim_.write([&] {
+      if (first_of_a_bulk) drop_session_indexes_for_bulk(conn_);
       for (size_t i = 0; i < page.size(); ++i) take_record(page[i], keys[i], clock);
     });
+    if (first_of_a_bulk) deferred_indexes_ = true;
     after_ = keys.back();
     sync_.pull_progress_.fetch_add(static_cast<int64_t>(page.size()));
     return true;
@@ -238,6 +277,7 @@ class TablePull {
   std::optional<PullKey> after_;  // the last row received; none before the first page
   int64_t highest_ = 0;           // the newest received_at seen: the next watermark
   int64_t newest_updated_ = 0;    // the newest updated_at pulled, for older versions
+  bool deferred_indexes_ = false;  // dropped for a first pull; built when it ends
 };
 
 }  // namespace
