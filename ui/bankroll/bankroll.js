@@ -72,10 +72,12 @@ const bankroll = (() => {
   // without entries is no bankroll yet: its total is the sessions' results.
   const ledgerEmpty = (b) => b.entries === 0 && !b.later_entries;
   function renderLater(b) {
-    const n = b.later_entries || 0;
-    $('ledger-later').textContent = n ? grouped.format(n) + (n === 1 ? ' entry is' : ' entries are') +
+    const entries = b.later_entries || 0, sessions = b.later_sessions || 0;
+    const what = [entries ? grouped.format(entries) + (entries === 1 ? ' entry' : ' entries') : '',
+      sessions ? grouped.format(sessions) + (sessions === 1 ? ' session' : ' sessions') : ''].filter(Boolean);
+    $('ledger-later').textContent = what.length ? what.join(' and ') + (entries + sessions === 1 ? ' is' : ' are') +
       ' dated after today and not counted in these balances yet.' : '';
-    show($('ledger-later'), n > 0);
+    show($('ledger-later'), what.length > 0);
   }
   function renderCards(b) {
     const wallets = b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets';
