@@ -3,7 +3,7 @@
 // numbers (read_entered_amount, the same reading as the save's). Before the
 // session is saved, the dialog says under the field what a text that could be
 // misread reads as: "1.000" read as 1 and not 1,000, with a button for the
-// other style; "12,50" read as 12.50; "1,2000" asks "Did you mean 12,000?"
+// other style ("I write 1.234,56"); "12,50" read as 12.50; "1,2000" asks "Did you mean 12,000?"
 // (the save refuses it); a cash-out below 0 is refused. An empty cash-out
 // offers "0 (busted)".
 const amountReadings = (() => {
@@ -23,9 +23,9 @@ const amountReadings = (() => {
   }
   // The note for one reading, or '' when the text says what it is.
   function noteFor(key, r) {
-    if (r.outcome === 'bad_grouping') return 'Did you mean ' + r.suggestion + '? The digits are not grouped by three.';
-    if (key === 'cash_out' && isNum(r.amount) && r.amount < 0) return 'A cash-out can\'t be below 0: type what you left with.';
-    if (r.outcome === 'ambiguous') return 'Read as ' + plain(r.amount) + ', not ' + plain(r.other) + ' (you write ' + r.number_style + ').';
+    if (r.outcome === 'bad_grouping') return 'Did you mean ' + r.suggestion + '?';
+    if (key === 'cash_out' && isNum(r.amount) && r.amount < 0) return 'A cash-out can\'t be below 0.';
+    if (r.outcome === 'ambiguous') return 'Read as ' + plain(r.amount) + ', not ' + plain(r.other) + '.';
     if (r.outcome === 'other_style') return 'Read as ' + plain(r.amount) + '.';
     return '';
   }
