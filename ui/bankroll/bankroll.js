@@ -308,7 +308,9 @@ const bankroll = (() => {
   // Possible but unlikely, said before saving and saved when the player goes
   // on: a date after today (not in today's balances), a wallet left below zero.
   function entryWarnings(fields) {
-    const warnings = [];
+    // How a typed amount that could be misread reads ("Read as 1, not 1,000.").
+    const reading = amountReadings.notes({amount: fields.amount}).amount;
+    const warnings = reading ? [reading] : [];
     if (/^\d{4}-\d{1,2}-\d{1,2}$/.test(fields.date) && isoDate(fields.date) > today())
       warnings.push('This entry is dated after today: it counts from ' + fields.date + ', not in today\'s balances.');
     const amount = enteredAmount(fields.amount);
@@ -335,6 +337,7 @@ const bankroll = (() => {
     show($('entry-warn'), warnings.length > 0);
     $('entry-save').textContent = warnings.length ? 'Save anyway' : 'Save';
   }
+  amountReadings.onRead(() => { if ($('entry-dialog').open) showEntryWarnings(); });
   // A change of any field: the refusal was for the old values.
   for (const type of ['input', 'change']) {
     $('entry-form').addEventListener(type, () => {

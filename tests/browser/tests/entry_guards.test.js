@@ -118,6 +118,9 @@ describe('the ledger entry dialog and today\'s balances', () => {
     await page.fill('#e-amount', '50');
     await expect.visible(page, '#entry-warn', false);
     await expect.text(page, '#entry-save', 'Save');
+    // An amount that reads both ways is said as it is read.
+    await page.fill('#e-amount', '1.000');
+    await expect.text(page, '#entry-warn', 'Read as 1, not 1,000.');
     await page.fill('#e-amount', '500');
     await page.click('#entry-save');
     await expect.visible(page, '#entry-dialog', false);
