@@ -127,13 +127,15 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
     home.expenses += money.expenses;
   }
 
-  // Entries dated after the day are left out above; the answer says how many.
-  int64_t later = 0;
-  if (as_of) {
-    Statement after = conn.prepare("SELECT COUNT(*) FROM ledger_entries WHERE deleted=0 AND date>?");
+  // Entries and sessions dated after the day are left out above; the answer
+  // says how many.
+  auto count_later = [&](const char* table) -> int64_t {
+    if (!as_of) return 0;
+    Statement after = conn.prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE deleted=0 AND date>?");
     after.bind(1, *as_of);
-    if (after.step()) later = after.int64(0);
-  }
+    return after.step() ? after.int64(0) : 0;
+  };
+  const int64_t later_entries = count_later("ledger_entries"), later_sessions = count_later("sessions");
 
   double total = unassigned.balance();
   Json listed = Json::array();
@@ -152,7 +154,8 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
               {"entries", counted},
               {"unreadable", unreadable},
               {"unreadable_message", message},
-              {"later_entries", later}};
+              {"later_entries", later_entries},
+              {"later_sessions", later_sessions}};
 }
 
 Json get_balances(const std::string& db_file, const Json& as_of) {

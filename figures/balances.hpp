@@ -25,7 +25,8 @@ namespace varnio {
 //  "default_wallet": uuid or null, "entries": live entries counted,
 //  "unreadable": entries skipped because they fail the reading rules,
 //  "unreadable_message": why the first was, or null,
-//  "later_entries": live entries dated after `as_of`, left out (0 without one)}.
+//  "later_entries", "later_sessions": live entries and sessions dated after
+//  `as_of`, left out (0 without one)}.
 // Amounts are rounded to cents; the sums are carried unrounded.
 Json get_balances(const std::string& db_file, const Json& as_of);
 // The same, inside the caller's connection.

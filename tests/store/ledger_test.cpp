@@ -522,14 +522,21 @@ TEST(Balances, EntriesDatedAfterTheDayAreLeftOutAndCounted) {
   Json later = entry("deposit", 5000, a);
   later["date"] = "2999-01-01";
   add_entry(d, later);
+  ASSERT_EQ(d.call("add_session", Json::array({Json{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 130},
+                                                     {"date", "2024-05-02"}}}))["ok"], true);
+  ASSERT_EQ(d.call("add_session", Json::array({Json{{"type", "Cash"}, {"buy_in", 100}, {"cash_out", 0},
+                                                     {"date", "2999-01-02"}}}))["ok"], true);
+  // 800 + 30 today; the deposit of 5,000 and the loss of 100 come later.
   Json today = d.call("get_balances", Json::array({local_date_today()}));
-  EXPECT_EQ(today["total"], 800.0);
+  EXPECT_EQ(today["total"], 830.0);
   EXPECT_EQ(today["entries"], 1);
   EXPECT_EQ(today["later_entries"], 1);
+  EXPECT_EQ(today["later_sessions"], 1);
   Json all = d.call("get_balances");
-  EXPECT_EQ(all["total"], 5800.0);
+  EXPECT_EQ(all["total"], 5730.0);
   EXPECT_EQ(all["later_entries"], 0);
-  EXPECT_EQ(d.call("get_insights")["bankroll_used"], (Json{{"amount", 800.0}, {"source", "ledger"}}));
+  EXPECT_EQ(all["later_sessions"], 0);
+  EXPECT_EQ(d.call("get_insights")["bankroll_used"], (Json{{"amount", 830.0}, {"source", "ledger"}}));
 }
 
 TEST(LedgerSchema, AnOlderFileOpensAndKeepsItsSessions) {

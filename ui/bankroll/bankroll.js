@@ -91,10 +91,12 @@ const bankroll = (() => {
   // without entries is no bankroll yet: its total is the sessions' results.
   const ledgerEmpty = (b) => b.entries === 0 && !b.later_entries;
   function renderLater(b) {
-    const n = b.later_entries || 0;
-    $('ledger-later').textContent = n ? grouped.format(n) + (n === 1 ? ' entry is' : ' entries are') +
+    const entries = b.later_entries || 0, sessions = b.later_sessions || 0;
+    const what = [entries ? grouped.format(entries) + (entries === 1 ? ' entry' : ' entries') : '',
+      sessions ? grouped.format(sessions) + (sessions === 1 ? ' session' : ' sessions') : ''].filter(Boolean);
+    $('ledger-later').textContent = what.length ? what.join(' and ') + (entries + sessions === 1 ? ' is' : ' are') +
       ' dated after today and not counted in these balances yet.' : '';
-    show($('ledger-later'), n > 0);
+    show($('ledger-later'), what.length > 0);
   }
   function renderCards(b) {
     const wallets = b.wallets.length === 1 ? '1 wallet' : b.wallets.length + ' wallets';
@@ -355,7 +357,9 @@ const bankroll = (() => {
   // Possible but unlikely, said before saving and saved when the player goes
   // on: a date after today (not in today's balances), a wallet left below zero.
   function entryWarnings(fields) {
-    const warnings = [];
+    // How a typed amount that could be misread reads ("Read as 1, not 1,000.").
+    const reading = amountReadings.notes({amount: fields.amount}).amount;
+    const warnings = reading ? [reading] : [];
     if (/^\d{4}-\d{1,2}-\d{1,2}$/.test(fields.date) && isoDate(fields.date) > today())
       warnings.push('This entry is dated after today: it counts from ' + fields.date + ', not in today\'s balances.');
     const amount = enteredAmount(fields.amount);
@@ -382,6 +386,7 @@ const bankroll = (() => {
     show($('entry-warn'), warnings.length > 0);
     $('entry-save').textContent = warnings.length ? 'Save anyway' : 'Save';
   }
+  amountReadings.onRead(() => { if ($('entry-dialog').open) showEntryWarnings(); });
   // A change of any field: the refusal was for the old values.
   for (const type of ['input', 'change']) {
     $('entry-form').addEventListener(type, () => {

@@ -3,11 +3,15 @@
 // numbers (read_entered_amount, the same reading as the save's). Before the
 // session is saved, the dialog says under the field what a text that could be
 // misread reads as: "1.000" read as 1 and not 1,000, with a button for the
-// other style; "12,50" read as 12.50; "1,2000" asks "Did you mean 12,000?"
+// other style ("I write 1.234,56"); "12,50" read as 12.50; "1,2000" asks "Did you mean 12,000?"
 // (the save refuses it); a cash-out below 0 is refused. An empty cash-out
-// offers "0 (busted)".
+// offers "0 (busted)". The ledger entry dialog says its amount's reading too.
 const amountReadings = (() => {
-  const AMOUNT_KEYS = ['buy_in', 'cash_out', 'big_blind', 'expenses', 'small_blind', 'straddle', 'bounties'];
+  // The session's amounts, then a ledger entry's.
+  const AMOUNT_KEYS = ['buy_in', 'cash_out', 'big_blind', 'expenses', 'small_blind', 'straddle', 'bounties', 'amount'];
+  // What to show again when a reading comes: the session dialog's notes and
+  // preview, and whatever else registers (the ledger entry dialog).
+  const listeners = [() => { updatePreview(); showFieldNotes(); }];
   const OTHER_STYLE = {'1,234.56': '1.234,56', '1.234,56': '1,234.56'};
   const known = new Map();  // text → the program's reading
   const asking = new Set();
@@ -17,15 +21,14 @@ const amountReadings = (() => {
     asking.add(text);
     api.read_entered_amount(text).then((reading) => {
       known.set(text, reading);
-      updatePreview();
-      showFieldNotes();
+      for (const listener of listeners) listener();
     }).catch(() => {}).finally(() => asking.delete(text));
   }
   // The note for one reading, or '' when the text says what it is.
   function noteFor(key, r) {
-    if (r.outcome === 'bad_grouping') return 'Did you mean ' + r.suggestion + '? The digits are not grouped by three.';
-    if (key === 'cash_out' && isNum(r.amount) && r.amount < 0) return 'A cash-out can\'t be below 0: type what you left with.';
-    if (r.outcome === 'ambiguous') return 'Read as ' + plain(r.amount) + ', not ' + plain(r.other) + ' (you write ' + r.number_style + ').';
+    if (r.outcome === 'bad_grouping') return 'Did you mean ' + r.suggestion + '?';
+    if (key === 'cash_out' && isNum(r.amount) && r.amount < 0) return 'A cash-out can\'t be below 0.';
+    if (r.outcome === 'ambiguous') return 'Read as ' + plain(r.amount) + ', not ' + plain(r.other) + '.';
     if (r.outcome === 'other_style') return 'Read as ' + plain(r.amount) + '.';
     return '';
   }
@@ -83,9 +86,8 @@ const amountReadings = (() => {
     if (!result || !result.ok) return toast(failureText(result, 'The number style could not be saved.'), 'error');
     known.clear();
     toast('Amounts are read as ' + style + ' from now on');
-    updatePreview();
-    showFieldNotes();
+    for (const listener of listeners) listener();
   }
   $('f-busted').addEventListener('click', () => fill($('f-cash-out'), '0'));
-  return {notes, amountOf, decorate};
+  return {notes, amountOf, decorate, onRead: (listener) => listeners.push(listener)};
 })();

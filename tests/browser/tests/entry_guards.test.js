@@ -46,7 +46,7 @@ describe('amounts that could be misread', () => {
     await page.fill('#f-buy-in', '100');
     await page.fill('#f-cash-out', '$1,2000');
     await page.waitForFunction(() => document.querySelector('#f-cash-out-note').textContent.startsWith('Did you mean'));
-    assert.equal(await note(page, 'f-cash-out'), 'Did you mean 12,000? The digits are not grouped by three.');
+    assert.equal(await note(page, 'f-cash-out'), 'Did you mean 12,000?');
     await screenshots(s, 'grouping');
     await page.click('#session-save');
     await expect.text(page, '#f-cash-out-note', 'Cash-out "$1,2000" does not group its digits by three. Did you mean 12,000?');
@@ -59,12 +59,12 @@ describe('amounts that could be misread', () => {
 
     // "1.000" reads both ways: the player's style decides, and the note says so.
     await page.fill('#f-cash-out', '1.000');
-    await expect.text(page, '#f-cash-out-note', 'Read as 1, not 1,000 (you write 1,234.56).');
+    await expect.text(page, '#f-cash-out-note', 'Read as 1, not 1,000.');
     await expect.text(page, '#f-preview', 'Profit −99');
     await expect.text(page, '#f-cash-out-action', 'I write 1.234,56');
     await screenshots(s, 'ambiguous');
     await page.click('#f-cash-out-action');
-    await expect.text(page, '#f-cash-out-note', 'Read as 1,000, not 1 (you write 1.234,56).');
+    await expect.text(page, '#f-cash-out-note', 'Read as 1,000, not 1.');
     await expect.text(page, '#f-preview', 'Profit +900');
     await page.click('#session-save');
     await expect.visible(page, '#session-dialog', false);
@@ -82,7 +82,7 @@ describe('amounts that could be misread', () => {
     await page.fill('#f-buy-in', '100');
     assert.equal(await page.isVisible('#f-busted'), true, 'offered while the cash-out is empty');
     await page.fill('#f-cash-out', '-50');
-    await expect.text(page, '#f-cash-out-note', 'A cash-out can\'t be below 0: type what you left with.');
+    await expect.text(page, '#f-cash-out-note', 'A cash-out can\'t be below 0.');
     assert.equal(await page.isVisible('#f-busted'), false);
     await page.click('#session-save');
     await expect.text(page, '#f-cash-out-note', 'Cash-out must not be negative.');
@@ -118,6 +118,9 @@ describe('the ledger entry dialog and today\'s balances', () => {
     await page.fill('#e-amount', '50');
     await expect.visible(page, '#entry-warn', false);
     await expect.text(page, '#entry-save', 'Save');
+    // An amount that reads both ways is said as it is read.
+    await page.fill('#e-amount', '1.000');
+    await expect.text(page, '#entry-warn', 'Read as 1, not 1,000.');
     await page.fill('#e-amount', '500');
     await page.click('#entry-save');
     await expect.visible(page, '#entry-dialog', false);
