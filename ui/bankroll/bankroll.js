@@ -153,8 +153,8 @@ const bankroll = (() => {
     let right = -Infinity;
     for (const k of dated) {
       const [from, to] = extent(k);
-      const last = k === dated[dated.length - 1];
-      if (from < right + 10 || (!last && to > lastLeft - 10)) continue;
+      const isLast = k === dated[dated.length - 1];
+      if (from < right + 10 || (!isLast && to > lastLeft - 10)) continue;
       right = to;
       const anchor = k === 0 ? 'start' : k === points.length - 1 ? 'end' : 'middle';
       root.append(svg('text', {class: 'ledger-date', x: x(points[k]), y: height - 7, 'text-anchor': anchor, fill: '#7D8BA7',

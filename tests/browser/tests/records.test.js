@@ -85,7 +85,9 @@ describe('records through the dialogs', () => {
     await expect.text(page, '#total-profit', '−50');
     assert.deepEqual(await expect.column(page, 2), ['Bellagio']);
     assert.deepEqual(await expect.column(page, 5), ['−50']);
-    await expect.text(page, '#worst-profit', '−50');
+    // The one session is the best; the worst line says there is only one.
+    await expect.text(page, '#best-profit', '−50');
+    await expect.text(page, '#worst-where', 'Only one session so far');
     await expect.count(page, '#loc-body tr', 1);
     await expect.text(page, '#loc-body tr td', 'Bellagio');
 
