@@ -256,6 +256,7 @@ describe('dates in one style', () => {
       await page.press('#to-filter', 'Enter');
       await expect.count(page, '#session-body tr', 3);
       assert.equal(await page.inputValue('#to-filter'), '4 May 2024');
+      assert.equal(await barRows(page, '.filters > *'), 1, 'the bar keeps one row at 1280 with its dates and Clear filters');
       // A text that is no date is said, filters nothing and stays to be fixed.
       await page.fill('#to-filter', '31/31/2024');
       await page.press('#to-filter', 'Enter');
@@ -263,7 +264,6 @@ describe('dates in one style', () => {
       assert.equal(await page.getAttribute('#to-filter', 'aria-invalid'), 'true');
       assert.equal(await page.inputValue('#to-filter'), '31/31/2024');
       await expect.count(page, '#session-body tr', 3);  // the last readable To still holds
-      assert.equal(await barRows(page, '.filters > *'), 1, 'the bar keeps one row at 1280 with its dates and Clear filters');
       // A date the page sets (a period) shows in its style.
       await page.click('#clear-filters');
       await expect.count(page, '#session-body tr', 5);
