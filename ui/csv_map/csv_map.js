@@ -125,7 +125,7 @@ const csvMap = (() => {
   const DERIVED_HEADINGS = ['Date', 'Type', 'Buy-in', 'Cash-out', 'Profit', 'Location', 'Hours', 'Big blind', 'Field size', 'Game',
     'Start', 'Expenses'];
   const EXTRA_COLUMNS = [
-    ['Stakes', (r) => stakesText(r), (r) => isNum(r.small_blind) || isNum(r.straddle)],
+    ['Stakes', (r) => stakesText(r) || '—', (r) => isNum(r.small_blind) || isNum(r.straddle)],
     ['Finish', (r) => (isNum(r.finish_position) ? String(r.finish_position) : '—'), (r) => isNum(r.finish_position)],
     ['Bullets', (r) => (isNum(r.entries) ? String(r.entries) : '—'), (r) => isNum(r.entries)],
     ['Add-ons', (r) => (isNum(r.addons) ? String(r.addons) : '—'), (r) => isNum(r.addons)],
@@ -172,7 +172,7 @@ const csvMap = (() => {
       unknown.map((v) => v.value).join(', ') + (unknown.length === 1 ? ' is' : ' are') +
       ' not a word for cash or tournament: ' + grouped.format(rows) + (rows === 1 ? ' row reads' : ' rows read') +
       ' as you choose here, Cash unless you change it.',
-    byField.length === 0 ? '' : byField.join(', ') + (byField.length === 1 ? ' reads' : ' read') + ' as a tournament here and below.',
+    byField.length === 0 ? '' : byField.join(', ') + (byField.length === 1 ? ' reads' : ' read') + ' as a tournament, here and in the rows above.',
     ].filter(Boolean).join(' ');
     show($('csv-map-types-note'), unknown.length + byField.length > 0);
 

@@ -96,10 +96,12 @@ function syncFilterControls() {
   showFoldedCount();
 }
 // "More filters" opens and closes the folded ones; while closed it says how
-// many of them are in use, so that no filter works unseen.
+// many of those hidden are in use, so that no filter works unseen.
 function showFoldedCount() {
   const f = state.filter;
-  const used = [f.stakes, f.location, f.tag, $('period-compare').value].filter(Boolean).length;
+  const folded = (id) => $(id).closest('.filter-more, #periods').offsetParent === null;
+  const used = [['stakes-filter', f.stakes], ['location-filter', f.location], ['tag-filter', f.tag],
+    ['period-compare', $('period-compare').value]].filter(([id, value]) => value && folded(id)).length;
   const open = document.documentElement.classList.contains('more-filters-open');
   $('more-filters').textContent = open ? 'Fewer filters' : used ? 'More filters · ' + used : 'More filters';
   $('more-filters').setAttribute('aria-expanded', String(open));
@@ -154,3 +156,5 @@ for (const [id, member] of [['from-filter', 'start'], ['to-filter', 'end']]) {
 }
 $('clear-filters').addEventListener('click', () => setFilter({type: 'All', game: '', stakes: '', location: '', start: '', end: '', tag: ''}));
 $('period-compare').addEventListener('change', showFoldedCount);
+// The folded set changes with the window's width.
+for (const width of [1365, 1179]) matchMedia('(max-width: ' + width + 'px)').addEventListener('change', showFoldedCount);

@@ -22,6 +22,14 @@ const SESSIONS = [
   {type: 'Tournament', date: '2024-05-05', location: 'Wynn', buy_in: 100, cash_out: 0, hours: 2, finish_position: 22},
 ];
 
+// The rows the filter bar's shown parts (and the period choices below it,
+// folded into it at 960 px) stand in: a part whose middle is below the first
+// part's bottom starts another.
+const barRows = (page, parts = '.filters > *, #periods') => page.$$eval(parts, (nodes) => {
+  const boxes = nodes.map((n) => n.getBoundingClientRect()).filter((b) => b.width > 0 && b.height > 0);
+  return 1 + boxes.filter((b) => b.top + b.height / 2 > boxes[0].bottom).length;
+});
+
 describe('finding sessions', () => {
   let s;
   before(async () => {
@@ -140,11 +148,7 @@ describe('the filter bar at 960×640', () => {
       const {page} = s;
       await s.call('add_session', SESSIONS[0]);
       await s.load();
-      // The rows the bar's shown parts stand in: a part whose middle is below the first part's bottom starts another.
-      const rows = () => page.$$eval('.filters > *, #periods', (nodes) => {
-        const boxes = nodes.map((n) => n.getBoundingClientRect()).filter((b) => b.width > 0 && b.height > 0);
-        return 1 + boxes.filter((b) => b.top + b.height / 2 > boxes[0].bottom).length;
-      });
+      const rows = () => barRows(page);
       assert.equal(await rows(), 1);
       await expect.visible(page, '#stakes-filter', false);
       await s.screenshot('finding-filters-960x640.png');
@@ -191,12 +195,12 @@ describe('the column map and a game column with stakes', () => {
         return [cells[1], cells[7], cells[9], cells.at(-1)];
       }));
       assert.deepEqual(rows, [['Cash', '2', "NL Hold'em", '1/2'], ['Cash', '2', 'PLO', '1/2'],
-        ['Tournament', '—', 'Sunday Deepstack $250 NLH', '']]);
+        ['Tournament', '—', 'Sunday Deepstack $250 NLH', '—']]);
       // The type list says what the records say.
       assert.equal(await page.inputValue('#csv-map-types select[data-value="Sunday Deepstack $250 NLH"]'), 'Tournament');
       await expect.text(page, '#csv-map-types-note',
         "NL Hold'em 1/2, PLO $1/$2 are not a word for cash or tournament: 2 rows read as you choose here, Cash unless you change it. " +
-        'Sunday Deepstack $250 NLH reads as a tournament here and below.');
+        'Sunday Deepstack $250 NLH reads as a tournament, here and in the rows above.');
       await s.screenshot('finding-csv-map-stakes-1280x820.png');
       await page.click('#csv-map-import');
       await page.locator('.toast', {hasText: '3 imported, 0 skipped'}).waitFor();
@@ -252,6 +256,7 @@ describe('dates in one style', () => {
       await page.press('#to-filter', 'Enter');
       await expect.count(page, '#session-body tr', 3);
       assert.equal(await page.inputValue('#to-filter'), '4 May 2024');
+      assert.equal(await barRows(page, '.filters > *'), 1, 'the bar keeps one row at 1280 with its dates and Clear filters');
       // A text that is no date is said, filters nothing and stays to be fixed.
       await page.fill('#to-filter', '31/31/2024');
       await page.press('#to-filter', 'Enter');

@@ -43,7 +43,9 @@ describe('a log of 100,000 sessions', () => {
     const last = page.locator(`#session-body tr[data-index="${SESSIONS - 1}"]:not(.loading)`);
     await last.waitFor({timeout: LONG});
     assert.equal(await last.getAttribute('data-id'), String(oldest.id));
-    assert.equal((await last.locator('td').first().textContent()).trim(), oldest.date);
+    const listed = new Date(oldest.date + 'T12:00:00Z').toLocaleDateString('en-US', {month: 'short', day: 'numeric', year: 'numeric',
+      timeZone: 'UTC'});  // the page's one style of dates: "Jan 2, 2019"
+    assert.equal((await last.locator('td').first().textContent()).trim(), listed);
     assert.ok(await last.isVisible());
     assert.ok(await page.$$eval('#session-body tr', (r) => r.length) < 150, 'only the rows in view are built');
 

@@ -46,6 +46,7 @@ describe('long texts', () => {
       overflow: getComputedStyle(node).textOverflow}));
     assert.ok(choice.width < 400, `the location choice is ${choice.width} px wide`);
     assert.equal(choice.overflow, 'ellipsis');
+    if (!(await page.isVisible('#location-filter'))) await page.click('#more-filters');  // folded in a narrow window
     await page.selectOption('#location-filter', LONG);
     await page.waitForFunction((long) => document.querySelector('#location-filter').title === long, LONG);
     const filtered = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);

@@ -122,6 +122,7 @@ describe('tournaments, stakes and tags in the page', () => {
     const {page} = s;
     const choices = await page.$$eval('#tag-filter option', (o) => o.map((x) => x.value));
     assert.deepEqual(choices, ['', 'deep run', 'final table', 'tilt']);
+    await page.click('#more-filters');  // the tag filter folds below 1366 px
     await page.selectOption('#tag-filter', 'tilt');
     await expect.count(page, '#session-body tr', 1);
     await expect.text(page, '#total-profit', '+600');
