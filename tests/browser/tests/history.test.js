@@ -1,12 +1,14 @@
 // The records' versions on the real page over the real program: a delete
 // undone from its toast and by Ctrl+Z, an edit undone by Ctrl+Z, the
 // "Recently deleted" lists of the Sessions and Bankroll views, a session's
-// history with what changed and a restore; record text shown as text;
+// history with what changed and a restore; an edit lost to another device's
+// named in the account dialog and restored from its history; record text shown as text;
 // screenshots of the two dialogs at the two window sizes.
 'use strict';
 const {describe, test, before, after, afterEach} = require('node:test');
 const assert = require('node:assert/strict');
 const {open} = require('../support/harness');
+const fakeBackend = require('../support/fake_backend');
 const expect = require('../support/expect');
 
 const CASH = {type: 'Cash', date: '2024-05-01', location: 'Aria', buy_in: 100, cash_out: 250};
@@ -130,5 +132,52 @@ describe('undo, recently deleted and history', () => {
     await expect.count(page, '#deleted-list li', 0);
     await page.click('#deleted-dialog [data-close]');
     await expect.count(page, '#ledger-table tbody tr', 1);
+  });
+});
+
+describe('an edit lost to another device', () => {
+  let backend = null;
+  let s;
+  before(async () => {
+    backend = await fakeBackend.start();
+    s = await open({harnessArgs: backend.harnessArgs});
+  });
+  after(async () => {
+    if (s) await s.close();
+    if (backend) backend.stop();
+  });
+  afterEach(() => { if (s) assert.deepEqual(s.problems, [], 'no console errors'); });
+
+  test('the account dialog says so, and its history restores it', async () => {
+    const email = 'lo@example.com', password = 'correct horse 4';
+    assert.equal((await s.call('auth_sign_up', email, password)).ok, true);
+    assert.equal((await s.call('auth_verify_code', email, await backend.code(email))).ok, true);
+    assert.equal((await s.call('add_session', CASH)).ok, true);
+    assert.equal((await s.call('sync_now')).ok, true);
+    const [record] = await s.call('get_sessions', null);
+    // Another device's edit, stamped an hour ahead: newer than any edit made here now.
+    const token = await backend.signIn(email, password);
+    const ahead = new Date(Date.now() + 3600e3).toISOString();
+    await backend.push(token, [{...CASH, uuid: record.uuid, cash_out: 999, updated_at: ahead, deleted: false}]);
+
+    await s.load();
+    const {page} = s;
+    await page.locator('#session-body tr', {hasText: 'Aria'}).locator('.edit').click();
+    await page.fill('#f-cash-out', '400');
+    await page.click('#session-save');
+    await expect.visible(page, '#session-dialog', false);
+    await page.click('#account-pill');
+    await page.click('#sync-now');
+    const note = page.locator('#acct-lost', {hasText: '1 of your edits lost to a newer edit from another device — see its history'});
+    await note.waitFor();
+    await page.click('#acct-lost .history-link');
+    await expect.visible(page, '#history-dialog');
+    const lost = page.locator('#history-list > li', {hasText: 'Your edit, lost'});
+    assert.deepEqual(await lost.locator('.changes li').allTextContents(), ['Cash-out: 400 → 999']);
+    await lost.getByRole('button', {name: 'Restore'}).click();
+    await expect.visible(page, '#history-dialog', false);
+    assert.equal((await s.call('sync_now')).ok, true);
+    assert.equal((await s.call('get_sessions', null))[0].cash_out, 400);
+    assert.equal((await s.call('sync_status')).lost_edits, undefined);
   });
 });
