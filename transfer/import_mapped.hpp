@@ -24,7 +24,12 @@ namespace varnio {
 //      at `db_file`; 0 when no log is named),
 //    "unreadable_date" (null, or when no date order reads every date of the
 //      file {"row", "value", "others"}: the first row the order that reads the
-//      most dates ("others") leaves unread)}.
+//      most dates ("others") leaves unread),
+//    "dollar_question" (only when rows were refused because a "$" alone
+//      could be any dollar: {"choices": [{"code", "name"}]}, answered by the
+//      plan's "dollar")}.
+// Currencies written in amounts are read while the log at `db_file` has a
+// player's currency (transfer/mapped_rows.hpp).
 // Row numbers count the header as row 1, as a spreadsheet shows them.
 // Throws when the file cannot be read or is not text, and when `plan` is
 // neither null nor an object ("The import plan must be an object.").
