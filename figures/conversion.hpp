@@ -25,9 +25,6 @@
 
 namespace varnio {
 
-// The settings key of the player's currency and the table of rates.
-inline constexpr const char* PLAYER_CURRENCY_KEY = "player_currency";
-
 class Conversion {
  public:
   // Reads the player's currency and the rates, and gives `conn` the SQL
@@ -59,15 +56,20 @@ class Conversion {
   // Records left out and stale rates used, gathered by the caller for its own
   // records (the ledger's entries) and written as notes().
   struct Notes {
-    std::map<std::string, int64_t> left_out;  // by currency
+    struct LeftOut {
+      int64_t records = 0;
+      std::string first_date;  // of the earliest record left out: from when a rate is needed
+    };
+    std::map<std::string, LeftOut> left_out;  // by currency
     std::map<std::pair<std::string, std::string>, int64_t> stale;  // by currency and rate date
-    void look(const std::string& currency, const std::optional<Factor>& found);
+    void look(const std::string& currency, const std::string& date, const std::optional<Factor>& found);
     bool empty() const { return left_out.empty() && stale.empty(); }
   };
   // The notes of the sessions in `filter`.
   Notes session_notes(const FilterSql& filter) const;
-  // Adds "left_out": [{"currency", "records"}] and "stale_rates": [{"currency",
-  // "rate_date", "records"}] to `figures` when there is anything to say.
+  // Adds "left_out": [{"currency", "records", "first_date"}] and
+  // "stale_rates": [{"currency", "rate_date", "records"}] to `figures` when
+  // there is anything to say.
   static void write_notes(const Notes& notes, Json& figures);
   // Both for the sessions in `filter`.
   void note_sessions(const FilterSql& filter, Json& figures) const;
@@ -81,6 +83,7 @@ class Conversion {
  private:
   void register_functions();
   Connection& conn_;
+  std::string factor_function_, note_function_;  // this object's SQL functions
   std::optional<std::string> player_;
   RateBook rates_;
   bool active_ = false;
@@ -91,7 +94,13 @@ class Conversion {
   friend struct ConversionSql;
 };
 
-// Reads the rates table into a book (live rows only).
+// Makes every Conversion read from a connection active, even for a log that
+// names no other currency (each amount then at the factor 1), so that a test
+// can hold the converted path's answers against the plain one's.
+void set_conversion_always_active(bool always);
+
+// Reads the rates table into a book (live rows only; of two rows of one day
+// and currency the one with the later stamp, then the greater uuid, counts).
 RateBook read_rate_book(Connection& conn);
 // True when some live session or wallet names a currency other than `player`.
 bool log_names_other_currency(Connection& conn, const std::string& player);
