@@ -5,8 +5,10 @@
 #include "api/api.hpp"
 #include "api/operations.hpp"
 #include "base/currencies.hpp"
+#include "base/errors.hpp"
 #include "store/player_currency.hpp"
 #include "store/rates.hpp"
+#include "transfer/rates_csv.hpp"
 
 namespace varnio {
 
@@ -50,6 +52,13 @@ void register_rate_operations(Api& api) {
   write("delete_rate", {"uuid"}, [&ctx](const Json& a) {
     delete_rate(ctx.db_file, a[0]);
     return ok_result();
+  });
+  // A CSV file of rates (transfer/rates_csv.hpp); nudges only when it wrote.
+  api.add("import_rates", OnFailure::ErrorResult, {"path"}, [&ctx](const Json& a) {
+    if (!a[0].is_string()) throw ValidationError("The path must be text.");
+    Json result = import_rates_csv(ctx.db_file, a[0].get<std::string>());
+    if (result.value("added", 0) > 0 || result.value("changed", 0) > 0) ctx.nudge_sync("import");
+    return result;
   });
 }
 

@@ -45,11 +45,11 @@ alter table varnio.sessions
 alter table varnio.ledger_entries
     add column received_amount double precision;
 
--- NaN counts as greater than every number in PostgreSQL: excluded first.
+-- NaN counts as greater than every number in PostgreSQL, so the bound
+-- refuses it with the infinities.
 alter table varnio.ledger_entries
     add constraint ledger_entries_received_amount_above_0_within_1e12
-        check (received_amount not in ('NaN', 'Infinity', '-Infinity')
-               and received_amount > 0 and received_amount <= 1e12),
+        check (received_amount > 0 and received_amount <= 1e12),
     add constraint ledger_entries_received_amount_only_for_a_transfer
         check (received_amount is null or kind = 'transfer');
 
