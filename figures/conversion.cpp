@@ -198,26 +198,31 @@ void Conversion::note_sessions(const FilterSql& filter, Json& figures) const {
   if (active_) write_notes(session_notes(filter), figures);
 }
 
-Json Conversion::by_currency(const FilterSql& filter) const {
-  if (!active_) return nullptr;
-  const std::string factor = factor_function_ + "(currency,date)";
-  Statement rows = conn_.prepare(
-      "SELECT COALESCE(currency,?), COUNT(*), TOTAL(cash_out-buy_in), TOTAL(expenses), "
-      "TOTAL((cash_out-buy_in)*" + factor + "), TOTAL(expenses*" + factor + "), "
-      "COUNT(*)-COUNT(" + factor + ") FROM sessions NOT INDEXED WHERE " + filter.where +
-      " GROUP BY 1 ORDER BY 1");
-  rows.bind(1, *player_);
-  filter.bind_to(rows, 2);
+void CurrencyBreakdown::add(const std::string& currency, double native_profit, double native_expenses,
+                            std::optional<double> factor) {
+  Totals& t = by_code_[currency];
+  ++t.sessions;
+  t.native_profit += native_profit;
+  t.native_expenses += native_expenses;
+  if (!factor) {
+    ++t.left_out;
+    return;
+  }
+  t.profit += native_profit * *factor;
+  t.expenses += native_expenses * *factor;
+}
+
+Json CurrencyBreakdown::list() const {
   Json out = Json::array();
-  while (rows.step()) {
+  for (const auto& [code, t] : by_code_) {
     Json row = object_with_room(7);
-    row["currency"] = rows.text(0);
-    row["sessions"] = rows.int64(1);
-    row["native_profit"] = round_to(rows.real(2), 2);
-    row["native_expenses"] = round_to(rows.real(3), 2);
-    row["profit"] = round_to(rows.real(4), 2);
-    row["expenses"] = round_to(rows.real(5), 2);
-    row["left_out"] = rows.int64(6);
+    row["currency"] = code;
+    row["sessions"] = t.sessions;
+    row["native_profit"] = round_to(t.native_profit, 2);
+    row["native_expenses"] = round_to(t.native_expenses, 2);
+    row["profit"] = round_to(t.profit, 2);
+    row["expenses"] = round_to(t.expenses, 2);
+    row["left_out"] = t.left_out;
     out.push_back(std::move(row));
   }
   return out;

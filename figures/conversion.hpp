@@ -74,11 +74,6 @@ class Conversion {
   // Both for the sessions in `filter`.
   void note_sessions(const FilterSql& filter, Json& figures) const;
 
-  // Results by the sessions' own currency, for the records in `filter`:
-  // [{"currency", "sessions", "native_profit", "native_expenses", "profit",
-  //   "expenses", "left_out"}], the converted sums over the records with a
-  // rate. Null while inactive.
-  Json by_currency(const FilterSql& filter) const;
 
  private:
   void register_functions();
@@ -92,6 +87,25 @@ class Conversion {
   mutable std::string cached_currency_, cached_date_;
   mutable std::optional<Factor> cached_;
   friend struct ConversionSql;
+};
+
+// Results by the records' own currency (none named: the player's), gathered
+// by a walk that reads each record's factor (Conversion::amount("1"), null
+// when it has no rate): "by_currency" of get_insights,
+// [{"currency", "sessions", "native_profit", "native_expenses", "profit",
+//   "expenses", "left_out"}] in code order, the converted sums over the
+// records with a rate.
+class CurrencyBreakdown {
+ public:
+  void add(const std::string& currency, double native_profit, double native_expenses, std::optional<double> factor);
+  Json list() const;
+
+ private:
+  struct Totals {
+    int64_t sessions = 0, left_out = 0;
+    double native_profit = 0, native_expenses = 0, profit = 0, expenses = 0;
+  };
+  std::map<std::string, Totals> by_code_;
 };
 
 // Makes every Conversion read from a connection active, even for a log that
