@@ -50,6 +50,12 @@ cash_box=$(wallet '{"name":"Cash box","kind":"cash"}')
 stars=$(wallet '{"name":"PokerStars","kind":"online"}')
 call set_default_wallet "\"$cash_box\""
 call add_session "{\"type\":\"Cash\",\"date\":\"2024-12-20\",\"buy_in\":200,\"cash_out\":340,\"hours\":3,\"big_blind\":2,\"location\":\"PokerStars\",\"game\":\"NLH\",\"wallet\":\"$stars\"}"
+# The player counts in euros; one session in dollars, with its rate, and one
+# in pounds without one: the figures are labelled and the notice shows.
+call set_player_currency '"EUR"'
+call save_rate '{"date":"2024-12-01","currency":"USD","rate":1.05}'
+call add_session '{"type":"Cash","date":"2024-12-22","buy_in":300,"cash_out":415,"hours":2,"big_blind":2,"location":"Online","currency":"USD"}'
+call add_session '{"type":"Cash","date":"2024-12-23","buy_in":100,"cash_out":60,"hours":2,"location":"London","currency":"GBP"}'
 fi
 
 HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share" VARNIO_DB="$db" TMPDIR="$run/tmp" "$build/varnio" >"$run/out.log" 2>&1 &
@@ -88,6 +94,8 @@ for size in 1280x820 960x640; do
   shot "reports-$size"
   click 462 90
   shot "bankroll-$size"
+  click 472 90
+  shot "currencies-$size"
   click 60 90
 done
 

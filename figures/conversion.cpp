@@ -1,19 +1,21 @@
 #include "figures/conversion.hpp"
 
-#include <cstring>
+#include <atomic>
 
 #include "base/calendar.hpp"
 #include "base/values.hpp"
-#include "store/settings.hpp"
+#include "store/player_currency.hpp"
 
 namespace varnio {
 
 namespace {
 
 // The SQL functions' names: the factor of a row's amount, and the note of a
-// row whose rate is missing ('') or stale (the rate's date).
-constexpr const char* FACTOR_FUNCTION = "varnio_rate_factor";
-constexpr const char* NOTE_FUNCTION = "varnio_rate_note";
+// row whose rate is missing ('') or stale (the rate's date). Each Conversion
+// gives its own a number of its own, so that one made inside another's read
+// on the same connection (the ledger's total inside the insights) neither
+// takes nor removes the other's.
+std::atomic<uint64_t> conversions_made{0};
 
 std::string_view value_text(sqlite3_value* value) {
   const unsigned char* text = sqlite3_value_text(value);
@@ -65,7 +67,7 @@ struct ConversionSql {
 
 RateBook read_rate_book(Connection& conn) {
   RateBook book;
-  Statement rows = conn.prepare("SELECT currency, date, rate FROM rates WHERE deleted=0 ORDER BY id");
+  Statement rows = conn.prepare("SELECT currency, date, rate FROM rates WHERE deleted=0 ORDER BY updated_at, uuid");
   while (rows.step()) {
     std::optional<int64_t> day = day_of_date(rows.text(1));
     double rate = rows.real(2);
@@ -85,9 +87,16 @@ bool log_names_other_currency(Connection& conn, const std::string& player) {
   return sessions.int64(0) != 0;
 }
 
+namespace {
+bool always_active = false;
+}
+
+void set_conversion_always_active(bool always) { always_active = always; }
+
 Conversion::Conversion(Connection& conn) : conn_(conn) {
-  player_ = read_setting(conn, PLAYER_CURRENCY_KEY);
-  if (player_ && log_names_other_currency(conn, *player_)) {
+  player_ = get_player_currency(conn);
+  if (always_active && !player_) player_ = std::string(BASE_CURRENCY);
+  if (player_ && (always_active || log_names_other_currency(conn, *player_))) {
     active_ = true;
     rates_ = read_rate_book(conn);
   }
@@ -101,29 +110,32 @@ Conversion::Conversion(Connection& conn, std::optional<std::string> player_curre
 
 void Conversion::register_functions() {
   if (!active_) return;
-  conn_.check(sqlite3_create_function_v2(conn_.handle(), FACTOR_FUNCTION, 2, SQLITE_UTF8, this, ConversionSql::factor,
+  const std::string number = std::to_string(++conversions_made);
+  factor_function_ = "varnio_rate_factor_" + number;
+  note_function_ = "varnio_rate_note_" + number;
+  conn_.check(sqlite3_create_function_v2(conn_.handle(), factor_function_.c_str(), 2, SQLITE_UTF8, this, ConversionSql::factor,
                                          nullptr, nullptr, nullptr));
-  conn_.check(sqlite3_create_function_v2(conn_.handle(), NOTE_FUNCTION, 2, SQLITE_UTF8, this, ConversionSql::note,
+  conn_.check(sqlite3_create_function_v2(conn_.handle(), note_function_.c_str(), 2, SQLITE_UTF8, this, ConversionSql::note,
                                          nullptr, nullptr, nullptr));
 }
 
 Conversion::~Conversion() {
   if (!active_) return;
   // The functions point at this object: take them away with it.
-  sqlite3_create_function_v2(conn_.handle(), FACTOR_FUNCTION, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+  sqlite3_create_function_v2(conn_.handle(), factor_function_.c_str(), 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                              nullptr);
-  sqlite3_create_function_v2(conn_.handle(), NOTE_FUNCTION, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+  sqlite3_create_function_v2(conn_.handle(), note_function_.c_str(), 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                              nullptr);
 }
 
 std::string Conversion::amount(std::string_view expression) const {
   if (!active_) return std::string(expression);
-  return "(" + std::string(expression) + ")*" + FACTOR_FUNCTION + "(currency,date)";
+  return "(" + std::string(expression) + ")*" + factor_function_ + "(currency,date)";
 }
 
 std::string Conversion::kept() const {
   if (!active_) return "";
-  return std::string(" AND ") + FACTOR_FUNCTION + "(currency,date) IS NOT NULL";
+  return " AND " + factor_function_ + "(currency,date) IS NOT NULL";
 }
 
 std::optional<Factor> Conversion::factor(const std::optional<std::string>& currency, std::string_view date) const {
@@ -141,23 +153,27 @@ std::optional<Factor> Conversion::factor_between(const std::optional<std::string
   return rates_.factor(from_code, to_code, *day);
 }
 
-void Conversion::Notes::look(const std::string& currency, const std::optional<Factor>& found) {
-  if (!found) ++left_out[currency];
-  else if (found->stale) ++stale[{currency, text_of_day(found->rate_day)}];
+void Conversion::Notes::look(const std::string& currency, const std::string& date, const std::optional<Factor>& found) {
+  if (!found) {
+    LeftOut& out = left_out[currency];
+    if (out.records++ == 0 || date < out.first_date) out.first_date = date;
+  } else if (found->stale) {
+    ++stale[{currency, text_of_day(found->rate_day)}];
+  }
 }
 
 Conversion::Notes Conversion::session_notes(const FilterSql& filter) const {
   Notes notes;
   if (!active_) return notes;
-  Statement rows = conn_.prepare(std::string("SELECT currency, ") + NOTE_FUNCTION +
-                                 "(currency,date) AS note, COUNT(*) FROM sessions NOT INDEXED WHERE " + filter.where +
+  Statement rows = conn_.prepare("SELECT currency, " + note_function_ +
+                                 "(currency,date) AS note, COUNT(*), MIN(date) FROM sessions NOT INDEXED WHERE " + filter.where +
                                  " AND currency IS NOT NULL AND currency<>? GROUP BY currency, note");
   filter.bind_to(rows);
   rows.bind(static_cast<int>(filter.params.size()) + 1, *player_);
   while (rows.step()) {
     if (rows.is_null(1)) continue;
     std::string note = rows.text(1);
-    if (note.empty()) notes.left_out[rows.text(0)] += rows.int64(2);
+    if (note.empty()) notes.left_out[rows.text(0)] = Notes::LeftOut{rows.int64(2), rows.text(3)};
     else notes.stale[{rows.text(0), note}] += rows.int64(2);
   }
   return notes;
@@ -166,8 +182,8 @@ Conversion::Notes Conversion::session_notes(const FilterSql& filter) const {
 void Conversion::write_notes(const Notes& notes, Json& figures) {
   if (!notes.left_out.empty()) {
     Json list = Json::array();
-    for (const auto& [currency, records] : notes.left_out)
-      list.push_back(Json{{"currency", currency}, {"records", records}});
+    for (const auto& [currency, out] : notes.left_out)
+      list.push_back(Json{{"currency", currency}, {"records", out.records}, {"first_date", out.first_date}});
     figures["left_out"] = std::move(list);
   }
   if (!notes.stale.empty()) {
@@ -182,26 +198,31 @@ void Conversion::note_sessions(const FilterSql& filter, Json& figures) const {
   if (active_) write_notes(session_notes(filter), figures);
 }
 
-Json Conversion::by_currency(const FilterSql& filter) const {
-  if (!active_) return nullptr;
-  const std::string factor = std::string(FACTOR_FUNCTION) + "(currency,date)";
-  Statement rows = conn_.prepare(
-      "SELECT COALESCE(currency,?), COUNT(*), TOTAL(cash_out-buy_in), TOTAL(expenses), "
-      "TOTAL((cash_out-buy_in)*" + factor + "), TOTAL(expenses*" + factor + "), "
-      "COUNT(*)-COUNT(" + factor + ") FROM sessions NOT INDEXED WHERE " + filter.where +
-      " GROUP BY 1 ORDER BY 1");
-  rows.bind(1, *player_);
-  filter.bind_to(rows, 2);
+void CurrencyBreakdown::add(const std::string& currency, double native_profit, double native_expenses,
+                            std::optional<double> factor) {
+  Totals& t = by_code_[currency];
+  ++t.sessions;
+  t.native_profit += native_profit;
+  t.native_expenses += native_expenses;
+  if (!factor) {
+    ++t.left_out;
+    return;
+  }
+  t.profit += native_profit * *factor;
+  t.expenses += native_expenses * *factor;
+}
+
+Json CurrencyBreakdown::list() const {
   Json out = Json::array();
-  while (rows.step()) {
+  for (const auto& [code, t] : by_code_) {
     Json row = object_with_room(7);
-    row["currency"] = rows.text(0);
-    row["sessions"] = rows.int64(1);
-    row["native_profit"] = round_to(rows.real(2), 2);
-    row["native_expenses"] = round_to(rows.real(3), 2);
-    row["profit"] = round_to(rows.real(4), 2);
-    row["expenses"] = round_to(rows.real(5), 2);
-    row["left_out"] = rows.int64(6);
+    row["currency"] = code;
+    row["sessions"] = t.sessions;
+    row["native_profit"] = round_to(t.native_profit, 2);
+    row["native_expenses"] = round_to(t.native_expenses, 2);
+    row["profit"] = round_to(t.profit, 2);
+    row["expenses"] = round_to(t.expenses, 2);
+    row["left_out"] = t.left_out;
     out.push_back(std::move(row));
   }
   return out;

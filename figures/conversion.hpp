@@ -25,9 +25,6 @@
 
 namespace varnio {
 
-// The settings key of the player's currency and the table of rates.
-inline constexpr const char* PLAYER_CURRENCY_KEY = "player_currency";
-
 class Conversion {
  public:
   // Reads the player's currency and the rates, and gives `conn` the SQL
@@ -59,28 +56,29 @@ class Conversion {
   // Records left out and stale rates used, gathered by the caller for its own
   // records (the ledger's entries) and written as notes().
   struct Notes {
-    std::map<std::string, int64_t> left_out;  // by currency
+    struct LeftOut {
+      int64_t records = 0;
+      std::string first_date;  // of the earliest record left out: from when a rate is needed
+    };
+    std::map<std::string, LeftOut> left_out;  // by currency
     std::map<std::pair<std::string, std::string>, int64_t> stale;  // by currency and rate date
-    void look(const std::string& currency, const std::optional<Factor>& found);
+    void look(const std::string& currency, const std::string& date, const std::optional<Factor>& found);
     bool empty() const { return left_out.empty() && stale.empty(); }
   };
   // The notes of the sessions in `filter`.
   Notes session_notes(const FilterSql& filter) const;
-  // Adds "left_out": [{"currency", "records"}] and "stale_rates": [{"currency",
-  // "rate_date", "records"}] to `figures` when there is anything to say.
+  // Adds "left_out": [{"currency", "records", "first_date"}] and
+  // "stale_rates": [{"currency", "rate_date", "records"}] to `figures` when
+  // there is anything to say.
   static void write_notes(const Notes& notes, Json& figures);
   // Both for the sessions in `filter`.
   void note_sessions(const FilterSql& filter, Json& figures) const;
 
-  // Results by the sessions' own currency, for the records in `filter`:
-  // [{"currency", "sessions", "native_profit", "native_expenses", "profit",
-  //   "expenses", "left_out"}], the converted sums over the records with a
-  // rate. Null while inactive.
-  Json by_currency(const FilterSql& filter) const;
 
  private:
   void register_functions();
   Connection& conn_;
+  std::string factor_function_, note_function_;  // this object's SQL functions
   std::optional<std::string> player_;
   RateBook rates_;
   bool active_ = false;
@@ -91,7 +89,32 @@ class Conversion {
   friend struct ConversionSql;
 };
 
-// Reads the rates table into a book (live rows only).
+// Results by the records' own currency (none named: the player's), gathered
+// by a walk that reads each record's factor (Conversion::amount("1"), null
+// when it has no rate): "by_currency" of get_insights,
+// [{"currency", "sessions", "native_profit", "native_expenses", "profit",
+//   "expenses", "left_out"}] in code order, the converted sums over the
+// records with a rate.
+class CurrencyBreakdown {
+ public:
+  void add(const std::string& currency, double native_profit, double native_expenses, std::optional<double> factor);
+  Json list() const;
+
+ private:
+  struct Totals {
+    int64_t sessions = 0, left_out = 0;
+    double native_profit = 0, native_expenses = 0, profit = 0, expenses = 0;
+  };
+  std::map<std::string, Totals> by_code_;
+};
+
+// Makes every Conversion read from a connection active, even for a log that
+// names no other currency (each amount then at the factor 1), so that a test
+// can hold the converted path's answers against the plain one's.
+void set_conversion_always_active(bool always);
+
+// Reads the rates table into a book (live rows only; of two rows of one day
+// and currency the one with the later stamp, then the greater uuid, counts).
 RateBook read_rate_book(Connection& conn);
 // True when some live session or wallet names a currency other than `player`.
 bool log_names_other_currency(Connection& conn, const std::string& player);

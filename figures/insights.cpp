@@ -74,6 +74,7 @@ struct Gathered {
   std::unordered_map<std::string, GroupTotals> game_stakes;
   std::unordered_map<std::string, GroupTotals> tags;
   TimePatterns patterns;
+  CurrencyBreakdown by_currency;  // while converting
 };
 
 std::optional<int64_t> optional_integer(const Statement& row, int col) {
@@ -104,7 +105,7 @@ constexpr int WORKED_OUT_COUNT = 5;
 constexpr RecordFieldIndex GATHERED_FIELDS[] = {
     FIELD_BUY_IN,      FIELD_CASH_OUT,  FIELD_HOURS,     FIELD_BIG_BLIND,       FIELD_DATE,       FIELD_LOCATION,
     FIELD_TYPE,        FIELD_EXPENSES,  FIELD_GAME,      FIELD_START_TIME,      FIELD_SMALL_BLIND, FIELD_STRADDLE,
-    FIELD_FINISH_POSITION, FIELD_FIELD_SIZE, FIELD_ENTRIES, FIELD_BOUNTIES,     FIELD_TAGS,
+    FIELD_FINISH_POSITION, FIELD_FIELD_SIZE, FIELD_ENTRIES, FIELD_BOUNTIES,     FIELD_TAGS,       FIELD_CURRENCY,
 };
 consteval int col(RecordFieldIndex field) {
   for (int at = 0; at < static_cast<int>(std::size(GATHERED_FIELDS)); ++at)
@@ -120,14 +121,23 @@ std::string gathered_columns(const Conversion& conv) {
 void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, Gathered& g) {
   // The type is compared in the query, so the text of most records is never
   // copied out; the record's own text is read only for the top lists.
+  // A record without a rate (its factor null) counts only in the breakdown by currency.
   Statement rows = conn.prepare("SELECT " + gathered_columns(conv) + " FROM sessions WHERE " + filter.where +
-                                 conv.kept() + " ORDER BY date ASC, id ASC");
+                                 " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
+    const double native_profit = rows.real(3);
+    if (conv.active()) {
+      std::optional<double> factor = optional_real(rows, 4);
+      std::string currency = rows.is_null(col(FIELD_CURRENCY)) ? *conv.player_currency() : rows.text(col(FIELD_CURRENCY));
+      g.by_currency.add(currency, native_profit, rows.is_null(col(FIELD_EXPENSES)) ? 0 : rows.real(col(FIELD_EXPENSES)),
+                        factor);
+      if (!factor) continue;
+    }
     // Money in the player's currency; big blinds in the record's own.
-    const double rate = rows.real(4), native_profit = rows.real(3);
+    const double rate = rows.real(4);
     double profit = native_profit * rate, buy_in = rows.real(col(FIELD_BUY_IN)) * rate,
            cash_out = rows.real(col(FIELD_CASH_OUT)) * rate;
     std::optional<double> hours = optional_real(rows, col(FIELD_HOURS));
@@ -366,7 +376,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["risk_covers"] = Json{{"cash_sessions", g.cash_hourly.size()}, {"tournaments_left_out", g.tourn_count}};
   insights["tournament_risk"] = tournament_risk(g.tourn_each, bankroll);
 
-  if (conv.active()) insights["by_currency"] = conv.by_currency(filter);
+  if (conv.active()) insights["by_currency"] = g.by_currency.list();
   conv.note_sessions(filter, insights);
   note_too_large(insights);
   return insights;

@@ -44,7 +44,7 @@ void RateBook::finish() {
 }
 
 std::optional<RateBook::Found> RateBook::rate_on(std::string_view currency, int64_t day) const {
-  if (currency == RATE_BASE_CURRENCY) return Found{1.0, day};
+  if (currency == BASE_CURRENCY) return Found{1.0, day};
   auto at = by_currency_.find(std::string(currency));
   if (at == by_currency_.end()) return std::nullopt;
   const std::vector<Dated>& rates = at->second;

@@ -1,7 +1,7 @@
 #pragma once
 // The exchange rates of the log, held for look-ups by date. Every rate is
-// against one base currency (EUR, as the European Central Bank publishes
-// them): the units of a currency that one euro buys on a day; the base itself
+// against one base currency (BASE_CURRENCY, the euro, as the European Central
+// Bank publishes them): the units of a currency that one euro buys on a day; the base itself
 // is 1 on every day. Any pair is derived through the base:
 //   amount in `to` = amount in `from` × rate(to) / rate(from),
 // each rate the latest on or before the record's day.
@@ -12,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/currencies.hpp"
+
 namespace varnio {
 
-inline constexpr std::string_view RATE_BASE_CURRENCY = "EUR";
 // A rate older than this many days before the record still counts, but the
 // figure says which rate it used.
 inline constexpr int64_t STALE_RATE_DAYS = 31;

@@ -51,7 +51,7 @@ struct SessionIndex {
   const char* name;
   const char* columns;
 };
-inline constexpr std::array<SessionIndex, 4> SESSION_INDEXES = {{
+inline constexpr std::array<SessionIndex, 5> SESSION_INDEXES = {{
     {"idx_sessions_uuid", "uuid"},
     {"idx_sessions_date", "date"},
     // The list and the chart walk the live records in date order. This index
@@ -62,6 +62,9 @@ inline constexpr std::array<SessionIndex, 4> SESSION_INDEXES = {{
     // Covers the list of games already used (get_games reads this index alone)
     // and serves a filter by game.
     {"idx_sessions_game", "game, deleted"},
+    // Tells at once whether any record names a currency other than the
+    // player's (figures/conversion.hpp): a log that names none converts nothing.
+    {"idx_sessions_currency", "currency, deleted"},
 }};
 // Creates those of SESSION_INDEXES that are missing.
 void create_session_indexes(Connection& conn);

@@ -40,7 +40,7 @@ const bankroll = (() => {
   function card(title, balance, sub, cls, wallet) {
     const node = el(wallet ? 'button' : 'div', {cls: 'wallet-card ' + cls, attrs: wallet ? {type: 'button', 'data-wallet': wallet.uuid} : {}}, [
       el('h3', {text: title, title}),
-      el('div', {cls: 'big num', text: withCurrency(signed(balance), wallet)}),
+      el('div', {cls: 'big num', text: wallet && wallet.currency_code ? signedIn(balance, wallet.currency_code) : withCurrency(signed(balance), wallet)}),
       el('div', {cls: 'sub', text: sub, title: sub}),
     ]);
     tone(node.querySelector('.big'), balance);
@@ -110,9 +110,28 @@ const bankroll = (() => {
     }
     const u = b.unassigned || {};
     if (isNum(u.balance) && u.balance !== 0) cards.push(card('Unassigned', u.balance, 'Sessions without a wallet', ''));
+    if (b.currency) worthLines(b, cards);
     $('ledger-cards').replaceChildren(...cards);
     refit($('ledger-cards'));
     showChosenWallet();
+  }
+
+  // A ledger in more than one currency: beside each wallet in another
+  // currency its worth in the player's at the latest rate and the unrealised
+  // exchange difference; on the total, the transfers' exchange result.
+  function worthLines(b, cards) {
+    const line = (node, text) => node.append(el('div', {cls: 'worth', text, title: text}));
+    const total = cards[0];
+    total.querySelector('.big').textContent = signedIn(b.total, b.currency);
+    if (isNum(b.exchange_result) && b.exchange_result !== 0) line(total, 'Exchange result ' + signedIn(b.exchange_result, b.currency));
+    for (const w of b.wallets) {
+      if (!w.currency_code || w.currency_code === b.currency) continue;
+      const node = cards.find((c) => c.dataset && c.dataset.wallet === w.uuid);
+      if (!node) continue;
+      line(node, isNum(w.in_player_currency)
+        ? '≈ ' + signedIn(w.in_player_currency, b.currency) + ' · unrealised ' + signedIn(w.unrealised, b.currency)
+        : 'No rate of ' + w.currency_code + ' yet');
+    }
   }
 
   // Drawn at the chart's own pixel width (the width the series was reduced

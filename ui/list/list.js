@@ -29,7 +29,8 @@ function kindCell(r) {
 }
 function sessionRow(r, index) {
   const p = profitOf(r);
-  const profitCell = cell(signed(p));
+  // A record's amounts in its own currency (none named: the player's).
+  const profitCell = cell(signedIn(p, r.currency));
   tone(profitCell, p);
   profitCell.style.fontWeight = '650';
   const edit = el('button', {cls: 'icon-btn edit', text: 'Edit', attrs: {type: 'button', 'aria-label': 'Edit session of ' + r.date}});
@@ -43,9 +44,9 @@ function sessionRow(r, index) {
     // All the tags on hover: a narrow window cuts the chips.
     el('td', {cls: 'kind', title: typeof r.tags === 'string' && r.tags ? 'Tags: ' + r.tags : ''}, kindCell(r)),
     el('td', {cls: 'loc', text: r.location || '', title: r.location || ''}),
-    cell(amount(r.buy_in)), cell(amount(r.cash_out)), profitCell,
+    cell(amountIn(r.buy_in, r.currency)), cell(amountIn(r.cash_out, r.currency)), profitCell,
     cell(isNum(r.hours) ? String(r.hours) : '—'),
-    cell(isNum(r.big_blind) ? amount(r.big_blind) : '—'),
+    cell(isNum(r.big_blind) ? amountIn(r.big_blind, r.currency) : '—'),
     cell(fieldText(r)),
     el('td', {cls: 'r'}, [el('div', {cls: 'row-actions'}, [edit, del])]),
   ]);

@@ -15,7 +15,7 @@ recordFields().then((fields) => {
   }
 }).catch(() => {});  // without the list the program's refusal still says it
 // The fields filled otherwise than with the record's value or nothing.
-const FILLED_OTHERWISE = new Set(['type', 'date', 'location', 'game', 'wallet']);
+const FILLED_OTHERWISE = new Set(['type', 'date', 'location', 'game', 'wallet', 'currency']);
 function openSessionDialog(record) {
   editing = record || null;
   fromTimer = false;
@@ -39,9 +39,7 @@ function openSessionDialog(record) {
   $('f-stakes').value = record ? stakesText(record) : '';
   gameFromStakes = null;
   walletChoice.fill(record);
-  // Shown for a session that has a currency of its own; a new one gets its
-  // wallet's or the player's from the program.
-  show($('f-currency-row'), Boolean(record && record.currency));
+  currencies.fillDialog(record);
   show($('session-error'), false);
   fieldErrors = {};
   openDialog($('session-dialog'), $('f-buy-in'));
@@ -97,6 +95,7 @@ function perBullet(text) {
 function fieldsToSave() {
   const fields = formValues();
   fields.wallet = fields.wallet || null;
+  fields.currency = fields.currency || null;  // none: the player's currency
   const split = perBullet(fields.buy_in);
   if (split) {
     fields.buy_in = String(split.total);

@@ -35,9 +35,26 @@ function stakesText(r) {
 const grouped = new Intl.NumberFormat('en-US', {maximumFractionDigits: 2});
 const money2 = new Intl.NumberFormat('en-US', {minimumFractionDigits: 2, maximumFractionDigits: 2});
 // Amounts: whole numbers plain, others with two decimals. Missing reads "—".
-function amount(v) {
+// Once the player has a currency, every figure is in it and reads with its
+// sign and its minor units ("€70.50", "¥9,800"); until then unlabelled.
+function amount(v) { return amountIn(v, null); }
+// An amount in `code` (null: the player's currency), by the currency table.
+function amountIn(v, code) {
   if (!isNum(v)) return '—';
-  return (Number.isInteger(v) ? grouped : money2).format(Math.abs(v));
+  const c = currencyOf(code);
+  if (!c) return (Number.isInteger(v) ? grouped : money2).format(Math.abs(v));
+  const digits = c.minor_units;
+  const text = new Intl.NumberFormat('en-US', {minimumFractionDigits: Number.isInteger(v) ? 0 : digits, maximumFractionDigits: digits})
+    .format(Math.abs(v));
+  return c.symbol && c.symbol !== c.code ? c.symbol + text : text + ' ' + c.code;
+}
+function signedIn(v, code) { return isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + amountIn(v, code) : '—'; }
+// The currency table (get_currencies) and the player's currency, kept by
+// ui/currencies/currencies.js; a code of neither formats unlabelled.
+const currencyTable = {byCode: new Map(), player: null};
+function currencyOf(code) {
+  const chosen = code || currencyTable.player;
+  return chosen ? currencyTable.byCode.get(chosen) || null : null;
 }
 function plain(v) { return isNum(v) ? (v < 0 ? '−' : '') + amount(v) : '—'; }
 function signed(v) { return isNum(v) ? (v > 0 ? '+' : v < 0 ? '−' : '') + amount(v) : '—'; }

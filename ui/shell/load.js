@@ -51,12 +51,13 @@ async function refresh(options = {}) {
     const [figures, series, page, settings, games, located, tags, , stakes, balances] = await Promise.all([
       api.get_figures(filter), api.get_chart_series(filter, chart.columns()),
       list.readFirst(filter, fromTop), api.get_settings(), api.get_games(), api.get_location_figures(filter), api.get_tags(),
-      walletChoice.read(), api.get_stakes(), api.get_balances(today()),
+      walletChoice.read(), api.get_stakes(), api.get_balances(today()), currencies.read(),
     ]);
     if (serial !== loadSerial) return;  // a newer load is on its way
     state.stats = figures || null;
     show($('load-error'), false);
     renderFigures();
+    currencies.showNotice(figures);
     renderLocations(located);
     renderGames(games);
     renderTags(tags);

@@ -8,6 +8,7 @@ const VIEWS = [
   {name: 'sessions', label: 'Sessions'},
   {name: 'insights', label: 'Insights'},
   {name: 'reports', label: 'Reports'},
+  {name: 'currencies', label: 'Currencies'},
   {name: 'bankroll', label: 'Bankroll'},
 ];
 const views = (() => {
