@@ -17,6 +17,7 @@ Api::Api(ApiContext context) : context_(std::move(context)) {
   register_sync_operations(*this);
   register_report_operations(*this);
   register_ledger_operations(*this);
+  register_tax_year_operations(*this);
 }
 
 void Api::add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler) {

@@ -11,6 +11,7 @@ void register_account_operations(Api& api);
 void register_sync_operations(Api& api);
 void register_report_operations(Api& api);
 void register_ledger_operations(Api& api);
+void register_tax_year_operations(Api& api);
 
 // True when the local data is nobody's or the signed-in account's (or nobody
 // is signed in). Throws when the owner setting cannot be read.

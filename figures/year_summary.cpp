@@ -9,6 +9,7 @@
 #include "base/values.hpp"
 #include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
+#include "figures/tax_year.hpp"
 #include "figures/top_records.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
@@ -71,15 +72,8 @@ struct YearTotals {
   TournamentTotals tournaments;
   std::unordered_map<std::string, SignedTotals> locations, games;
   TopRecords biggest_win{1, true}, biggest_loss{1, false};
+  TaxYearTotals tax;
 };
-
-int64_t summary_year(const Json& year) {
-  if (year.is_null()) throw ValidationError("A year is needed.");
-  int64_t value = read_integer(year, "The year");
-  if (value < FIRST_SUMMARY_YEAR || value > LAST_SUMMARY_YEAR)
-    throw ValidationError("The year must be from 1 to 9999.");
-  return value;
-}
 
 // The month of a stored date "YYYY-M-D" (month and day of one or two
 // digits): 1 to 12, or nothing for a text of another form.
@@ -101,17 +95,14 @@ std::optional<double> optional_real(const Statement& row, int col) {
 }
 
 void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals& t) {
-  // A stored date begins with its four-digit year and a hyphen, so the year's
-  // records are exactly those from "YYYY-" up to "YYYY." ('.' follows '-'),
-  // whether the month and day have one digit or two.
-  const std::string prefix = date_text(year, 1, 1).substr(0, 5);
+  const YearDates dates = year_dates(year);
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', cash_out-buy_in, buy_in, cash_out, hours, expenses, date, "
-      "location, game, type FROM sessions WHERE " +
+      "location, game, type, logged_at, logged_how, start_time FROM sessions WHERE " +
       filter.where + " AND date>=? AND date<? ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   int next = static_cast<int>(filter.params.size()) + 1;
-  rows.bind(next, prefix).bind(next + 1, prefix.substr(0, 4) + ".");
+  rows.bind(next, dates.first).bind(next + 1, dates.below);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
@@ -138,6 +129,10 @@ void gather(Connection& conn, const FilterSql& filter, int64_t year, YearTotals&
     }
     if (!rows.is_null(9) && !rows.text(9).empty()) t.locations[rows.text(9)].add(profit, hours, expenses);
     if (!rows.is_null(10)) t.games[rows.text(10)].add(profit, hours, expenses);
+
+    t.tax.add({.id = id, .date = date, .type = rows.text(11), .location = rows.is_null(9) ? "" : rows.text(9),
+               .game = rows.is_null(10) ? "" : rows.text(10), .start_time = rows.is_null(14) ? "" : rows.text(14),
+               .profit = profit, .logged_at = rows.opt_text(12), .logged_how = rows.opt_text(13)});
 
     TopRecords* top = profit > 0 ? &t.biggest_win : profit < 0 ? &t.biggest_loss : nullptr;
     if (top && top->would_keep(profit, id)) {
@@ -215,11 +210,24 @@ Json log_years(Connection& conn) {
 
 }  // namespace
 
+int64_t read_summary_year(const Json& year) {
+  if (year.is_null()) throw ValidationError("A year is needed.");
+  int64_t value = read_integer(year, "The year");
+  if (value < FIRST_SUMMARY_YEAR || value > LAST_SUMMARY_YEAR)
+    throw ValidationError("The year must be from 1 to 9999.");
+  return value;
+}
+
+YearDates year_dates(int64_t year) {
+  const std::string prefix = date_text(year, 1, 1).substr(0, 5);  // "YYYY-"
+  return {prefix, prefix.substr(0, 4) + "."};
+}
+
 Json get_year_summary(const std::string& db_file, const Json& year_arg, const Json& filter_arg) {
-  int64_t year = summary_year(year_arg);
+  int64_t year = read_summary_year(year_arg);
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
-  YearTotals t;
+  YearTotals t{.tax = TaxYearTotals(read_tax_year_settings(conn))};
   gather(conn, filter, year, t);
 
   Json summary = object_with_room(20);
@@ -233,6 +241,7 @@ Json get_year_summary(const std::string& db_file, const Json& year_arg, const Js
   summary["biggest_win"] = biggest(t.biggest_win);
   summary["biggest_loss"] = biggest(t.biggest_loss);
   summary["years"] = log_years(conn);
+  t.tax.put(summary, year, t.all.gross_winnings, t.all.gross_losses);
   note_too_large(summary);
   return summary;
 }

@@ -248,6 +248,7 @@ Json stop_live_session(const std::string& db_file, int64_t now_ms) {
 
 void save_live_session(const std::string& db_file, const Json& fields) {
   RecordValues values = record_values(fields);
+  static_cast<LoggedDetails&>(values) = logged_now(system_now_ms(), LOGGED_TIMER);
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
   if (!read_setting(conn, setting_key::LIVE_SESSION)) throw ValidationError(NONE_RUNNING);

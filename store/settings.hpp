@@ -20,6 +20,9 @@ inline constexpr const char* LIVE_SESSION = "live_session";
 inline constexpr const char* DEFAULT_WALLET = "ledger_default_wallet";
 // The wallet (a uuid) of the session added last, which a new session starts in.
 inline constexpr const char* LAST_SESSION_WALLET = "last_session_wallet";
+// The tax year's settings (store/tax_year_settings.hpp).
+inline constexpr const char* LARGE_WIN_THRESHOLD = "large_win_threshold";
+inline constexpr const char* LOSS_RULE = "loss_rule";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with

@@ -10,9 +10,13 @@ select plan(11);
 set local timezone to 'UTC';
 
 -- "except" in both directions: no row gone, none added, none changed in any column.
-select is_empty($$(select * from varnio.sessions except select * from upgrade_fixture.sessions_before_bounds)
-                  union all
-                  (select * from upgrade_fixture.sessions_before_bounds except select * from varnio.sessions)$$,
+-- The sessions in the columns they had then (later steps append their own).
+select is_empty((select format($$(select %1$s from varnio.sessions except select * from upgrade_fixture.sessions_before_bounds)
+                                 union all
+                                 (select * from upgrade_fixture.sessions_before_bounds except select %1$s from varnio.sessions)$$,
+                               string_agg(quote_ident(attname), ', ' order by attnum))
+                   from pg_attribute
+                  where attrelid = 'upgrade_fixture.sessions_before_bounds'::regclass and attnum > 0 and not attisdropped),
                 'every session is exactly as it was, received_at included');
 select is_empty($$(select * from varnio.ledger_entries except select * from upgrade_fixture.ledger_entries_before_bounds)
                   union all
