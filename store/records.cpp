@@ -306,9 +306,9 @@ void insert_entered_record(Connection& conn, const RecordValues& values) {
   remember_session_wallet(conn, values.wallet);
 }
 
-void add_session(const std::string& db_file, const Json& fields) {
+void add_session(const std::string& db_file, const Json& fields, int64_t now_ms) {
   RecordValues values = record_values(fields);
-  static_cast<LoggedDetails&>(values) = logged_now(system_now_ms(), LOGGED_ENTERED);
+  static_cast<LoggedDetails&>(values) = logged_now(now_ms, LOGGED_ENTERED);
   Connection conn = get_conn(db_file);
   insert_entered_record(conn, values);
   conn.commit();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/calendar.hpp"
 #include "base/json.hpp"
 #include "base/json_stream.hpp"
 #include "store/db.hpp"
@@ -138,7 +139,8 @@ Json get_session(const std::string& db_file, const Json& id);
 std::string edit_stamp(Connection& conn, int64_t record_id);
 
 // The writes commit once and throw on failure; nothing is written then.
-void add_session(const std::string& db_file, const Json& fields);
+// A new record is logged at `now_ms` (the program's clock), as entered.
+void add_session(const std::string& db_file, const Json& fields, int64_t now_ms = system_now_ms());
 void update_session(const std::string& db_file, const Json& id, const Json& fields);
 void delete_session(const std::string& db_file, const Json& id);
 

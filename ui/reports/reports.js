@@ -129,6 +129,7 @@ const reports = (() => {
       ['', recordText(loss)]]);
     renderGroups('rep-locations', Array.isArray(s.by_location) ? s.by_location : []);
     renderGroups('rep-games', Array.isArray(s.by_game) ? s.by_game : []);
+    taxYear.render(s, filter);
   }
 
   function fillYears(years) {
@@ -188,6 +189,7 @@ const reports = (() => {
     else if (!(result && result.cancelled)) toast(failureText(result, 'The summary could not be saved.'), 'error');
   }));
   $('rep-pdf').addEventListener('click', (e) => busy(e.currentTarget, 'Saving…', async () => {
+    await taxYear.whenPrintable();
     const result = await tryWrite(() => api.save_report_pdf(year, $('rep-paper').value));
     if (result && result.ok) toast('Saved the PDF to ' + result.path);
     else if (!(result && result.cancelled)) toast(failureText(result, 'The PDF could not be saved.'), 'error');
