@@ -33,7 +33,7 @@ void register_live_session_operations(Api& api) {
   // Saving the record and ending the timer are one commit: the record cannot
   // be saved twice, nor the timer left running after its record was saved.
   api.add("save_live_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    save_live_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]));
+    save_live_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]), ctx.now_ms());
     ctx.nudge_sync("write");
     return ok_result();
   });

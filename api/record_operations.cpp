@@ -43,7 +43,7 @@ void register_record_operations(Api& api) {
   // Each write commits first and only then asks for a background sync.
   // Amounts typed as "$500" or "1,240" are read as the CSV import reads them.
   api.add("add_session", OnFailure::ErrorResult, {"fields"}, [&ctx](const Json& a) {
-    add_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]));
+    add_session(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]), ctx.now_ms());
     ctx.nudge_sync("write");
     return ok_result();
   });

@@ -10,6 +10,7 @@
 #include "figures/conversion.hpp"
 #include "figures/too_large.hpp"
 #include "figures/group_order.hpp"
+#include "figures/tax_year.hpp"
 #include "figures/top_records.hpp"
 #include "store/db.hpp"
 #include "store/records.hpp"
@@ -72,15 +73,8 @@ struct YearTotals {
   TournamentTotals tournaments;
   std::unordered_map<std::string, SignedTotals> locations, games;
   TopRecords biggest_win{1, true}, biggest_loss{1, false};
+  TaxYearTotals tax;
 };
-
-int64_t summary_year(const Json& year) {
-  if (year.is_null()) throw ValidationError("A year is needed.");
-  int64_t value = read_integer(year, "The year");
-  if (value < FIRST_SUMMARY_YEAR || value > LAST_SUMMARY_YEAR)
-    throw ValidationError("The year must be from 1 to 9999.");
-  return value;
-}
 
 // The month of a stored date "YYYY-M-D" (month and day of one or two
 // digits): 1 to 12, or nothing for a text of another form.
@@ -105,11 +99,11 @@ std::optional<double> optional_real(const Statement& row, int col) {
 // year and a hyphen, so they are exactly those from "YYYY-" up to "YYYY."
 // ('.' follows '-'), whether the month and day have one digit or two.
 FilterSql year_filter(const FilterSql& filter, int64_t year) {
-  const std::string prefix = date_text(year, 1, 1).substr(0, 5);
+  const YearDates dates = year_dates(year);
   FilterSql dated = filter;
   dated.where += " AND date>=? AND date<?";
-  dated.params.push_back(prefix);
-  dated.params.push_back(prefix.substr(0, 4) + ".");
+  dated.params.push_back(dates.first);
+  dated.params.push_back(dates.below);
   return dated;
 }
 
@@ -118,7 +112,8 @@ void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, i
   Statement rows = conn.prepare(
       "SELECT id, type='Cash', type='Tournament', " + conv.amount("cash_out-buy_in") + ", " + conv.amount("buy_in") +
       ", " + conv.amount("cash_out") + ", hours, " + conv.amount("expenses") +
-      ", date, location, game, type FROM sessions WHERE " + dated.where + conv.kept() + " ORDER BY date ASC, id ASC");
+      ", date, location, game, type, logged_at, logged_how, start_time FROM sessions WHERE " + dated.where +
+      conv.kept() + " ORDER BY date ASC, id ASC");
   dated.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
@@ -146,6 +141,10 @@ void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, i
     }
     if (!rows.is_null(9) && !rows.text(9).empty()) t.locations[rows.text(9)].add(profit, hours, expenses);
     if (!rows.is_null(10)) t.games[rows.text(10)].add(profit, hours, expenses);
+
+    t.tax.add({.id = id, .date = date, .type = rows.text(11), .location = rows.is_null(9) ? "" : rows.text(9),
+               .game = rows.is_null(10) ? "" : rows.text(10), .start_time = rows.is_null(14) ? "" : rows.text(14),
+               .profit = profit, .logged_at = rows.opt_text(12), .logged_how = rows.opt_text(13)});
 
     TopRecords* top = profit > 0 ? &t.biggest_win : profit < 0 ? &t.biggest_loss : nullptr;
     if (top && top->would_keep(profit, id)) {
@@ -223,12 +222,25 @@ Json log_years(Connection& conn) {
 
 }  // namespace
 
+int64_t read_summary_year(const Json& year) {
+  if (year.is_null()) throw ValidationError("A year is needed.");
+  int64_t value = read_integer(year, "The year");
+  if (value < FIRST_SUMMARY_YEAR || value > LAST_SUMMARY_YEAR)
+    throw ValidationError("The year must be from 1 to 9999.");
+  return value;
+}
+
+YearDates year_dates(int64_t year) {
+  const std::string prefix = date_text(year, 1, 1).substr(0, 5);  // "YYYY-"
+  return {prefix, prefix.substr(0, 4) + "."};
+}
+
 Json get_year_summary(const std::string& db_file, const Json& year_arg, const Json& filter_arg) {
-  int64_t year = summary_year(year_arg);
+  int64_t year = read_summary_year(year_arg);
   FilterSql filter = build_filter(filter_arg);
   Connection conn = get_conn(db_file);
   Conversion conv(conn);
-  YearTotals t;
+  YearTotals t{.tax = TaxYearTotals(read_tax_year_settings(conn))};
   gather(conn, conv, filter, year, t);
 
   Json summary = object_with_room(20);
@@ -243,6 +255,7 @@ Json get_year_summary(const std::string& db_file, const Json& year_arg, const Js
   summary["biggest_loss"] = biggest(t.biggest_loss);
   summary["years"] = log_years(conn);
   conv.note_sessions(year_filter(filter, year), summary);
+  t.tax.put(summary, year, t.all.gross_winnings, t.all.gross_losses);
   note_too_large(summary);
   return summary;
 }

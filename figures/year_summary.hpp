@@ -24,4 +24,15 @@ constexpr int64_t LAST_SUMMARY_YEAR = 9999;
 // Throws ValidationError for a bad year or filter, and on a database failure.
 Json get_year_summary(const std::string& db_file, const Json& year, const Json& filter);
 
+// A year as the summary and the diary take it (a whole number or text
+// holding one, 1 to 9999); throws ValidationError otherwise.
+int64_t read_summary_year(const Json& year);
+// The stored dates of `year` are those from `first` up to, not including,
+// `below`: a date begins with its four-digit year and a hyphen, and '.'
+// follows '-', whether the month and day have one digit or two.
+struct YearDates {
+  std::string first, below;
+};
+YearDates year_dates(int64_t year);
+
 }  // namespace varnio

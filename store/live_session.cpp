@@ -273,8 +273,9 @@ Json stop_live_session(const std::string& db_file, int64_t now_ms) {
                    *timer);
 }
 
-void save_live_session(const std::string& db_file, const Json& fields) {
+void save_live_session(const std::string& db_file, const Json& fields, int64_t now_ms) {
   RecordValues values = record_values(fields);
+  static_cast<LoggedDetails&>(values) = logged_now(now_ms, LOGGED_TIMER);
   Connection conn = get_conn(db_file);
   lock_for_change(conn);
   if (!read_setting(conn, setting_key::LIVE_SESSION)) throw ValidationError(NONE_RUNNING);

@@ -41,8 +41,9 @@ Json resume_live_session(const std::string& db_file, int64_t now_ms);
 // with save_live_session or the timer is discarded.
 Json stop_live_session(const std::string& db_file, int64_t now_ms);
 // Adds the record `fields` (the add_session rules) and ends the timer, in one
-// commit. Fails, adding nothing, when no timer exists.
-void save_live_session(const std::string& db_file, const Json& fields);
+// commit, logged at `now_ms` as saved from the timer. Fails, adding nothing,
+// when no timer exists.
+void save_live_session(const std::string& db_file, const Json& fields, int64_t now_ms);
 // Ends the timer without a record. Also the way out of a row that cannot be read.
 void discard_live_session(const std::string& db_file);
 

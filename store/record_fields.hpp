@@ -35,6 +35,11 @@ constexpr size_t MAX_LOCATION_CHARACTERS = 100;
 constexpr size_t MAX_GAME_CHARACTERS = 40;
 constexpr size_t MAX_NOTES_CHARACTERS = 10000;
 constexpr size_t MAX_SESSION_WALLET_CHARACTERS = 64;  // a wallet's uuid takes 36
+constexpr size_t LOGGED_AT_CHARACTERS = 24;            // "2027-01-05T21:40:00.000Z"
+constexpr size_t MAX_LOGGED_HOW_CHARACTERS = 8;        // "imported"
+
+// The export_position of a field the CSV export leaves out.
+inline constexpr size_t NOT_EXPORTED = static_cast<size_t>(-1);
 
 // The header guesses of the mapped CSV import; nullptr ends the list.
 using ImportGuesses = std::array<const char*, 8>;
@@ -47,7 +52,7 @@ struct RecordField {
   StoredAs stored_as;       // also its JSON form: text, a number, a whole number
   bool required;            // NOT NULL here and on the server; a record without it is refused
   Joined joined;
-  size_t export_position;   // its column in the CSV export, from 0
+  size_t export_position;   // its column in the CSV export, from 0, or NOT_EXPORTED
   // The header names (as name_key() leaves them) that the import of own CSV
   // files reads into this field; nullptr ends the list.
   std::array<const char*, 2> header_keys;
@@ -59,6 +64,10 @@ struct RecordField {
   // The header names (as name_key() leaves them) the mapped import guesses
   // the field from; none: the mapped import does not offer the field.
   ImportGuesses import_guesses = {};
+  // Written by the log itself when the record is first written, never by an
+  // edit: the player's writes do not read it, an update keeps what the
+  // record holds (store/logged_at.hpp).
+  bool set_once = false;
 };
 
 // The JSON form a field's value has in a record object.
@@ -72,7 +81,7 @@ constexpr bool offered_by_mapped_import(const RecordField& field) { return field
 
 // In table order, which is also the order of the server's columns and the
 // order in which the newer-wins guard breaks a tie of two stamps.
-inline constexpr std::array<RecordField, 21> RECORD_FIELDS = {{
+inline constexpr std::array<RecordField, 23> RECORD_FIELDS = {{
     {.name = "type", .stored_as = StoredAs::Text, .required = true, .joined = Joined::FirstVersion,
      .export_position = 1, .header_keys = {"type", nullptr}, .synced = true, .label = "Type",
      .max_characters = MAX_TYPE_CHARACTERS,
@@ -148,6 +157,17 @@ inline constexpr std::array<RecordField, 21> RECORD_FIELDS = {{
     {.name = "currency", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
      .export_position = 20, .header_keys = {"currency", nullptr}, .synced = true, .label = "Currency",
      .max_characters = 3, .import_guesses = {"currency", "curr", "ccy", "currencycode"}},
+    // When and how the record was first written (store/logged_at.hpp): the
+    // log's own account of the record, like its uuid and stamp, so neither is
+    // in the CSV export (a file anyone may edit proves nothing of when a
+    // session was logged, and a record imported from it is logged as
+    // imported, at the import); the copied-database import keeps both.
+    {.name = "logged_at", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = NOT_EXPORTED, .header_keys = {nullptr, nullptr}, .synced = true, .label = "Logged at",
+     .max_characters = LOGGED_AT_CHARACTERS, .set_once = true},
+    {.name = "logged_how", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = NOT_EXPORTED, .header_keys = {nullptr, nullptr}, .synced = true, .label = "Logged how",
+     .max_characters = MAX_LOGGED_HOW_CHARACTERS, .set_once = true},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.
@@ -173,6 +193,8 @@ enum RecordFieldIndex : size_t {
   FIELD_TAGS,
   FIELD_WALLET,
   FIELD_CURRENCY,
+  FIELD_LOGGED_AT,
+  FIELD_LOGGED_HOW,
   RECORD_FIELD_COUNT,
 };
 
@@ -192,6 +214,8 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
               named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags") &&
                   named(FIELD_WALLET, "wallet") && named(FIELD_CURRENCY, "currency"),
+                  named(FIELD_WALLET, "wallet") && named(FIELD_LOGGED_AT, "logged_at") &&
+                  named(FIELD_LOGGED_HOW, "logged_how"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from
@@ -203,17 +227,26 @@ constexpr bool joined_in_order() {
 }
 static_assert(joined_in_order(), "a field joins the table after the fields before it");
 
+// The number of fields the CSV export writes.
+constexpr size_t exported_field_count() {
+  size_t count = 0;
+  for (const RecordField& field : RECORD_FIELDS) count += field.export_position != NOT_EXPORTED;
+  return count;
+}
+
 // Every export column is taken by one field.
 constexpr bool export_positions_distinct() {
   std::array<bool, RECORD_FIELDS.size()> taken{};
   for (const RecordField& field : RECORD_FIELDS) {
-    if (field.export_position >= taken.size() || taken[field.export_position]) return false;
+    if (field.export_position == NOT_EXPORTED) continue;
+    if (field.export_position >= exported_field_count() || taken[field.export_position]) return false;
     taken[field.export_position] = true;
   }
   return true;
 }
-static_assert(export_positions_distinct(), "each field has its own export column");
+static_assert(export_positions_distinct(), "each exported field has its own export column");
 }  // namespace record_fields_check
+using record_fields_check::exported_field_count;
 
 // The names of the fields that travel to the server, in table order.
 constexpr size_t synced_field_count() {
@@ -229,14 +262,15 @@ constexpr std::array<const char*, synced_field_count()> synced_field_names() {
   return names;
 }
 
-// The fields (positions in RECORD_FIELDS) in export order, and their names.
-constexpr std::array<size_t, RECORD_FIELDS.size()> export_field_order() {
-  std::array<size_t, RECORD_FIELDS.size()> order{};
-  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field) order[RECORD_FIELDS[field].export_position] = field;
+// The exported fields (positions in RECORD_FIELDS) in export order, and their names.
+constexpr std::array<size_t, exported_field_count()> export_field_order() {
+  std::array<size_t, exported_field_count()> order{};
+  for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
+    if (RECORD_FIELDS[field].export_position != NOT_EXPORTED) order[RECORD_FIELDS[field].export_position] = field;
   return order;
 }
-constexpr std::array<const char*, RECORD_FIELDS.size()> export_field_names() {
-  std::array<const char*, RECORD_FIELDS.size()> names{};
+constexpr std::array<const char*, exported_field_count()> export_field_names() {
+  std::array<const char*, exported_field_count()> names{};
   for (size_t at = 0; at < names.size(); ++at) names[at] = RECORD_FIELDS[export_field_order()[at]].name;
   return names;
 }

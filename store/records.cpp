@@ -136,6 +136,7 @@ RecordValues record_values(const Json& fields) {
   values.wallet = read_session_wallet(member_or_null(fields, "wallet"));
   values.currency = optional_value(fields, FIELD_CURRENCY, read_field_currency);
   values.plain = plain_values(fields, std::make_index_sequence<std::tuple_size_v<PlainValues>>());
+  static_cast<LoggedDetails&>(values) = read_logged_details(fields);
   return values;
 }
 
@@ -263,10 +264,16 @@ std::array<Json, RECORD_FIELDS.size()> record_field_values(const RecordValues& v
 }
 
 namespace {
-// "type,buy_in,..." or "type=?,buy_in=?,...": every record field, in table order.
-std::string field_list(const char* suffix) {
+// "type,buy_in,...": every record field, in table order.
+std::string field_list() {
   std::string list;
-  for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name) + suffix;
+  for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + std::string(field.name);
+  return list;
+}
+// "type=?,buy_in=?,...,logged_at=COALESCE(logged_at,?),...": an UPDATE's SET list.
+std::string assignment_list() {
+  std::string list;
+  for (const RecordField& field : RECORD_FIELDS) list += (list.empty() ? "" : ",") + assignment_of(field);
   return list;
 }
 
@@ -281,7 +288,7 @@ void read_column(const Statement& row, int col, std::optional<int64_t>& out) {
 }
 }  // namespace
 
-std::string record_field_columns() { return field_list(""); }
+std::string record_field_columns() { return field_list(); }
 
 RecordValues stored_record_values(const Statement& row, int first_col) {
   RecordValues values;
@@ -295,7 +302,7 @@ RecordValues stored_record_values(const Statement& row, int first_col) {
 Statement prepare_new_record_insert(Connection& conn) {
   std::string values;
   for (size_t i = 0; i < RECORD_FIELDS.size(); ++i) values += "?,";
-  return conn.prepare("INSERT INTO sessions(" + field_list("") + ",uuid,updated_at,deleted) VALUES(" + values + "?,?,0)");
+  return conn.prepare("INSERT INTO sessions(" + field_list() + ",uuid,updated_at,deleted) VALUES(" + values + "?,?,0)");
 }
 
 void insert_new_record(Statement& insert, const RecordValues& values) {
@@ -318,8 +325,9 @@ void insert_entered_record(Connection& conn, const RecordValues& values) {
   remember_session_wallet(conn, values.wallet);
 }
 
-void add_session(const std::string& db_file, const Json& fields) {
+void add_session(const std::string& db_file, const Json& fields, int64_t now_ms) {
   RecordValues values = record_values(fields);
+  static_cast<LoggedDetails&>(values) = logged_now(now_ms, LOGGED_ENTERED);
   Connection conn = get_conn(db_file);
   insert_entered_record(conn, values);
   conn.commit();
@@ -356,12 +364,14 @@ void write_live_session(Connection& conn, Statement& update) {
 
 void update_session(const std::string& db_file, const Json& id, const Json& fields) {
   RecordValues values = record_values(fields);
+  // An edit never says when or how the record was logged: the stored pair stays.
+  static_cast<LoggedDetails&>(values) = {};
   int64_t record_id = read_record_id(id);
   Connection conn = get_conn(db_file);
   require_live_session(conn, record_id);
   check_session_wallet(conn, values.wallet, stored_wallet(conn, record_id));
   std::string stamp = edit_stamp(conn, record_id);
-  Statement update = conn.prepare("UPDATE sessions SET " + field_list("=?") + ",updated_at=? WHERE id=? AND deleted=0");
+  Statement update = conn.prepare("UPDATE sessions SET " + assignment_list() + ",updated_at=? WHERE id=? AND deleted=0");
   bind_record_values(update, values);
   constexpr int next = static_cast<int>(RECORD_FIELDS.size()) + 1;
   update.bind(next, stamp).bind(next + 1, record_id);

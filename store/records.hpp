@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/calendar.hpp"
 #include "base/json.hpp"
 #include "base/json_stream.hpp"
 #include "store/db.hpp"
+#include "store/logged_at.hpp"
 #include "store/record_fields.hpp"
 #include "store/play_details.hpp"
 #include "store/session_details.hpp"
@@ -38,20 +40,22 @@ using StoredValue = std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonFo
                                        std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonForm::Number,
                                                           std::optional<double>, std::optional<int64_t>>>;
 
-// The fields after the currency are plain: each is read by its own row alone
-// (store/field_rules.hpp), with no rule against another field, and needs no
-// code of its own here.
+// The fields after the currency and before logged_at are plain: each is read
+// by its own row alone (store/field_rules.hpp), with no rule against another
+// field, and needs no code of its own here. The two logged fields, which the
+// log writes itself, end the table (store/logged_at.hpp).
 inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_CURRENCY + 1;
+inline constexpr size_t FIRST_LOGGED_FIELD = FIELD_LOGGED_AT;
 template <class Sequence>
 struct PlainValuesOf;
 template <size_t... I>
 struct PlainValuesOf<std::index_sequence<I...>> {
   using type = std::tuple<StoredValue<FIRST_PLAIN_FIELD + I>...>;
 };
-using PlainValues = PlainValuesOf<std::make_index_sequence<RECORD_FIELDS.size() - FIRST_PLAIN_FIELD>>::type;
+using PlainValues = PlainValuesOf<std::make_index_sequence<FIRST_LOGGED_FIELD - FIRST_PLAIN_FIELD>>::type;
 
 // The stored values of a field object (RECORD_FIELDS), worked out before any write.
-struct RecordValues : SessionDetails, PlayDetails {
+struct RecordValues : SessionDetails, PlayDetails, LoggedDetails {
   std::string type;
   double buy_in = 0;
   double cash_out = 0;
@@ -66,13 +70,20 @@ struct RecordValues : SessionDetails, PlayDetails {
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
 // read-only for a const record, writable to read a stored record back.
+// The content members are all but the two logged fields: what the player
+// wrote, which the imports compare to find a record the log already holds.
 template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
-inline auto record_members(Values& v) {
+inline auto record_content_members(Values& v) {
   return std::tuple_cat(std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
                                  v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
                                  v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet, v.currency),
                         std::apply([](auto&... plain) { return std::tie(plain...); }, v.plain));
+}
+template <class Values>
+  requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
+inline auto record_members(Values& v) {
+  return std::tuple_cat(record_content_members(v), std::tie(v.logged_at, v.logged_how));
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),
@@ -132,7 +143,8 @@ Json get_session(const std::string& db_file, const Json& id);
 std::string edit_stamp(Connection& conn, int64_t record_id);
 
 // The writes commit once and throw on failure; nothing is written then.
-void add_session(const std::string& db_file, const Json& fields);
+// A new record is logged at `now_ms` (the program's clock), as entered.
+void add_session(const std::string& db_file, const Json& fields, int64_t now_ms = system_now_ms());
 void update_session(const std::string& db_file, const Json& id, const Json& fields);
 void delete_session(const std::string& db_file, const Json& id);
 

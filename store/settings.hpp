@@ -25,6 +25,9 @@ inline constexpr const char* ENTRY_NUMBER_STYLE = "entry_number_style";
 // The player's currency (a code of base/currencies.hpp); absent: no currency
 // anywhere, amounts counted as they are (store/player_currency.hpp).
 inline constexpr const char* PLAYER_CURRENCY = "player_currency";
+// The tax year's settings (store/tax_year_settings.hpp).
+inline constexpr const char* LARGE_WIN_THRESHOLD = "large_win_threshold";
+inline constexpr const char* LOSS_RULE = "loss_rule";
 // The sync engine's bookkeeping; every one of its keys begins with "sync_".
 inline constexpr const char* SYNC_USER_ID = "sync_user_id";        // the account the log belongs to
 inline constexpr const char* SYNC_PROJECT = "sync_project";        // the backend project it was synced with

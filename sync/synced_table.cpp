@@ -15,6 +15,10 @@ bool SyncedTable::is_required(const std::string& column) const {
   return std::find(required.begin(), required.end(), column) != required.end();
 }
 
+bool SyncedTable::is_set_once(const std::string& column) const {
+  return std::find(set_once.begin(), set_once.end(), column) != set_once.end();
+}
+
 namespace {
 
 // What sync adds to the store's description of a table.
@@ -53,6 +57,7 @@ SyncedTable describe(const LocalSyncedTable& local) {
     if (!field.synced) continue;
     table.columns.emplace_back(field.name);
     if (field.required) table.required.emplace_back(field.name);
+    if (field.set_once) table.set_once.emplace_back(field.name);
   }
   table.row_problem = part->row_problem;
   table.received_at_key = part->received_at_key;

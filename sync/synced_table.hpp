@@ -30,6 +30,9 @@ struct SyncedTable {
   std::vector<std::string> columns;
   // The fields among `columns` that must not be null locally.
   std::vector<std::string> required;
+  // The fields among `columns` that are set once (store/logged_at.hpp): the
+  // server keeps what it holds of them.
+  std::vector<std::string> set_once;
   // Why a server row cannot be applied, in words for the user; nullopt when
   // it can. Called with the whole row as the server sent it.
   std::optional<std::string> (*row_problem)(const Json& row);
@@ -47,6 +50,7 @@ struct SyncedTable {
   bool optional_on_server;
 
   bool is_required(const std::string& column) const;
+  bool is_set_once(const std::string& column) const;
 };
 
 // The session records: the first synced table.

@@ -39,6 +39,11 @@ std::optional<Json> tombstone_form(const Json& record, const SyncedTable& table)
   Json form = record;
   for (const std::string& column : table.columns)
     form[column] = table.is_required(column) ? cut(field(record, column)) : Json(nullptr);
+  // The fields set once as they are: the server keeps its own of them
+  // anyway, and the device's copy of the tombstone should say what it says.
+  Json keeping = form;
+  for (const std::string& column : table.set_once) keeping[column] = field(record, column);
+  if (passes(keeping, table)) return keeping;
   if (passes(form, table)) return form;
   // A rule that asks for one of the emptied fields: that field back, as it
   // was, or else cut.

@@ -7,7 +7,7 @@
 namespace varnio {
 
 uint64_t record_hash(const RecordValues& record) {
-  return members_hash(record_members(record));
+  return members_hash(record_content_members(record));
 }
 
 LiveRecordIndex::LiveRecordIndex(Connection& conn)
@@ -20,7 +20,7 @@ LiveRecordIndex::LiveRecordIndex(Connection& conn)
 bool LiveRecordIndex::contains(const RecordValues& record) {
   return holds_equal_row(entries_, record_hash(record), by_id_, [&](const Statement& row) {
     const RecordValues stored = stored_record_values(row);
-    return record_members(stored) == record_members(record);
+    return record_content_members(stored) == record_content_members(record);
   });
 }
 

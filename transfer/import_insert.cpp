@@ -1,6 +1,8 @@
 #include "transfer/import_insert.hpp"
 
+#include "base/calendar.hpp"
 #include "store/db.hpp"
+#include "store/logged_at.hpp"
 #include "store/safety_copy.hpp"
 #include "store/schema.hpp"
 #include "transfer/import_wallets.hpp"
@@ -37,6 +39,9 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
   LiveRecordIndex live(conn);
   WalletsByName wallets(conn, options.dry_run);
   RecordValues record;
+  // Every record this import writes is logged at one instant, as imported,
+  // unless the source (a copied database) says when it was logged there.
+  const LoggedDetails logged_by_import = logged_now(system_now_ms(), LOGGED_IMPORTED);
   for (NextRow row; (row = next(record)) != NextRow::End;) {
     if (row == NextRow::Skipped) {
       ++counts.skipped;
@@ -54,6 +59,7 @@ ImportCounts insert_records(const std::string& db_file, const RecordSource& next
       ++counts.duplicates;
       if (options.duplicates == Duplicates::Skip) continue;
     }
+    if (!record.logged_at) static_cast<LoggedDetails&>(record) = logged_by_import;
     if (!options.dry_run) insert_new_record(insert, record);
     ++counts.imported;
   }

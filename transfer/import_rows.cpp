@@ -51,13 +51,24 @@ Json start_time_value(const Json& v) {
   return minutes ? Json(clock_time(*minutes)) : v;
 }
 
+// When and how a copied database logged its record: taken when it reads as
+// the log writes it, otherwise left out (the import then logs the record as
+// imported), so that a row is never lost over it.
+bool readable_logged_value(size_t field, const Json& v) {
+  if (field != FIELD_LOGGED_AT && field != FIELD_LOGGED_HOW) return true;
+  if (!v.is_string()) return false;
+  const std::string& text = v.get_ref<const std::string&>();
+  if (field == FIELD_LOGGED_AT) return is_logged_at_form(text);
+  return text == LOGGED_ENTERED || text == LOGGED_TIMER || text == LOGGED_IMPORTED;
+}
+
 // The row as the members of a record object; the wallet is left out, since
 // a file names it by its name (see below).
 Json record_object_of(const RawRow& row, ImportRecord& record) {
   Json fields = Json::object();
   for (size_t field = 0; field < RECORD_FIELDS.size(); ++field) {
     const auto& slot = row.fields[field];
-    if (!slot || !present(*slot) || field == FIELD_WALLET) continue;
+    if (!slot || !present(*slot) || field == FIELD_WALLET || !readable_logged_value(field, *slot)) continue;
     Json value = field == FIELD_TYPE || field == FIELD_LOCATION || field == FIELD_DATE ? text_value(*slot)
                  : field == FIELD_FIELD_SIZE                                          ? field_size_value(*slot, record)
                  : field == FIELD_START_TIME                                          ? start_time_value(*slot)

@@ -28,9 +28,10 @@ select plan((select count(*)::int from wallet_cases) + 16);
 select col_type_is('varnio', 'sessions', 'wallet', 'text', 'wallet is text');
 select col_is_null('varnio', 'sessions', 'wallet', 'wallet may be null');
 select col_hasnt_default('varnio', 'sessions', 'wallet', 'wallet has no default');
+-- Later steps append their own columns after it.
 select is((select attnum > all (select attnum from pg_attribute
                                   where attrelid = 'varnio.sessions'::regclass and attnum > 0
-                                    and attname not in ('wallet', 'currency'))
+                                    and attname not in ('wallet', 'currency', 'logged_at', 'logged_how'))
              from pg_attribute where attrelid = 'varnio.sessions'::regclass and attname = 'wallet'),
           true, 'wallet comes after every earlier column (the currency came after it)');
 

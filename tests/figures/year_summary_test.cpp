@@ -71,7 +71,8 @@ TEST(YearSummary, FiguresOfAYearByHand) {
   EXPECT_EQ(keys, (std::vector<std::string>{"year", "sessions", "winning_sessions", "losing_sessions", "hours",
                                             "gross_winnings", "gross_losses", "net", "expenses",
                                             "net_after_expenses", "months", "cash", "tournaments", "by_location",
-                                            "by_game", "biggest_win", "biggest_loss", "years"}));
+                                            "by_game", "biggest_win", "biggest_loss", "years", "large_wins",
+                                            "loss_estimate", "logged"}));
   EXPECT_EQ(s["year"], 2023);
   // Wins 200 + 200; losses -150 - 60 - 50; hours 4+2+3+5+6; expenses 20 + 15.
   const Json year_figures = signed_figures(6, 2, 3, 20, 400, -260, 140, 35, 105);

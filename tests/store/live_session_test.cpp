@@ -3,6 +3,8 @@
 // between, discard, and the changes that must be refused.
 #include <gtest/gtest.h>
 
+#include "base/calendar.hpp"
+
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -122,6 +124,9 @@ TEST(LiveSession, BreaksAreLeftOutAndStopFillsTheRecord) {
   EXPECT_EQ(records[0]["buy_in"], 200.0);
   EXPECT_EQ(records[0]["cash_out"], 450.0);
   EXPECT_EQ(records[0]["location"], "Bellagio");
+  // Logged when it was saved, by the program's clock, as from the timer.
+  EXPECT_EQ(records[0]["logged_at"], iso_of_ms(app.clock.now_ms()));
+  EXPECT_EQ(records[0]["logged_how"], "timer");
 
   // The record is saved once: a second save finds no timer and adds nothing.
   EXPECT_EQ(call(app, "save_live_session", Json::array({fields})), error_result("No live session is running."));

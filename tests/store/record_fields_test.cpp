@@ -3,6 +3,8 @@
 // in and out of the log under its own name.
 #include <gtest/gtest.h>
 
+#include "store/logged_at.hpp"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,20 +59,32 @@ TEST(RecordFields, EveryFieldIsWrittenAndReadUnderItsOwnName) {
   // The wallets must exist before a session can name them.
   first["wallet"] = device.call("add_wallet", Json::array({Json{{"name", "Club cage"}, {"kind", "cash"}}}))["uuid"];
   second["wallet"] = device.call("add_wallet", Json::array({Json{{"name", "Site"}, {"kind", "online"}}}))["uuid"];
+  // The fields set once are the log's own: the write stamps them whatever
+  // the object says, and the edit keeps them.
+  Json logged_when_added;
   auto expect_stored = [&](const Json& fields, const char* step) {
     Json record = device.call("get_session", Json::array({1}));
-    for (const RecordField& field : RECORD_FIELDS)
-      EXPECT_EQ(record[field.name], fields[field.name]) << step << ": " << field.name;
+    for (const RecordField& field : RECORD_FIELDS) {
+      if (!field.set_once) EXPECT_EQ(record[field.name], fields[field.name]) << step << ": " << field.name;
+      else EXPECT_NE(record[field.name], fields[field.name]) << step << ": " << field.name;
+    }
+    if (logged_when_added.is_null()) logged_when_added = {record["logged_at"], record["logged_how"]};
+    EXPECT_EQ(Json({record["logged_at"], record["logged_how"]}), logged_when_added) << step;
   };
   ASSERT_EQ(device.call("add_session", Json::array({first})), ok_result());
   expect_stored(first, "added");
+  EXPECT_EQ(logged_when_added[1], "entered");
+  EXPECT_TRUE(is_logged_at_form(logged_when_added[0].get<std::string>())) << logged_when_added[0];
   ASSERT_EQ(device.call("update_session", Json::array({1, second})), ok_result());
   expect_stored(second, "updated");
 }
 
 TEST(RecordFields, TheOwnCsvImportReadsEveryFieldByItsName) {
+  // A file's word on when a record was logged is not taken: the fields set once have no header names.
   for (size_t field = 0; field < RECORD_FIELDS.size(); ++field)
-    EXPECT_EQ(field_for_header(name_key(RECORD_FIELDS[field].name)), field) << RECORD_FIELDS[field].name;
+    EXPECT_EQ(field_for_header(name_key(RECORD_FIELDS[field].name)),
+              RECORD_FIELDS[field].set_once ? std::nullopt : std::optional<size_t>(field))
+        << RECORD_FIELDS[field].name;
   const struct {
     const char* header;
     std::optional<size_t> field;

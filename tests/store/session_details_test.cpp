@@ -250,7 +250,9 @@ TEST(SessionDetails, CsvExportAndImportRoundTripEveryField) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
     for (const RecordField& field : RECORD_FIELDS)
-      EXPECT_EQ(after[i][field.name], before[i][field.name]) << field.name << " of record " << i;
+      if (field.export_position != NOT_EXPORTED)
+        EXPECT_EQ(after[i][field.name], before[i][field.name]) << field.name << " of record " << i;
+    EXPECT_EQ(after[i]["logged_how"], "imported") << "the file's records are new to this log";
   }
   EXPECT_EQ(copy.call("get_sessions", {Json{{"tag", "tilt"}}}).size(), 1u) << "the import fills the tag index";
 }

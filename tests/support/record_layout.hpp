@@ -56,6 +56,8 @@ inline constexpr PinnedColumn SESSION_TABLE[] = {
     {"tags", "TEXT", true},
     {"wallet", "TEXT", true},
     {"currency", "TEXT", true},
+    {"logged_at", "TEXT", true},
+    {"logged_how", "TEXT", true},
 };
 
 // The columns of the CSV export, in the order of its header.
@@ -92,6 +94,8 @@ inline const std::vector<std::pair<const char*, std::pair<Json, Json>>>& distinc
       {"tags", {"deep run, tilt", "good table"}},
       {"wallet", {nullptr, nullptr}},
       {"currency", {"USD", "JPY"}},
+      {"logged_at", {"2024-05-01T21:40:00.000Z", "2024-06-03T07:15:30.250Z"}},
+      {"logged_how", {"timer", "imported"}},
   };
   return values;
 }

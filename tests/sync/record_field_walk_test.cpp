@@ -35,7 +35,8 @@ Json sample(const RecordField& field) {
                             {"start_time", "08:05"}, {"expenses", 4.5},    {"notes", "a long\nnote"},
                             {"small_blind", 1.0},    {"straddle", 4.0},    {"finish_position", 17},
                             {"entries", 3},          {"addons", 4},        {"bounties", 60.75},
-                            {"tags", "deep run, good table"}, {"currency", "JPY"}};
+                            {"tags", "deep run, good table"}, {"currency", "JPY"},
+                            {"logged_at", "2024-06-02T23:10:00.000Z"}, {"logged_how", "timer"}};
   if (SAMPLES.contains(field.name)) return SAMPLES[field.name];
   switch (json_form(field)) {
     case JsonForm::Text: return std::string("sample ") + field.name;
@@ -69,7 +70,8 @@ class RecordFieldWalk : public ::testing::Test {
     return d;
   }
   // Adds the record of every sample through the page's operation, in a
-  // wallet named "Cage"; answers its fields as written.
+  // wallet named "Cage"; answers its fields as written, with the fields set
+  // once as the write set them (it takes none of the samples for them).
   Json add_samples(SyncDevice& d) {
     Json fields = Json::object();
     for (const RecordField& field : RECORD_FIELDS) fields[field.name] = sample(field);
@@ -77,6 +79,13 @@ class RecordFieldWalk : public ::testing::Test {
     EXPECT_TRUE(wallet["ok"].get<bool>()) << wallet.dump();
     fields["wallet"] = wallet["wallet"]["uuid"];
     EXPECT_EQ(d.call("add_session", {fields}), ok_result());
+    const Json stored = d.call("get_sessions", {nullptr})[0];
+    for (const RecordField& field : RECORD_FIELDS)
+      if (field.set_once) {
+        EXPECT_NE(stored[field.name], fields[field.name]) << "the page's write takes " << field.name;
+        fields[field.name] = stored[field.name];
+      }
+    EXPECT_EQ(stored["logged_how"], "entered");
     return fields;
   }
   // The device's only live record, with its wallet as the wallet's name.
@@ -106,12 +115,16 @@ TEST_F(RecordFieldWalk, TheWriteTheExportAndTheImportsCarryEveryField) {
   const Json written = add_samples(*a);
   expect_every_field(only_record(*a), written, "the page's write and read");
 
-  // The export holds every field; its own import reads each back.
+  // The export holds every field but those set once; its own import reads
+  // each back, and logs the record as imported.
   const std::string csv = (a->dir / "log.csv").string();
   ASSERT_EQ(write_sessions_csv(a->db_file, nullptr, csv), 1);
   auto from_csv = device(false);
   ASSERT_EQ(from_csv->call("import_from_csv", {csv})["imported"], 1);
-  expect_every_field(only_record(*from_csv), written, "the export and the own-CSV import");
+  const Json imported = only_record(*from_csv);
+  expect_every_field(imported, written, "the export and the own-CSV import",
+                     [](const RecordField& field) { return !field.set_once; });
+  EXPECT_EQ(imported["logged_how"], "imported");
 
   auto from_db = device(false);
   ASSERT_EQ(from_db->call("import_from_db", {a->db_file})["imported"], 1);

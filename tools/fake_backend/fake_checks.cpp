@@ -50,6 +50,17 @@ bool calendar_date(const std::string& text) {
   return y >= 1 && m >= 1 && m <= 12 && d >= 1 && valid_date(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
 }
 
+// logged_at: an instant in UTC as YYYY-MM-DDTHH:MM:SS.mmmZ on a real day.
+bool utc_instant(const std::string& text) {
+  if (text.size() != 24 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != '.' || text[23] != 'Z' ||
+      !digits_at(text, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22}))
+    return false;
+  int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && valid_date(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) &&
+         std::stoi(text.substr(11, 2)) < 24 && std::stoi(text.substr(14, 2)) < 60 && std::stoi(text.substr(17, 2)) < 60;
+}
+
 bool clock_time(const std::string& text) {
   return text.size() == 5 && text[2] == ':' && digits_at(text, {0, 1, 3, 4}) && std::stoi(text.substr(0, 2)) < 24 &&
          std::stoi(text.substr(3, 2)) < 60;
@@ -144,6 +155,15 @@ const SessionRule SESSION_RULES[] = {
        return !given(v, "small_blind") ||
               (finite_not_negative(v, "small_blind") &&
                (!given(v, "big_blind") || number(v, "small_blind") <= number(v, "big_blind")));
+     }},
+    {"sessions_logged_at_utc_instant",
+     [](const Json& v) { return !given(v, "logged_at") || (v["logged_at"].is_string() && utc_instant(text(v, "logged_at"))); }},
+    {"sessions_logged_how_entered_timer_or_imported",
+     [](const Json& v) {
+       if (!given(v, "logged_how")) return true;
+       if (!v["logged_how"].is_string()) return false;
+       const std::string how = text(v, "logged_how");
+       return how == "entered" || how == "timer" || how == "imported";
      }},
     {"sessions_small_blind_within_1e12", [](const Json& v) { return within_1e12(v, "small_blind"); }},
     {"sessions_start_time_is_hh_mm", [](const Json& v) { return !given(v, "start_time") || clock_time(text(v, "start_time")); }},

@@ -20,7 +20,8 @@ namespace varnio::fake {
 
 // In table order: the first migration's columns, received_at of the second,
 // then the record details of the third, the stakes, tournament details and
-// tags of the fifth, and the session's wallet of the seventh. This is the
+// tags of the fifth, the session's wallet of the seventh and when and how
+// it was logged of the tenth. This is the
 // server's table as
 // supabase/migrations/ creates it, written out here rather than made from the
 // program's RECORD_FIELDS: the fake stands in for the real server, so a field
@@ -36,6 +37,7 @@ const std::vector<Column> SESSION_COLUMNS = {
     {"small_blind", ColumnKind::Double}, {"straddle", ColumnKind::Double}, {"finish_position", ColumnKind::BigInt},
     {"entries", ColumnKind::BigInt},     {"addons", ColumnKind::BigInt},    {"bounties", ColumnKind::Double},
     {"tags", ColumnKind::Text},          {"wallet", ColumnKind::Text},      {"currency", ColumnKind::Text},
+    {"logged_at", ColumnKind::Text},     {"logged_how", ColumnKind::Text},
 };
 constexpr size_t FIRST_DETAIL_COLUMN = 13;
 
@@ -328,6 +330,11 @@ bool guard_row(const TableView& t, StoredRow& row, const StoredRow* stored, int6
   if (row.updated_us > now + DAY_US)
     throw Refusal{400, "23514", "updated_at " + format_instant_us(row.updated_us) +
                                     " is more than 24 hours ahead of the server clock"};
+  // Set once: a stored row keeps when and how its record was logged.
+  if (stored)
+    for (const char* kept : {"logged_at", "logged_how"})
+      if (t.find(kept) && stored->values.contains(kept) && !stored->values.at(kept).is_null())
+        row.values[kept] = stored->values.at(kept);
   if (stored && row.updated_us < stored->updated_us) return false;
   if (stored && row.updated_us == stored->updated_us && t.tie(row, *stored) <= 0) return false;
   row.received_us = now;

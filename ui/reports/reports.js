@@ -140,6 +140,7 @@ const reports = (() => {
       $(id).disabled = empty;
       $(id).title = empty ? 'Nothing to save: no session in ' + s.year + (filter ? ' in these filters' : '') : '';
     }
+    taxYear.render(s, filter);
   }
 
   function fillYears(years) {
@@ -199,6 +200,7 @@ const reports = (() => {
     else if (!(result && result.cancelled)) toast(failureText(result, 'The summary could not be saved.'), 'error');
   }));
   $('rep-pdf').addEventListener('click', (e) => busy(e.currentTarget, 'Saving…', async () => {
+    await taxYear.whenPrintable();
     const result = await tryWrite(() => api.save_report_pdf(year, $('rep-paper').value));
     if (result && result.ok) toast('Saved the PDF to ' + result.path);
     else if (!(result && result.cancelled)) toast(failureText(result, 'The PDF could not be saved.'), 'error');

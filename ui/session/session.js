@@ -40,10 +40,21 @@ function openSessionDialog(record) {
   gameFromStakes = null;
   walletChoice.fill(record);
   currencies.fillDialog(record);
+  showLogged(record);
   show($('session-error'), false);
   fieldErrors = {};
   openDialog($('session-dialog'), $('f-buy-in'));
   formFilled();
+}
+// When the record was first written and how, as the program keeps it (the
+// form never sends it back).
+const LOGGED_HOW_TEXT = {entered: 'entered by hand', timer: 'saved from the live timer', imported: 'imported'};
+function showLogged(record) {
+  const at = record && record.logged_at ? new Date(record.logged_at) : null;
+  show($('f-logged'), Boolean(at && !Number.isNaN(at.getTime())));
+  if (!at) return;
+  $('f-logged-at').textContent = at.toLocaleString(undefined, {dateStyle: 'medium', timeStyle: 'short'});
+  $('f-logged-how').textContent = LOGGED_HOW_TEXT[record.logged_how] ? '(' + LOGGED_HOW_TEXT[record.logged_how] + ')' : '';
 }
 // The form as it was filled, so that Escape asks only when something changed.
 let filledWith = '';

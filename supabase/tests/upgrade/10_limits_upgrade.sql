@@ -72,6 +72,8 @@ select results_eq(
              ('sessions_game_at_most_40_characters', false),
              ('sessions_hours_finite_and_not_negative', true),
              ('sessions_location_at_most_100_characters', false),
+             ('sessions_logged_at_utc_instant', true),
+             ('sessions_logged_how_entered_timer_or_imported', true),
              ('sessions_notes_at_most_10000_characters', true),
              ('sessions_small_blind_finite_0_to_big_blind', true),
              ('sessions_start_time_is_hh_mm', false),

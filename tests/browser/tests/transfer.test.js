@@ -9,8 +9,10 @@ const path = require('node:path');
 const {open} = require('../support/harness');
 const expect = require('../support/expect');
 
-const {syncFields: FIELDS, exportOrder, exportCells} = require('../support/record_layout');
-const fieldsOf = (r) => Object.fromEntries(FIELDS.map((f) => [f, r[f]]));
+const {exportOrder, exportCells} = require('../support/record_layout');
+// A record's fields as the export carries them (when and how it was logged
+// are the log's own, and an imported record is logged anew).
+const fieldsOf = (r) => Object.fromEntries(exportOrder.map((f) => [f, r[f]]));
 const byKey = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
 
 describe('import and export', () => {

@@ -1,0 +1,124 @@
+-- Varnio sync backend: when and how a session was first written.
+--
+-- Two columns after the existing ones, nullable and without a default:
+--
+--   logged_at   text  the instant the record was first written, on the device
+--                     that wrote it, in UTC as YYYY-MM-DDTHH:MM:SS.mmmZ (the
+--                     form the program writes its stamps in); null for a
+--                     record written before the program knew the field
+--   logged_how  text  how: 'entered' (the session dialog), 'timer' (the live
+--                     timer) or 'imported'; null as above
+--
+-- Both are set once. The guard keeps a stored row's values on every update,
+-- whatever the new version sends, so an edit from any device, and a push of
+-- an earlier program (which names only the columns it knows, and whose
+-- upsert leaves these as they are anyway), never changes them; a row that
+-- holds null takes the first value sent. Rows stored before this step hold
+-- null, so the constraints are added validated. A refused push is answered
+-- with SQLSTATE 23514 naming the rule, as for the other limits.
+--
+-- The guard's tie order goes on after the wallet with logged_at, then
+-- logged_how, each compared by its UTF-8 bytes.
+
+alter table varnio.sessions
+    add column logged_at text,
+    add column logged_how text;
+
+alter table varnio.sessions
+    add constraint sessions_logged_at_utc_instant
+        check (case
+            when logged_at is null then true
+            when logged_at !~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9][.][0-9]{3}Z$'
+                then false
+            when substr(logged_at, 1, 4)::int < 1 then false
+            else substr(logged_at, 9, 2)::int <=
+                 extract(day from make_date(substr(logged_at, 1, 4)::int, substr(logged_at, 6, 2)::int, 1)
+                                  + interval '1 month - 1 day')
+        end),
+    add constraint sessions_logged_how_entered_timer_or_imported
+        check (logged_how in ('entered', 'timer', 'imported'));
+
+-- The guard of the seventh step with the logged pair kept once set and last
+-- in the tie order: runs before every insert and update of a row, whoever
+-- writes it.
+create or replace function varnio.sessions_guard()
+returns trigger
+language plpgsql
+set search_path = ''
+as $$
+declare
+    incoming_wins boolean;
+begin
+    if new.updated_at > now() + interval '24 hours' then
+        raise exception 'updated_at % is more than 24 hours ahead of the server clock', new.updated_at
+            using errcode = '23514';
+    end if;
+    if tg_op = 'UPDATE' then
+        -- Set once: what a stored row says of when and how its record was
+        -- logged stays, whatever a later version sends.
+        new.logged_at := coalesce(old.logged_at, new.logged_at);
+        new.logged_how := coalesce(old.logged_how, new.logged_how);
+        if new.updated_at < old.updated_at then
+            return null;
+        end if;
+        if new.updated_at = old.updated_at then
+            -- The first field that differs decides; "x is null or y > x"
+            -- makes null the lowest value. Equal contents leave the CASE
+            -- without a result: the row is skipped as well.
+            incoming_wins := case
+                when new.deleted <> old.deleted then new.deleted
+                when new.type is distinct from old.type then
+                    old.type is null or new.type collate "C" > old.type collate "C"
+                when new.buy_in is distinct from old.buy_in then
+                    old.buy_in is null or new.buy_in > old.buy_in
+                when new.cash_out is distinct from old.cash_out then
+                    old.cash_out is null or new.cash_out > old.cash_out
+                when new.location is distinct from old.location then
+                    old.location is null or new.location collate "C" > old.location collate "C"
+                when new.date is distinct from old.date then
+                    old.date is null or new.date collate "C" > old.date collate "C"
+                when new.hours is distinct from old.hours then
+                    old.hours is null or new.hours > old.hours
+                when new.big_blind is distinct from old.big_blind then
+                    old.big_blind is null or new.big_blind > old.big_blind
+                when new.field_size is distinct from old.field_size then
+                    old.field_size is null or new.field_size > old.field_size
+                when new.game is distinct from old.game then
+                    old.game is null or new.game collate "C" > old.game collate "C"
+                when new.start_time is distinct from old.start_time then
+                    old.start_time is null or new.start_time collate "C" > old.start_time collate "C"
+                when new.expenses is distinct from old.expenses then
+                    old.expenses is null or new.expenses > old.expenses
+                when new.notes is distinct from old.notes then
+                    old.notes is null or new.notes collate "C" > old.notes collate "C"
+                when new.small_blind is distinct from old.small_blind then
+                    old.small_blind is null or new.small_blind > old.small_blind
+                when new.straddle is distinct from old.straddle then
+                    old.straddle is null or new.straddle > old.straddle
+                when new.finish_position is distinct from old.finish_position then
+                    old.finish_position is null or new.finish_position > old.finish_position
+                when new.entries is distinct from old.entries then
+                    old.entries is null or new.entries > old.entries
+                when new.addons is distinct from old.addons then
+                    old.addons is null or new.addons > old.addons
+                when new.bounties is distinct from old.bounties then
+                    old.bounties is null or new.bounties > old.bounties
+                when new.tags is distinct from old.tags then
+                    old.tags is null or new.tags collate "C" > old.tags collate "C"
+                when new.wallet is distinct from old.wallet then
+                    old.wallet is null or new.wallet collate "C" > old.wallet collate "C"
+                when new.logged_at is distinct from old.logged_at then
+                    old.logged_at is null or new.logged_at collate "C" > old.logged_at collate "C"
+                when new.logged_how is distinct from old.logged_how then
+                    old.logged_how is null or new.logged_how collate "C" > old.logged_how collate "C"
+            end;
+            -- "x is null or y > x" is null when y is null: the stored value wins.
+            if incoming_wins is not true then
+                return null;
+            end if;
+        end if;
+    end if;
+    new.received_at := now();
+    return new;
+end;
+$$;
