@@ -178,6 +178,15 @@ std::optional<SessionMoved> session_moved(const Conversion& conv, const Statemen
                       (profit - expenses) * value_rate->factor};
 }
 
+// Entries or sessions (`table`) dated after the day asked for, which the
+// balances as of that day leave out; the answer says how many.
+int64_t count_later(Connection& conn, const std::optional<std::string>& as_of, const char* table) {
+  if (!as_of) return 0;
+  Statement after = conn.prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE deleted=0 AND date>?");
+  after.bind(1, *as_of);
+  return after.step() ? after.int64(0) : 0;
+}
+
 Statement session_rows(Connection& conn, const std::optional<std::string>& as_of) {
   Statement rows = conn.prepare("SELECT wallet, currency, date, cash_out-buy_in, expenses FROM sessions WHERE deleted=0" +
                                 std::string(as_of ? " AND date<=?" : ""));
@@ -267,6 +276,8 @@ Json converted_balances(Connection& conn, const Conversion& conv, const std::opt
            {"entries", counted},
            {"unreadable", unreadable},
            {"unreadable_message", message},
+           {"later_entries", count_later(conn, as_of, "ledger_entries")},
+           {"later_sessions", count_later(conn, as_of, "sessions")},
            {"currency", *conv.player_currency()},
            {"exchange_result", round_to(exchange_result, 2)}};
   Conversion::write_notes(notes, out);
@@ -304,15 +315,6 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
     home.expenses += money.expenses;
   }
 
-  // Entries and sessions dated after the day are left out above; the answer
-  // says how many.
-  auto count_later = [&](const char* table) -> int64_t {
-    if (!as_of) return 0;
-    Statement after = conn.prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE deleted=0 AND date>?");
-    after.bind(1, *as_of);
-    return after.step() ? after.int64(0) : 0;
-  };
-  const int64_t later_entries = count_later("ledger_entries"), later_sessions = count_later("sessions");
 
   double total = unassigned.balance();
   Json listed = Json::array();
@@ -331,8 +333,8 @@ Json balances_in(Connection& conn, const Json& as_of_arg) {
               {"entries", counted},
               {"unreadable", unreadable},
               {"unreadable_message", message},
-              {"later_entries", later_entries},
-              {"later_sessions", later_sessions}};
+              {"later_entries", count_later(conn, as_of, "ledger_entries")},
+              {"later_sessions", count_later(conn, as_of, "sessions")}};
 }
 
 Json get_balances(const std::string& db_file, const Json& as_of) {

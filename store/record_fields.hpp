@@ -213,9 +213,8 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_SMALL_BLIND, "small_blind") && named(FIELD_STRADDLE, "straddle") &&
               named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
               named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags") &&
-                  named(FIELD_WALLET, "wallet") && named(FIELD_CURRENCY, "currency"),
-                  named(FIELD_WALLET, "wallet") && named(FIELD_LOGGED_AT, "logged_at") &&
-                  named(FIELD_LOGGED_HOW, "logged_how"),
+                  named(FIELD_WALLET, "wallet") && named(FIELD_CURRENCY, "currency") &&
+                  named(FIELD_LOGGED_AT, "logged_at") && named(FIELD_LOGGED_HOW, "logged_how"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from
