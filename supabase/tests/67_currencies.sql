@@ -109,9 +109,10 @@ select is((select array_agg(privilege_type::text order by privilege_type::text)
 select is((select convalidated from pg_constraint where conname = 'wallets_currency_is_a_trimmed_label'), false,
           'the wallets'' label rule leaves the stored rows unread');
 select is((select attnum > all (select attnum from pg_attribute
-                                  where attrelid = 'varnio.sessions'::regclass and attname <> 'currency' and attnum > 0)
+                                  where attrelid = 'varnio.sessions'::regclass and attnum > 0
+                                    and attname not in ('currency', 'logged_at', 'logged_how'))
              from pg_attribute where attrelid = 'varnio.sessions'::regclass and attname = 'currency'),
-          true, 'currency comes after every earlier column');
+          true, 'currency comes after every earlier column (the logged pair came after it)');
 
 select tests.authenticate_as(:'alice');
 
