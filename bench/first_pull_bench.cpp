@@ -210,6 +210,6 @@ int main(int argc, char** argv) {
   std::printf("curl of the same pages: median %.3f s (%s)\n", median(curl_s), list(curl_s).c_str());
   std::printf("ratio: %.2f\n", median(pull_s) / median(curl_s));
   std::printf("last pull: %s\n", last.dump().c_str());
-  if (!std::getenv("KEEP")) fs::remove_all(base);
+  fs::remove_all(base);
   return 0;
 }
