@@ -61,7 +61,7 @@ const taxYear = (() => {
     const tiles = [
       ['Winning sessions', countText(s.winning_sessions)], ['Gross winnings', signed(s.gross_winnings), s.gross_winnings],
       ['Losing sessions', countText(s.losing_sessions)], ['Gross losses', signed(s.gross_losses), s.gross_losses],
-      ['Net', signed(s.net), s.net],
+      ['Profit', signed(s.net), s.net],
     ];
     $('tax-totals').replaceChildren(...tiles.map(([label, text, value]) => {
       const dd = el('dd', {cls: 'num', text});

@@ -46,7 +46,7 @@ describe('the tax year and its settings', () => {
     const {page} = s;
     await expect.text(page, '#tax-title', 'Tax year 2026');
     assert.deepEqual(await page.$$eval('#tax-totals > div', (ds) => ds.map((d) => [d.children[0].textContent, d.children[1].textContent])),
-      [['Winning sessions', '2'], ['Gross winnings', '+1,700'], ['Losing sessions', '2'], ['Gross losses', '−450'], ['Net', '+1,250']]);
+      [['Winning sessions', '2'], ['Gross winnings', '+1,700'], ['Losing sessions', '2'], ['Gross losses', '−450'], ['Profit', '+1,250']]);
     // The default rule sets no losses against the winnings.
     await expect.text(page, '#tax-rule', 'Losses not set against winnings');
     assert.deepEqual(await kv(page, 'tax-estimate'), [['Gross winnings', '1,700'],
