@@ -77,7 +77,7 @@ for size in 1280x820 960x640; do
   xdotool windowmove "$win" 0 0
   shot "overview-$size"
   # The From field focused: what the web view draws in a date field once it is in use.
-  if [ "$size" = 1280x820 ]; then click 745 143; else click 738 139; fi
+  if [ "$size" = 1280x820 ]; then click 745 143; else click 550 139; fi
   shot "from-focused-$size"
   click 60 400  # away from the field
   # The Add session dialog, empty: placeholders against values (its button in the top bar).

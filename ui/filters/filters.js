@@ -45,6 +45,8 @@ function renderStakes(stakes) {
 const DATE_PARTS = new Intl.DateTimeFormat(undefined, {year: 'numeric', month: '2-digit', day: '2-digit'})
   .formatToParts(new Date(2001, 10, 22)).map((p) => p.type).filter((t) => t === 'day' || t === 'month' || t === 'year');
 const DATE_EXAMPLE = new Intl.DateTimeFormat(undefined, {year: 'numeric', month: '2-digit', day: '2-digit'}).format(new Date(2024, 1, 1));
+// A focused empty From or To shows how the player writes a date.
+for (const id of ['from-filter', 'to-filter']) $(id).placeholder = DATE_EXAMPLE;
 // A date as typed, as YYYY-MM-DD, or null: "2024-02-01", the player's own
 // numeric order ("2/1/2024", "01.02.2024" where day comes first), "Feb 1, 2024",
 // "1 Feb 2024". A two-digit year (00-69: 20xx) only when `wholeYear` is false.
