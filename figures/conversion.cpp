@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/calendar.hpp"
+#include "base/currencies.hpp"
 #include "base/values.hpp"
 #include "store/player_currency.hpp"
 
@@ -78,13 +79,21 @@ RateBook read_rate_book(Connection& conn) {
 }
 
 bool log_names_other_currency(Connection& conn, const std::string& player) {
-  // Two range look-ups, so that the sessions' currency index answers at once.
+  // Two range look-ups, so that the sessions' currency index answers at once
+  // (the unary + keeps the planner from walking the index of live records).
   Statement sessions = conn.prepare(
-      "SELECT EXISTS(SELECT 1 FROM sessions WHERE currency<? AND deleted=0) "
-      "OR EXISTS(SELECT 1 FROM sessions WHERE currency>? AND deleted=0)");
+      "SELECT EXISTS(SELECT 1 FROM sessions WHERE currency<? AND +deleted=0) "
+      "OR EXISTS(SELECT 1 FROM sessions WHERE currency>? AND +deleted=0)");
   sessions.bind(1, player).bind(2, player);
   sessions.step();
-  return sessions.int64(0) != 0;
+  if (sessions.int64(0) != 0) return true;
+  // A wallet's label read as a code (wallets are few: each is read).
+  Statement wallets = conn.prepare("SELECT currency FROM wallets WHERE deleted=0 AND currency IS NOT NULL");
+  while (wallets.step()) {
+    std::optional<std::string> code = wallet_currency_code(wallets.text(0));
+    if (code && *code != player) return true;
+  }
+  return false;
 }
 
 namespace {
