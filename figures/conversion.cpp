@@ -37,14 +37,7 @@ struct ConversionSql {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) return Factor{1.0, 0, false};
     std::string_view currency = value_text(args[0]);
     if (currency == *c.player_) return Factor{1.0, 0, false};
-    std::string_view date = value_text(args[1]);
-    if (currency != c.cached_currency_ || date != c.cached_date_) {
-      c.cached_currency_.assign(currency);
-      c.cached_date_.assign(date);
-      std::optional<int64_t> day = day_of_date(date);
-      c.cached_ = day ? c.rates_.factor(currency, *c.player_, *day) : std::nullopt;
-    }
-    return c.cached_;
+    return c.into_player(currency, value_text(args[1]));
   }
   static void factor(sqlite3_context* context, int, sqlite3_value** args) {
     const auto* c = static_cast<const Conversion*>(sqlite3_user_data(context));
@@ -147,8 +140,21 @@ std::string Conversion::kept() const {
   return " AND " + factor_function_ + "(currency,date) IS NOT NULL";
 }
 
+std::optional<Factor> Conversion::into_player(std::string_view currency, std::string_view date) const {
+  // Each currency and date is looked up once a read: a statement asks again
+  // for every amount of a row, and rows of one day come together.
+  memo_key_.assign(currency).append(1, '|').append(date);
+  auto known = memo_.find(memo_key_);
+  if (known != memo_.end()) return known->second;
+  std::optional<int64_t> day = day_of_date(date);
+  std::optional<Factor> found = day ? rates_.factor(currency, *player_, *day) : std::nullopt;
+  memo_.emplace(memo_key_, found);
+  return found;
+}
+
 std::optional<Factor> Conversion::factor(const std::optional<std::string>& currency, std::string_view date) const {
-  return factor_between(currency, player_, date);
+  if (!active_ || !currency || *currency == *player_) return Factor{1.0, 0, false};
+  return into_player(*currency, date);
 }
 
 std::optional<Factor> Conversion::factor_between(const std::optional<std::string>& from,
