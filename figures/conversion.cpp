@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/calendar.hpp"
+#include "base/currencies.hpp"
 #include "base/values.hpp"
 #include "store/player_currency.hpp"
 
@@ -36,14 +37,7 @@ struct ConversionSql {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) return Factor{1.0, 0, false};
     std::string_view currency = value_text(args[0]);
     if (currency == *c.player_) return Factor{1.0, 0, false};
-    std::string_view date = value_text(args[1]);
-    if (currency != c.cached_currency_ || date != c.cached_date_) {
-      c.cached_currency_.assign(currency);
-      c.cached_date_.assign(date);
-      std::optional<int64_t> day = day_of_date(date);
-      c.cached_ = day ? c.rates_.factor(currency, *c.player_, *day) : std::nullopt;
-    }
-    return c.cached_;
+    return c.into_player(currency, value_text(args[1]));
   }
   static void factor(sqlite3_context* context, int, sqlite3_value** args) {
     const auto* c = static_cast<const Conversion*>(sqlite3_user_data(context));
@@ -78,13 +72,21 @@ RateBook read_rate_book(Connection& conn) {
 }
 
 bool log_names_other_currency(Connection& conn, const std::string& player) {
-  // Two range look-ups, so that the sessions' currency index answers at once.
+  // Two range look-ups, so that the sessions' currency index answers at once
+  // (the unary + keeps the planner from walking the index of live records).
   Statement sessions = conn.prepare(
-      "SELECT EXISTS(SELECT 1 FROM sessions WHERE currency<? AND deleted=0) "
-      "OR EXISTS(SELECT 1 FROM sessions WHERE currency>? AND deleted=0)");
+      "SELECT EXISTS(SELECT 1 FROM sessions WHERE currency<? AND +deleted=0) "
+      "OR EXISTS(SELECT 1 FROM sessions WHERE currency>? AND +deleted=0)");
   sessions.bind(1, player).bind(2, player);
   sessions.step();
-  return sessions.int64(0) != 0;
+  if (sessions.int64(0) != 0) return true;
+  // A wallet's label read as a code (wallets are few: each is read).
+  Statement wallets = conn.prepare("SELECT currency FROM wallets WHERE deleted=0 AND currency IS NOT NULL");
+  while (wallets.step()) {
+    std::optional<std::string> code = wallet_currency_code(wallets.text(0));
+    if (code && *code != player) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -138,8 +140,21 @@ std::string Conversion::kept() const {
   return " AND " + factor_function_ + "(currency,date) IS NOT NULL";
 }
 
+std::optional<Factor> Conversion::into_player(std::string_view currency, std::string_view date) const {
+  // Each currency and date is looked up once a read: a statement asks again
+  // for every amount of a row, and rows of one day come together.
+  memo_key_.assign(currency).append(1, '|').append(date);
+  auto known = memo_.find(memo_key_);
+  if (known != memo_.end()) return known->second;
+  std::optional<int64_t> day = day_of_date(date);
+  std::optional<Factor> found = day ? rates_.factor(currency, *player_, *day) : std::nullopt;
+  memo_.emplace(memo_key_, found);
+  return found;
+}
+
 std::optional<Factor> Conversion::factor(const std::optional<std::string>& currency, std::string_view date) const {
-  return factor_between(currency, player_, date);
+  if (!active_ || !currency || *currency == *player_) return Factor{1.0, 0, false};
+  return into_player(*currency, date);
 }
 
 std::optional<Factor> Conversion::factor_between(const std::optional<std::string>& from,

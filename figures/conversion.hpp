@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/json.hpp"
@@ -77,15 +78,16 @@ class Conversion {
 
  private:
   void register_functions();
+  // The factor of an amount in `currency` (not the player's) on `date`, looked up once a read.
+  std::optional<Factor> into_player(std::string_view currency, std::string_view date) const;
   Connection& conn_;
   std::string factor_function_, note_function_;  // this object's SQL functions
   std::optional<std::string> player_;
   RateBook rates_;
   bool active_ = false;
-  // The last look-up of the SQL function: rows come in date order, so the
-  // next row mostly asks the same.
-  mutable std::string cached_currency_, cached_date_;
-  mutable std::optional<Factor> cached_;
+  // The SQL function's look-ups by "currency|date".
+  mutable std::string memo_key_;
+  mutable std::unordered_map<std::string, std::optional<Factor>> memo_;
   friend struct ConversionSql;
 };
 

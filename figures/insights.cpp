@@ -75,6 +75,7 @@ struct Gathered {
   std::unordered_map<std::string, GroupTotals> tags;
   TimePatterns patterns;
   CurrencyBreakdown by_currency;  // while converting
+  Conversion::Notes notes;
 };
 
 std::optional<int64_t> optional_integer(const Statement& row, int col) {
@@ -97,11 +98,10 @@ std::optional<double> optional_real(const Statement& row, int col) {
   return row.real(col);
 }
 
-// The columns gather() reads: the record's id and four worked out in the
-// query (the last the factor of its amounts into the player's currency),
-// then the record fields it uses, each at the column col() gives.
+// The columns gather() reads: the record's id and three worked out in the
+// query, then the record fields it uses, each at the column col() gives.
 constexpr const char* WORKED_OUT_COLUMNS = "id, type='Cash', type='Tournament', cash_out-buy_in";
-constexpr int WORKED_OUT_COUNT = 5;
+constexpr int WORKED_OUT_COUNT = 4;
 constexpr RecordFieldIndex GATHERED_FIELDS[] = {
     FIELD_BUY_IN,      FIELD_CASH_OUT,  FIELD_HOURS,     FIELD_BIG_BLIND,       FIELD_DATE,       FIELD_LOCATION,
     FIELD_TYPE,        FIELD_EXPENSES,  FIELD_GAME,      FIELD_START_TIME,      FIELD_SMALL_BLIND, FIELD_STRADDLE,
@@ -112,8 +112,8 @@ consteval int col(RecordFieldIndex field) {
     if (GATHERED_FIELDS[at] == field) return WORKED_OUT_COUNT + at;
   throw "a field gather() does not read";  // a compile error where it is asked for
 }
-std::string gathered_columns(const Conversion& conv) {
-  std::string columns = std::string(WORKED_OUT_COLUMNS) + ", " + conv.amount("1");
+std::string gathered_columns() {
+  std::string columns = WORKED_OUT_COLUMNS;
   for (RecordFieldIndex field : GATHERED_FIELDS) columns += std::string(", ") + RECORD_FIELDS[field].name;
   return columns;
 }
@@ -121,23 +121,28 @@ std::string gathered_columns(const Conversion& conv) {
 void gather(Connection& conn, const Conversion& conv, const FilterSql& filter, Gathered& g) {
   // The type is compared in the query, so the text of most records is never
   // copied out; the record's own text is read only for the top lists.
-  // A record without a rate (its factor null) counts only in the breakdown by currency.
-  Statement rows = conn.prepare("SELECT " + gathered_columns(conv) + " FROM sessions WHERE " + filter.where +
+  // Each record's factor into the player's currency is looked up here, once a
+  // record; one without a rate counts only in the breakdown by currency.
+  Statement rows = conn.prepare("SELECT " + gathered_columns() + " FROM sessions WHERE " + filter.where +
                                  " ORDER BY date ASC, id ASC");
   filter.bind_to(rows);
   while (rows.step()) {
     int64_t id = rows.int64(0);
     bool cash = rows.int64(1) == 1, tournament = rows.int64(2) == 1;
     const double native_profit = rows.real(3);
+    double rate = 1;
     if (conv.active()) {
-      std::optional<double> factor = optional_real(rows, 4);
-      std::string currency = rows.is_null(col(FIELD_CURRENCY)) ? *conv.player_currency() : rows.text(col(FIELD_CURRENCY));
+      std::optional<std::string> named = rows.opt_text(col(FIELD_CURRENCY));
+      std::string on = rows.text(col(FIELD_DATE));
+      std::optional<Factor> factor = conv.factor(named, on);
+      const std::string& currency = named ? *named : *conv.player_currency();
+      g.notes.look(currency, on, factor);
       g.by_currency.add(currency, native_profit, rows.is_null(col(FIELD_EXPENSES)) ? 0 : rows.real(col(FIELD_EXPENSES)),
-                        factor);
+                        factor ? std::optional<double>(factor->factor) : std::nullopt);
       if (!factor) continue;
+      rate = factor->factor;
     }
     // Money in the player's currency; big blinds in the record's own.
-    const double rate = rows.real(4);
     double profit = native_profit * rate, buy_in = rows.real(col(FIELD_BUY_IN)) * rate,
            cash_out = rows.real(col(FIELD_CASH_OUT)) * rate;
     std::optional<double> hours = optional_real(rows, col(FIELD_HOURS));
@@ -377,7 +382,7 @@ Json get_insights(const std::string& db_file, const Json& filter_arg) {
   insights["tournament_risk"] = tournament_risk(g.tourn_each, bankroll);
 
   if (conv.active()) insights["by_currency"] = g.by_currency.list();
-  conv.note_sessions(filter, insights);
+  Conversion::write_notes(g.notes, insights);
   note_too_large(insights);
   return insights;
 }

@@ -25,7 +25,9 @@ std::optional<int64_t> day_of_date(std::string_view date) {
 }
 
 void RateBook::add(std::string_view currency, int64_t day, double rate) {
-  by_currency_[std::string(currency)].push_back(Dated{day, rate, added_++});
+  auto at = by_currency_.find(currency);
+  if (at == by_currency_.end()) at = by_currency_.emplace(std::string(currency), std::vector<Dated>()).first;
+  at->second.push_back(Dated{day, rate, added_++});
 }
 
 void RateBook::finish() {
@@ -45,7 +47,7 @@ void RateBook::finish() {
 
 std::optional<RateBook::Found> RateBook::rate_on(std::string_view currency, int64_t day) const {
   if (currency == BASE_CURRENCY) return Found{1.0, day};
-  auto at = by_currency_.find(std::string(currency));
+  auto at = by_currency_.find(currency);
   if (at == by_currency_.end()) return std::nullopt;
   const std::vector<Dated>& rates = at->second;
   auto after = std::upper_bound(rates.begin(), rates.end(), day, [](int64_t d, const Dated& r) { return d < r.day; });
@@ -67,7 +69,7 @@ std::optional<Factor> RateBook::factor(std::string_view from, std::string_view t
 }
 
 std::optional<int64_t> RateBook::latest_day(std::string_view currency) const {
-  auto at = by_currency_.find(std::string(currency));
+  auto at = by_currency_.find(currency);
   if (at == by_currency_.end() || at->second.empty()) return std::nullopt;
   return at->second.back().day;
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "base/currencies.hpp"
@@ -59,7 +59,7 @@ class RateBook {
     int64_t day;
   };
   std::optional<Found> rate_on(std::string_view currency, int64_t day) const;
-  std::unordered_map<std::string, std::vector<Dated>> by_currency_;
+  std::map<std::string, std::vector<Dated>, std::less<>> by_currency_;  // looked up by a string_view
   size_t added_ = 0;
 };
 

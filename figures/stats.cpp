@@ -103,27 +103,30 @@ namespace {
 
 // Walks the filtered records oldest first, handing `each` the running profit
 // (rounded as handed out) and the row, whose chart point chart_point() reads.
+// The last column is the row's factor into the player's currency, read once
+// a row; a row without a rate (null) is left out.
 template <class Each>
 void for_each_chart_row(Connection& conn, const Conversion& conv, const FilterSql& filter, Each each) {
-  Statement points = conn.prepare("SELECT " + conv.amount("cash_out-buy_in") + ", date, location, " +
-                                  conv.amount("cash_out") + ", " + conv.amount("buy_in") + " FROM sessions WHERE " +
-                                  filter.where + conv.kept() + " ORDER BY date ASC, id ASC");
+  Statement points = conn.prepare("SELECT cash_out-buy_in, date, location, cash_out, buy_in, " + conv.amount("1") +
+                                  " FROM sessions WHERE " + filter.where + " ORDER BY date ASC, id ASC");
   filter.bind_to(points);
   double running = 0;  // carried at full precision; only what is handed out is rounded
   while (points.step()) {
-    running += points.real(0);
+    if (points.is_null(5)) continue;
+    running += points.real(0) * points.real(5);
     each(round_to(running, 2), points);
   }
 }
 
 Json chart_point(const Statement& points) {
+  const double rate = points.real(5);
   Json point = object_with_room(5);
   auto& members = point.get_ref<Json::object_t&>();
-  members.emplace_back("profit", round_to(points.real(0), 2));
+  members.emplace_back("profit", round_to(points.real(0) * rate, 2));
   members.emplace_back("date", points.json(1));
   members.emplace_back("location", points.is_null(2) ? Json("") : points.json(2));
-  members.emplace_back("cash_out", round_to(points.real(3), 2));
-  members.emplace_back("buy_in", round_to(points.real(4), 2));
+  members.emplace_back("cash_out", round_to(points.real(3) * rate, 2));
+  members.emplace_back("buy_in", round_to(points.real(4) * rate, 2));
   return point;
 }
 
@@ -147,14 +150,16 @@ Json stats_locations(Connection& conn, const Conversion& conv, const FilterSql& 
     int64_t wins = 0;
   };
   std::unordered_map<std::string, LocationFigures> by_name;
-  Statement rows = conn.prepare("SELECT location, " + conv.amount("cash_out-buy_in") +
-                                ", cash_out>buy_in FROM sessions NOT INDEXED WHERE " + filter.where +
-                                " AND location IS NOT NULL AND location<>''" + conv.kept());
+  // The last column is the row's factor into the player's currency (null: no rate, left out).
+  Statement rows = conn.prepare("SELECT location, cash_out-buy_in, cash_out>buy_in, " + conv.amount("1") +
+                                " FROM sessions NOT INDEXED WHERE " + filter.where +
+                                " AND location IS NOT NULL AND location<>''");
   filter.bind_to(rows);
   while (rows.step()) {
+    if (rows.is_null(3)) continue;
     LocationFigures& figures = by_name[rows.text(0)];
     figures.count += 1;
-    figures.profit += rows.real(1);
+    figures.profit += rows.real(1) * rows.real(3);
     figures.wins += rows.int64(2);
   }
 

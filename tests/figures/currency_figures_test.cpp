@@ -219,3 +219,27 @@ TEST(CurrencyFigures, AddingTheMissingRateBringsTheRecordIn) {
   EXPECT_FALSE(stats.contains("left_out"));
   EXPECT_EQ(stats["stale_rates"], STALE);
 }
+
+TEST(CurrencyFigures, ATransferWithoutTheAmountReceivedMovesAtTheDaysRate) {
+  LocalDevice d;
+  ASSERT_EQ(d.call("set_player_currency", Json::array({"EUR"}))["ok"], true);
+  ASSERT_EQ(d.call("save_rate", Json::array({{{"date", "2024-01-01"}, {"currency", "USD"}, {"rate", 1.25}}}))["ok"], true);
+  auto wallet = [&](const char* name, const char* currency) {
+    Json result = d.call("add_wallet", Json::array({{{"name", name}, {"kind", "online"}, {"currency", currency}}}));
+    EXPECT_EQ(result["ok"], true) << result.dump();
+    return result["wallet"]["uuid"].get<std::string>();
+  };
+  std::string dollars = wallet("Dollars", "USD"), euros = wallet("Euros", "EUR");
+  for (Json fields : {Json{{"kind", "deposit"}, {"amount", 100}, {"date", "2024-01-02"}, {"wallet", dollars}},
+                      Json{{"kind", "transfer"}, {"amount", 50}, {"date", "2024-01-03"}, {"wallet", dollars},
+                           {"to_wallet", euros}}})
+    ASSERT_EQ(d.call("add_ledger_entry", Json::array({fields}))["ok"], true);
+  // 50 dollars at 1.25 arrive as 40 euros: no exchange result, nothing unrealised.
+  Json balances = d.call("get_balances", Json::array({nullptr}));
+  EXPECT_EQ(wallet_in(balances, dollars)["balance"], 50.0);
+  EXPECT_EQ(wallet_in(balances, dollars)["in_player_currency"], 40.0);
+  EXPECT_EQ(wallet_in(balances, euros)["transfers_in"], 40.0);
+  EXPECT_EQ(balances["total"], 80.0);
+  EXPECT_EQ(balances["exchange_result"], 0.0);
+  EXPECT_EQ(wallet_in(balances, dollars)["unrealised"], 0.0);
+}

@@ -29,8 +29,8 @@ const currencies = (() => {
     $('player-currency-note').textContent = currencyTable.player
       ? 'Every figure is in ' + currencyTable.player + '; a record without a currency is in it.'
       : 'Pick one to convert records in other currencies.';
-    options($('rate-currency'), '');
-    options($('f-currency'), '');
+    options($('rate-currency'), 'Choose a currency');
+    options($('f-currency'), currencyTable.player ? 'Yours (' + currencyTable.player + ')' : 'None');
     codeBesideAmounts();
   }
 
@@ -130,8 +130,6 @@ const currencies = (() => {
   }
   function fillDialog(record) {
     const named = (record && record.currency) || '';
-    const none = $('f-currency').options[0];
-    if (none) none.textContent = currencyTable.player ? 'Yours (' + currencyTable.player + ')' : 'None';
     $('f-currency').value = named;
     show($('f-currency-row'), !!(currencyTable.player || named));
     codeBesideAmounts();

@@ -95,6 +95,8 @@ describe('currencies', () => {
         await t.call('add_session', {type: 'Cash', buy_in: 50, cash_out: 20, date: '2024-01-04'});
         await t.load();
         await expect.visible(page, '#rate-notice');
+        // Each record in the list in its own currency, by its minor units: the yen has none.
+        assert.deepEqual(await expect.column(page, 5), ['+¥9,800', '−€30', '+$80']);
         await t.screenshot(`currency-notice-${viewport.width}x${viewport.height}.png`);
         await page.click('#add-btn');
         await page.selectOption('#f-currency', 'JPY');
