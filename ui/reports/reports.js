@@ -129,7 +129,6 @@ const reports = (() => {
       ['', recordText(loss)]]);
     renderGroups('rep-locations', Array.isArray(s.by_location) ? s.by_location : []);
     renderGroups('rep-games', Array.isArray(s.by_game) ? s.by_game : []);
-    taxYear.render(s, filter);
   }
 
   function fillYears(years) {
@@ -166,6 +165,7 @@ const reports = (() => {
       data = s;
       fillYears(s.years);
       render(s, filter);
+      taxYear.render(s, filter);
       show($('rep-error'), false);
       setState('ready');
     } catch (e) {

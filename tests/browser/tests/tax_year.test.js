@@ -102,6 +102,8 @@ describe('the tax year and its settings', () => {
     // Kept across a reload of the page.
     await s.load();
     await openReports(page);
+    // The settings are read beside the summary, so they may come a moment after it.
+    await page.waitForFunction(() => document.querySelector('#tax-loss-rule').options.length > 0);
     assert.equal(await page.inputValue('#tax-threshold'), '500');
     assert.equal(await page.inputValue('#tax-loss-rule'), 'us_90_percent');
 
