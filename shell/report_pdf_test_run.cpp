@@ -15,6 +15,7 @@ struct TestRun {
   std::string path;
   Paper paper;
   int* exit_status;
+  bool with_diary = false;
   bool started = false;
 };
 
@@ -39,6 +40,27 @@ await new Promise((resolve, reject) => {
 });
 )js";
 
+// Ticks "Tax year and diary in the PDF" as a click would and resolves once
+// the diary is laid out, or rejects with the view's message.
+constexpr const char* WITH_DIARY = R"js(
+const box = document.getElementById('tax-in-pdf');
+const diary = document.getElementById('rep-diary');
+if (!box || !diary) throw new Error('The page has no diary to print.');
+await new Promise((resolve, reject) => {
+  const observer = new MutationObserver(() => check());
+  function check() {
+    if (diary.dataset.state === 'ready') { observer.disconnect(); resolve(); }
+    if (diary.dataset.state === 'failed') {
+      observer.disconnect();
+      reject(new Error(document.getElementById('tax-error').textContent));
+    }
+  }
+  observer.observe(diary, {attributes: true, attributeFilter: ['data-state']});
+  if (!box.checked) box.click();
+  check();
+});
+)js";
+
 void finish(TestRun* run, const std::string& error) {
   if (error.empty()) {
     std::cerr << "varnio: report PDF written to " << run->path << "\n";
@@ -51,19 +73,40 @@ void finish(TestRun* run, const std::string& error) {
   gtk_widget_destroy(GTK_WIDGET(window));  // quits the main loop
 }
 
-void on_reports_open(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* run = static_cast<TestRun*>(data);
-  WebKitWebView* view = WEBKIT_WEB_VIEW(source);
+// Whether a step's script ran; otherwise the run is finished with why not.
+bool step_done(TestRun* run, WebKitWebView* view, GAsyncResult* result, const char* step) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error);
   if (!value) {
-    std::string message = std::string("the Reports view did not open: ") + (error ? error->message : "unknown error");
+    std::string message = std::string(step) + ": " + (error ? error->message : "unknown error");
     g_clear_error(&error);
     finish(run, message);
-    return;
+    return false;
   }
   g_object_unref(value);
+  return true;
+}
+
+void print(TestRun* run, WebKitWebView* view) {
   GtkPagePrinter::start(view, run->path, run->paper, [run](const std::string& failure) { finish(run, failure); });
+}
+
+void on_diary_ready(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* run = static_cast<TestRun*>(data);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(source);
+  if (step_done(run, view, result, "the diary was not laid out")) print(run, view);
+}
+
+void on_reports_open(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* run = static_cast<TestRun*>(data);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(source);
+  if (!step_done(run, view, result, "the Reports view did not open")) return;
+  if (!run->with_diary) {
+    print(run, view);
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view, WITH_DIARY, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_diary_ready, run);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -81,7 +124,8 @@ bool arrange_report_pdf_test_run(GtkWindow* window, WebKitWebView* view, int* ex
   if (!path || !*path) return false;
   const char* paper = std::getenv(REPORT_PAPER_TEST_VARIABLE);
   Paper chosen = paper && std::string(paper) == "Letter" ? Paper::Letter : Paper::A4;
-  auto* run = new TestRun{window, path, chosen, exit_status};
+  const char* diary = std::getenv(REPORT_DIARY_TEST_VARIABLE);
+  auto* run = new TestRun{window, path, chosen, exit_status, diary && std::string(diary) == "1"};
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), run);
   return true;
 }

@@ -140,7 +140,6 @@ const reports = (() => {
       $(id).disabled = empty;
       $(id).title = empty ? 'Nothing to save: no session in ' + s.year + (filter ? ' in these filters' : '') : '';
     }
-    taxYear.render(s, filter);
   }
 
   function fillYears(years) {
@@ -177,6 +176,7 @@ const reports = (() => {
       data = s;
       fillYears(s.years);
       render(s, filter);
+      taxYear.render(s, filter);
       show($('rep-error'), false);
       setState('ready');
     } catch (e) {

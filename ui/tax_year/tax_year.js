@@ -13,6 +13,8 @@ const taxYear = (() => {
   // Rows of the two lists the printed sheet holds; all are on the screen.
   const PRINT_ROWS = 12;
   const LOGGED_HOW = {entered: '', timer: ' · timer', imported: ' · imported'};
+  // The diary's line has room for a mark only; its header says what each is.
+  const LOGGED_HOW_MARK = {entered: '', timer: ' (t)', imported: ' (i)'};
   let shown = null;       // {year, filter} of the summary shown
   let diaryBuilt = null;  // the promise of the diary's last build
   let diarySerial = 0;
@@ -22,13 +24,13 @@ const taxYear = (() => {
   const inPdf = () => $('tax-in-pdf').checked;
 
   // "Mar 5, 21:40" in this computer's time zone (the year when it is not `year`).
-  function loggedText(at, how, year) {
+  function loggedText(at, how, year, marks = LOGGED_HOW) {
     if (!at) return '—';
     const d = new Date(at);
     if (Number.isNaN(d.getTime())) return '—';
     const pad = (n) => String(n).padStart(2, '0');
     return MONTHS[d.getMonth()] + ' ' + d.getDate() + (d.getFullYear() !== year ? ', ' + d.getFullYear() : '') + ' ' +
-      pad(d.getHours()) + ':' + pad(d.getMinutes()) + (LOGGED_HOW[how] || '');
+      pad(d.getHours()) + ':' + pad(d.getMinutes()) + (marks[how] || '');
   }
 
   function renderKv(id, rows) {
@@ -39,12 +41,13 @@ const taxYear = (() => {
     }));
   }
 
-  function renderList(id, entries, cells, emptyText, more) {
+  // `total`: how many there are, of which `entries` are the first (the program lists 500 at most).
+  function renderList(id, entries, cells, emptyText, more, total) {
     $(id).tBodies[0].replaceChildren(...entries.map((entry, i) =>
       el('tr', {cls: i >= PRINT_ROWS ? 'beyond-print' : ''}, cells(entry))));
     show($(id), entries.length > 0);
     $(id + '-empty').textContent = entries.length ? '' : emptyText;
-    const left = Math.max(0, entries.length - PRINT_ROWS);
+    const left = Math.max(0, (isNum(total) ? total : entries.length) - PRINT_ROWS);
     $(id + '-more').textContent = more(left);
   }
   const cell = (text, cls = '') => el('td', {cls, text, title: text});
@@ -87,13 +90,15 @@ const taxYear = (() => {
     renderList('tax-late', logged.others || [], (r) => [cell(shortDate(r.date)), cell(r.type), cell(r.location || '', 'name'),
       money(signed(r.profit), r.profit), cell(r.logged_at ? loggedText(r.logged_at, r.logged_how, s.year) : 'not known')],
     logged.sessions ? 'Every session was logged within 24 hours.' : 'No session this year.',
-    (left) => (left ? 'The printed page shows the first ' + PRINT_ROWS + '; ' + countText(left) + ' more are marked * in the diary.' : ''));
+    (left) => (left ? 'The printed page shows the first ' + PRINT_ROWS + '; ' + countText(left) + ' more are marked * in the diary.' : ''),
+    logged.later + logged.unknown);
 
     const large = s.large_wins || {threshold: null, list: []};
     renderList('tax-large', large.list || [], (r) => [cell(shortDate(r.date)), cell(r.type), cell(r.location || '', 'name'),
       cell(r.game || '', 'name'), money(signed(r.profit), r.profit)],
     isNum(large.threshold) ? 'No single win of ' + plain(large.threshold) + ' or more.' : 'Not listed: no large-win threshold is set.',
-    (left) => (left ? 'The printed page shows the first ' + PRINT_ROWS + '; ' + countText(left) + ' more are in the diary.' : ''));
+    (left) => (left ? 'The printed page shows the first ' + PRINT_ROWS + '; ' + countText(left) + ' more are in the diary.' : ''),
+    large.sessions);
     if (isNum(large.threshold) && large.sessions)
       $('tax-large-empty').textContent = countText(large.sessions) + ' sessions won ' + plain(large.threshold) +
         ' or more, ' + signed(large.total) + ' together.';
@@ -109,7 +114,7 @@ const taxYear = (() => {
   }
   function diaryRow(r, year) {
     const late = r.logged_in_time === false;
-    const logged = (late ? '* ' : '') + loggedText(r.logged_at, r.logged_how, year);
+    const logged = (late ? '* ' : '') + loggedText(r.logged_at, r.logged_how, year, LOGGED_HOW_MARK);
     return el('tr', {}, [cell(shortDate(r.date, false)), cell(r.start_time || ''),
       cell(isNum(r.hours) ? grouped.format(r.hours) : '', 'r num'), cell(r.location || ''), cell(gameText(r)),
       cell(plain(r.buy_in), 'r num'), cell(plain(r.cash_out), 'r num'), money(signed(r.profit), r.profit),
@@ -123,7 +128,7 @@ const taxYear = (() => {
     return el('article', {cls: 'rep-sheet rep-diary-sheet', attrs: {'aria-label': 'Diary'}}, [
       el('header', {cls: 'rep-head'}, [el('h1', {text: 'Diary ' + year + (first ? '' : ' (continued)')}),
         el('div', {cls: 'rep-sub', text: first ? countText(total) + ' sessions, one line each, in the order played · ' +
-          '* logged later than the day after the day played' : ''})]),
+          '* logged after the day after · (t) from the live timer · (i) imported' : ''})]),
       table,
       el('footer', {cls: 'rep-foot'}, [el('span', {text: 'Varnio · diary ' + year}), el('span', {cls: 'rep-page-no'})])]);
   }

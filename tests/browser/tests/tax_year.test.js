@@ -64,6 +64,26 @@ describe('the tax year and its settings', () => {
     await expect.text(page, '#tax-large-empty', 'Not listed: no large-win threshold is set.');
   });
 
+  test('the session dialog says when a session was logged and how, and its save leaves that alone', async () => {
+    const {page} = s;
+    await page.click('#view-tab-sessions');
+    await page.click('#session-body tr:last-child .edit');  // the oldest: 10 January
+    await expect.visible(page, '#session-dialog');
+    const expected = await page.evaluate(() => new Date('2026-01-10T20:00:00Z').toLocaleString(undefined, {dateStyle: 'medium', timeStyle: 'short'}));
+    await expect.text(page, '#f-logged-at', expected);
+    await expect.text(page, '#f-logged-how', '(entered by hand)');
+    await page.fill('#f-cash-out', '650');
+    await page.click('#session-save');
+    await expect.visible(page, '#session-dialog', false);
+    const record = (await s.call('get_sessions', null)).find((r) => r.date === '2026-01-10');
+    assert.deepEqual([record.cash_out, record.logged_at, record.logged_how], [650, '2026-01-10T20:00:00.000Z', 'entered']);
+    await page.click('#session-body tr:last-child .edit');
+    await page.fill('#f-cash-out', '600');
+    await page.click('#session-save');
+    await expect.visible(page, '#session-dialog', false);
+    await openReports(page);
+  });
+
   test('the threshold and the loss rule are set from the page, kept, and drive the figures', async () => {
     const {page} = s;
     await page.fill('#tax-threshold', '500');
@@ -82,6 +102,8 @@ describe('the tax year and its settings', () => {
     // Kept across a reload of the page.
     await s.load();
     await openReports(page);
+    // The settings are read beside the summary, so they may come a moment after it.
+    await page.waitForFunction(() => document.querySelector('#tax-loss-rule').options.length > 0);
     assert.equal(await page.inputValue('#tax-threshold'), '500');
     assert.equal(await page.inputValue('#tax-loss-rule'), 'us_90_percent');
 
