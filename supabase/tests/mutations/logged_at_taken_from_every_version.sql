@@ -62,6 +62,8 @@ begin
                     old.tags is null or new.tags collate "C" > old.tags collate "C"
                 when new.wallet is distinct from old.wallet then
                     old.wallet is null or new.wallet collate "C" > old.wallet collate "C"
+                when new.currency is distinct from old.currency then
+                    old.currency is null or new.currency collate "C" > old.currency collate "C"
                 when new.logged_at is distinct from old.logged_at then
                     old.logged_at is null or new.logged_at collate "C" > old.logged_at collate "C"
                 when new.logged_how is distinct from old.logged_how then
