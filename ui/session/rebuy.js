@@ -1,5 +1,5 @@
 // ---------- a rebuy adds to the buy-in ----------
-// "+ Rebuy" under the buy-in asks for the amount of one rebuy and adds it to
+// "+ Rebuy" beside the buy-in's label asks for the amount of one rebuy and adds it to
 // the buy-in already typed, so the total is never worked out by hand; for a
 // tournament the bullets count one more (from 1 when empty). Enter adds,
 // Escape puts the button back. The parts are made here so the dialog's
@@ -12,7 +12,12 @@ const rebuy = (() => {
   const asking = el('span', {cls: 'rebuy-ask hidden'}, [amountBox, add]);
   // Not a "field-note": that class is the buy-in's own note (see fieldNote).
   const note = el('span', {cls: 'rebuy-note hidden', attrs: {id: 'f-rebuy-note', role: 'alert'}});
-  buyIn.after(el('span', {cls: 'rebuy'}, [open, asking]), note);
+  // The button stands on the buy-in's label line, so it takes no height of
+  // its own; the amount it asks for opens under the field.
+  const labelLine = buyIn.previousElementSibling;
+  labelLine.classList.add('rebuy-line');
+  labelLine.append(open);
+  buyIn.after(asking, note);
 
   function ask(shown) {
     show(open, !shown);
