@@ -92,7 +92,7 @@ for size in 1280x820 960x640; do
   shot "insights-$size"
   click 362 90
   shot "reports-$size"
-  click 462 90
+  click 577 90
   shot "bankroll-$size"
   click 472 90
   shot "currencies-$size"

@@ -19,8 +19,7 @@ function renderFigures() {
   const withExpenses = isNum(s.expenses) && s.expenses > 0;
   for (const id of ['net-label', 'net-profit', 'net-hourly-label', 'cash-net-hourly']) show($(id), withExpenses);
   if (withExpenses) {
-    setFigure('net-profit', signed(s.net), s.net);
-    if (isNum(s.net) && Math.abs(s.net) >= 1e4) fitted($('net-profit'), signed(s.net), signedCompact(s.net));
+    setAmountFigure('net-profit', s.net, signed);
     hourlyFigure('cash-net-hourly', s.cash_net_hourly);
   }
   setFigure('avg-hours', isNum(s.avg_hours) ? s.avg_hours.toFixed(1) + ' h' : '—');

@@ -70,10 +70,13 @@ function setFigure(id, text, toneValue) {
   node.classList.remove('fits');
   if (toneValue !== undefined) tone(node, toneValue);
 }
-// Large figures shortened to fit their card ("+34.3M"), the exact figure on hover.
+// Figures too wide for their card shortened to fit it (whole units, or
+// "+34.3M" from 10,000 on), the exact figure on hover.
 function setAmountFigure(id, v, format) {
   setFigure(id, format(v), v);
-  if (isNum(v) && Math.abs(v) >= 1e4) fitted($(id), format(v), format === signed ? signedCompact(v) : compact(v));
+  if (!isNum(v)) return;
+  const short = Math.abs(v) >= 1e4 ? (format === signed ? signedCompact(v) : compact(v)) : format(Math.round(v));
+  fitted($(id), format(v), short);
 }
 // A figure shown whole where it fits and as `short` (the whole on hover)
 // where it does not, never cut with an ellipsis.
