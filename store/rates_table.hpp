@@ -18,8 +18,10 @@ inline constexpr std::array<RecordField, 3> RATE_FIELDS = {{
 }};
 enum RateFieldIndex : size_t { RATE_DATE, RATE_CURRENCY, RATE_RATE };
 // A record converts at the latest rate of its currency on or before its
-// date: one range of this index per look-up.
-inline constexpr std::array<TableIndex, 1> RATE_INDEXES = {{{"idx_rates_by_currency", "deleted, currency, date"}}};
+// date: one range of the first index per look-up. The page's list walks the
+// second, newest day first.
+inline constexpr std::array<TableIndex, 2> RATE_INDEXES = {{{"idx_rates_by_currency", "deleted, currency, date"},
+                                                            {"idx_rates_listed", "deleted, date DESC, currency"}}};
 inline constexpr LocalSyncedTable RATES_TABLE = {"rates", RATE_FIELDS, {}, RATE_INDEXES};
 
 }  // namespace varnio

@@ -13,7 +13,9 @@
 #include "transfer/import_plan.hpp"
 #include "transfer/import_rows.hpp"
 #include "transfer/mapped_rows.hpp"
+#include "base/currencies.hpp"
 #include "store/db.hpp"
+#include "store/player_currency.hpp"
 #include "store/records.hpp"
 
 namespace varnio {
@@ -74,6 +76,21 @@ bool own_layout(const std::vector<CsvRecord>& records, char delimiter) {
     if (!date.empty() && !is_date_form(date)) return false;
   }
   return true;
+}
+
+// The player's currency of the log at `db_file`; none without a log.
+std::optional<std::string> player_currency_of(const std::string& db_file) {
+  if (db_file.empty()) return std::nullopt;
+  Connection conn = get_conn(db_file);
+  return get_player_currency(conn);
+}
+
+// The preview's question when a "$" alone could be any dollar: the dollars to choose from.
+Json dollar_question() {
+  Json choices = Json::array();
+  for (const Currency* dollar : dollar_currencies())
+    choices.push_back({{"code", dollar->code}, {"name", dollar->name}});
+  return Json{{"choices", std::move(choices)}};
 }
 
 }  // namespace
@@ -140,13 +157,14 @@ Json preview_csv(const std::string& path, const Json& given_plan, const std::str
   preview["type_values"] = std::move(type_values);
 
   size_t would_import = 0, would_skip = 0, duplicates = 0;
+  bool asks_dollar = false;
   Json skipped_rows = Json::array();
   Json previewed = Json::array();
   if (plan) {
     std::optional<Connection> log;
     std::optional<LiveRecordIndex> live;
     if (!db_file.empty()) live.emplace(log.emplace(db_file));
-    RowMapper mapper(*plan, header.size());
+    RowMapper mapper(*plan, header.size(), player_currency_of(db_file));
     RecordValues record;
     std::string reason;
     size_t shown = 0;
@@ -159,12 +177,16 @@ Json preview_csv(const std::string& path, const Json& given_plan, const std::str
       } else if (++would_skip <= LISTED_SKIPS) skipped_rows.push_back(skip_json(r + 1, reason));
       if (shown++ < PREVIEW_ROWS) previewed.push_back(read ? record_json(record) : Json{{"skipped", reason}});
     }
+    asks_dollar = mapper.asks_which_dollar();
   }
   preview["would_import"] = would_import;
   preview["would_skip"] = would_skip;
   preview["skipped_rows"] = std::move(skipped_rows);
   preview["records"] = std::move(previewed);
   preview["duplicates"] = duplicates;
+  // Only when the file asks it, so that a preview of a file without a "$"
+  // alone is the one it always was.
+  if (asks_dollar) preview["dollar_question"] = dollar_question();
   return preview;
 }
 
@@ -182,7 +204,7 @@ Json import_csv_mapped(const std::string& db_file, const std::string& path, cons
 
     Json skipped_rows = Json::array();
     int64_t skipped = 0;
-    RowMapper mapper(plan, column_count);
+    RowMapper mapper(plan, column_count, player_currency_of(db_file));
     std::string reason;
     size_t r = 0;  // the record's place after the header
     ImportCounts counts = insert_records(

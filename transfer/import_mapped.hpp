@@ -21,7 +21,12 @@ namespace varnio {
 //    "would_import", "would_skip", "skipped_rows" (the first 20 {row, reason}),
 //    "records" (for each of the first 20 rows its record, or {"skipped": reason}),
 //    "duplicates" (of the rows that would import, those already in the log
-//      at `db_file`; 0 when no log is named)}.
+//      at `db_file`; 0 when no log is named),
+//    "dollar_question" (only when rows were refused because a "$" alone
+//      could be any dollar: {"choices": [{"code", "name"}]}, answered by the
+//      plan's "dollar")}.
+// Currencies written in amounts are read while the log at `db_file` has a
+// player's currency (transfer/mapped_rows.hpp).
 // Row numbers count the header as row 1, as a spreadsheet shows them.
 // Throws when the file cannot be read or is not text, and when `plan` is
 // neither null nor an object ("The import plan must be an object.").

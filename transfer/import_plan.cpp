@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/currencies.hpp"
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "transfer/readers/durations.hpp"
@@ -136,9 +137,11 @@ void check_constant(const ImportPlan& plan, size_t field, const std::string& tex
     case PLAN_END: reads = read_time_of_day(text).has_value(); break;
     case PLAN_STAKES: reads = big_blind_of_stakes(text, plan.number_style).has_value(); break;
     default: {
-      // location and notes: any text; a later number field: an amount.
+      // location and notes: any text; a later number field: an amount; the
+      // currency: a code or a sign of one currency.
       const size_t stored = PLAN_RECORD_FIELDS[field];
-      if (stored != NO_RECORD_FIELD && json_form(RECORD_FIELDS[stored]) != JsonForm::Text)
+      if (stored == FIELD_CURRENCY) reads = currency_code_of(text).has_value();
+      else if (stored != NO_RECORD_FIELD && json_form(RECORD_FIELDS[stored]) != JsonForm::Text)
         reads = read_amount(text, plan.number_style).has_value();
       break;
     }
@@ -180,6 +183,11 @@ ImportPlan plan_from_json(const Json& json, size_t column_count) {
       plan.type_map.set(value, type.get<std::string>());
     }
   }
+  if (auto it = json.find("dollar"); it != json.end() && !it->is_null()) {
+    const Currency* dollar = it->is_string() ? find_currency(it->get<std::string>()) : nullptr;
+    if (!dollar || !is_dollar(*dollar)) plan_error("The dollar must be the code of a dollar, such as USD or CAD.");
+    plan.dollar = std::string(dollar->code);
+  }
   const Json& fields = json.contains("fields") ? json["fields"] : Json();
   if (!fields.is_object()) plan_error("The import plan needs \"fields\": an object from field names to sources.");
   for (const auto& [name, value] : fields.items()) {
@@ -219,6 +227,7 @@ Json plan_to_json(const ImportPlan& plan) {
   Json map = Json::object();
   for (const auto& [value, type] : plan.type_map.entries()) map[value] = type;
   json["type_map"] = std::move(map);
+  if (plan.dollar) json["dollar"] = *plan.dollar;
   return json;
 }
 

@@ -6,7 +6,10 @@
 // As JSON:
 //   {"delimiter": ",", "date_order": "DD/MM/YYYY", "number_style": "1,234.56",
 //    "fields": {"date": {"column": 0}, "type": {"constant": "Cash"}, ...},
-//    "type_map": {"Live Cash": "Cash", "MTT": "Tournament", "Home game": ""}}
+//    "type_map": {"Live Cash": "Cash", "MTT": "Tournament", "Home game": ""},
+//    "dollar": "CAD"}
+// "dollar" (only when chosen) answers the preview's question which dollar a
+// "$" alone in the file's amounts stands for (transfer/mapped_rows.hpp).
 // Fields: the record fields the mapped import offers (RECORD_FIELDS rows with
 // import guesses, under their record names) and the sources of derived ones:
 // profit (cash-out is buy-in plus profit), duration, start and end (hours),
@@ -104,6 +107,7 @@ struct ImportPlan {
   NumberStyle number_style = NumberStyle::DecimalPoint;
   std::array<FieldSource, PLAN_FIELD_COUNT> fields;
   TypeMap type_map;
+  std::optional<std::string> dollar;  // the code of the dollar a "$" alone stands for
 };
 
 // The plan given as JSON, checked against a file whose header has

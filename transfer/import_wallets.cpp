@@ -11,7 +11,8 @@ WalletsByName::WalletsByName(Connection& conn, bool dry_run)
       find_(conn.prepare(
           "SELECT uuid FROM wallets WHERE deleted=0 AND lower(name)=lower(?) ORDER BY archived, uuid LIMIT 1")) {}
 
-std::string WalletsByName::uuid_for(const std::string& name, const std::string& kind) {
+std::string WalletsByName::uuid_for(const std::string& name, const std::string& kind,
+                                    const std::optional<std::string>& currency) {
   const std::string key = ascii_lower(name);
   if (auto known = known_.find(key); known != known_.end()) return known->second;
   find_.reset();
@@ -23,7 +24,7 @@ std::string WalletsByName::uuid_for(const std::string& name, const std::string& 
     ++created_;
     // The mark of a dry run holds a character no uuid does, so that no
     // stored record names it.
-    uuid = dry_run_ ? "\n" + name : insert_wallet(conn_, WalletValues{name, kind, std::nullopt, false});
+    uuid = dry_run_ ? "\n" + name : insert_wallet(conn_, WalletValues{name, kind, currency, false});
   }
   find_.reset();
   return known_[key] = uuid;

@@ -6,6 +6,7 @@
 // when the log has none.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "store/db.hpp"
@@ -22,9 +23,11 @@ class WalletsByName {
   // wallets' names are unique on one device; an open wallet before an archived
   // one, and of twins that two devices made the one of the lower uuid, so every
   // device picks the same), or of
-  // a new wallet of kind `kind` made in the caller's transaction. `name` and
-  // `kind` have passed the wallet's reading rules.
-  std::string uuid_for(const std::string& name, const std::string& kind = "other");
+  // a new wallet of kind `kind` (and `currency`, a code, as its currency
+  // label) made in the caller's transaction. `name` and `kind` have passed
+  // the wallet's reading rules. A wallet the log holds keeps its currency.
+  std::string uuid_for(const std::string& name, const std::string& kind = "other",
+                       const std::optional<std::string>& currency = std::nullopt);
 
   int64_t created() const { return created_; }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/currencies.hpp"
 #include "base/errors.hpp"
 #include "base/result.hpp"
 #include "base/values.hpp"
@@ -31,7 +32,9 @@ std::function<void(int64_t)> ledger_entry_stored;
 
 namespace {
 
-constexpr const char* HEADER = "date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note";
+// The columns that came after the first version follow its eight.
+constexpr const char* HEADER =
+    "date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note,received_amount,to_currency,currency";
 constexpr size_t ERRORS_LISTED = 20;
 
 // The column each header key reads into.
@@ -41,6 +44,8 @@ std::optional<std::string> column_of(const std::string& key) {
       {"wallet", "wallet"}, {"site", "wallet"},       {"room", "wallet"},        {"account", "wallet"},
       {"walletkind", "wallet_kind"}, {"towallet", "to_wallet"}, {"towalletkind", "to_wallet_kind"},
       {"note", "note"}, {"notes", "note"},
+      {"receivedamount", "received_amount"}, {"received", "received_amount"},
+      {"tocurrency", "to_currency"}, {"currency", "currency"},
   };
   auto found = names.find(key);
   if (found == names.end()) return std::nullopt;
@@ -93,6 +98,7 @@ class LedgerColumns {
 struct NamedWallet {
   std::string name;  // as the wallet's reading rules leave it
   std::string kind;  // the kind a wallet made for it gets
+  std::optional<std::string> currency;  // the currency a wallet made for it gets
 };
 
 // One row read: the entry, its wallets still by name.
@@ -102,9 +108,10 @@ struct LedgerRow {
   std::optional<NamedWallet> to_wallet;
 };
 
-NamedWallet named_wallet(const std::string& name, std::string_view kind) {
+// A currency cell: a code or a sign of one currency; anything else names none.
+NamedWallet named_wallet(const std::string& name, std::string_view kind, std::string_view currency) {
   std::string made_kind = kind == "cash" || kind == "online" ? std::string(kind) : "other";
-  return {wallet_values(Json{{"name", name}, {"kind", made_kind}}).name, made_kind};
+  return {wallet_values(Json{{"name", name}, {"kind", made_kind}}).name, made_kind, currency_code_of(currency)};
 }
 
 // The row by the entry's and the wallets' reading rules, before any wallet is
@@ -128,9 +135,14 @@ LedgerRow read_ledger_row(const LedgerColumns& columns, const CsvRecord& row) {
                  {"wallet", ascii_lower(wallet_name)},
                  {"to_wallet", to_name.empty() ? Json(nullptr) : Json(ascii_lower(to_name))},
                  {"note", note.empty() ? Json(nullptr) : Json(std::move(note))}};
-  LedgerRow read{ledger_entry_values(fields), named_wallet(wallet_name, trim(columns.cell(row, "wallet_kind"))),
+  if (const std::string& received = columns.cell(row, "received_amount"); !trim(received).empty())
+    fields["received_amount"] = amount_of(received);
+  LedgerRow read{ledger_entry_values(fields),
+                 named_wallet(wallet_name, trim(columns.cell(row, "wallet_kind")), columns.cell(row, "currency")),
                  std::nullopt};
-  if (!to_name.empty()) read.to_wallet = named_wallet(to_name, trim(columns.cell(row, "to_wallet_kind")));
+  if (!to_name.empty())
+    read.to_wallet =
+        named_wallet(to_name, trim(columns.cell(row, "to_wallet_kind")), columns.cell(row, "to_currency"));
   return read;
 }
 
@@ -138,15 +150,20 @@ LedgerRow read_ledger_row(const LedgerColumns& columns, const CsvRecord& row) {
 
 int64_t write_ledger_csv(const std::string& db_file, const std::string& path) {
   Connection conn = get_conn(db_file);
-  std::map<std::string, std::pair<std::string, std::string>> wallets;  // uuid -> name, kind
+  struct WalletCells {
+    std::string name, kind, currency;
+  };
+  std::map<std::string, WalletCells> wallets;  // by uuid
   {
-    Statement rows = conn.prepare("SELECT uuid, name, kind FROM wallets WHERE deleted=0");
-    while (rows.step()) wallets[rows.text(0)] = {rows.text(1), rows.text(2)};
+    Statement rows = conn.prepare("SELECT uuid, name, kind, currency FROM wallets WHERE deleted=0");
+    while (rows.step())
+      wallets[rows.text(0)] = {rows.text(1), rows.text(2),
+                               rows.is_null(3) ? "" : wallet_currency_code(rows.text(3)).value_or("")};
   }
   auto name_of = [&](const std::optional<std::string>& uuid) -> std::string {
     if (!uuid) return "";
     auto found = wallets.find(*uuid);
-    return found == wallets.end() ? *uuid : found->second.first;
+    return found == wallets.end() ? *uuid : found->second.name;
   };
   std::string text = std::string(HEADER) + "\r\n";
   Statement rows = conn.prepare("SELECT " + field_list(LEDGER_ENTRIES_TABLE) +
@@ -159,14 +176,18 @@ int64_t write_ledger_csv(const std::string& db_file, const std::string& path) {
     } catch (const ValidationError&) {
       continue;  // a damaged row is left out, as the reads leave it out
     }
-    auto kind_of_wallet = [&](const std::optional<std::string>& uuid) -> std::string {
+    auto cells_of = [&](const std::optional<std::string>& uuid) -> WalletCells {
       auto found = uuid ? wallets.find(*uuid) : wallets.end();
-      return found == wallets.end() ? "" : found->second.second;
+      return found == wallets.end() ? WalletCells{} : found->second;
     };
+    // A wallet's currency: the code its label reads as, empty for one that
+    // counts in the player's currency.
     text += csv_text_cell(entry.date) + "," + entry.kind + "," + export_number_text(entry.amount) + "," +
-            csv_text_cell(name_of(entry.wallet)) + "," + kind_of_wallet(entry.wallet) + "," +
-            csv_text_cell(name_of(entry.to_wallet)) + "," + kind_of_wallet(entry.to_wallet) + "," +
-            csv_text_cell(entry.note.value_or("")) + "\r\n";
+            csv_text_cell(name_of(entry.wallet)) + "," + cells_of(entry.wallet).kind + "," +
+            csv_text_cell(name_of(entry.to_wallet)) + "," + cells_of(entry.to_wallet).kind + "," +
+            csv_text_cell(entry.note.value_or("")) + "," +
+            (entry.received_amount ? export_number_text(*entry.received_amount) : "") + "," +
+            cells_of(entry.to_wallet).currency + "," + cells_of(entry.wallet).currency + "\r\n";
     ++count;
   }
   rows.reset();
@@ -217,8 +238,9 @@ Json import_ledger_csv(const std::string& db_file, const std::string& path, Dupl
       continue;
     }
     LedgerEntryValues& entry = read.entry;
-    entry.wallet = wallets.uuid_for(read.wallet.name, read.wallet.kind);
-    if (read.to_wallet) entry.to_wallet = wallets.uuid_for(read.to_wallet->name, read.to_wallet->kind);
+    entry.wallet = wallets.uuid_for(read.wallet.name, read.wallet.kind, read.wallet.currency);
+    if (read.to_wallet)
+      entry.to_wallet = wallets.uuid_for(read.to_wallet->name, read.to_wallet->kind, read.to_wallet->currency);
     if (live.size() && live.contains(entry)) {
       ++duplicate_rows;
       if (duplicates == Duplicates::Skip) continue;

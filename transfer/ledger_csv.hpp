@@ -1,9 +1,14 @@
 #pragma once
 // The ledger as CSV, in a file of its own beside the sessions' export:
-//   date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note
+//   date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note,
+//   received_amount,to_currency,currency
 // with wallets named by name (a file is read by people and other programs;
 // uuids mean nothing there) and every line ended by CR LF after a UTF-8
-// byte-order mark, as the sessions' export is.
+// byte-order mark, as the sessions' export is. An entry's amount is in its
+// wallet's currency (`currency`: the code the wallet's label reads as, empty
+// for a wallet in the player's currency); a transfer's received_amount is in
+// its destination's (`to_currency`). The last three columns came after the
+// first eight; a file without them imports as it always did.
 //
 // The import reads that layout back, and also a deposit/withdrawal list of
 // another program: the header names are compared as name_key() leaves them,

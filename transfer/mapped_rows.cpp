@@ -3,8 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "base/currencies.hpp"
 #include "base/values.hpp"
 #include "transfer/import_rows.hpp"
+#include "transfer/readers/amount_currency.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/readers/stakes.hpp"
 
@@ -14,8 +16,23 @@ namespace {
 
 const char* name_of(RecordFieldIndex field) { return RECORD_FIELDS[field].name; }
 
+// The plan field of the record's currency.
+constexpr size_t PLAN_CURRENCY = [] {
+  for (size_t field = 0; field < PLAN_FIELD_COUNT; ++field)
+    if (PLAN_RECORD_FIELDS[field] == FIELD_CURRENCY) return field;
+  return PLAN_FIELD_COUNT;
+}();
+static_assert(PLAN_CURRENCY < PLAN_FIELD_COUNT, "the mapped import offers the currency");
+
+// Whether a plan field holds money, whose currency may be written with it.
+bool holds_money(size_t plan_field) {
+  return plan_field == PLAN_PROFIT ||
+         (PLAN_RECORD_FIELDS[plan_field] != NO_RECORD_FIELD && RECORD_FIELDS[PLAN_RECORD_FIELDS[plan_field]].amount);
+}
+
 // The plan fields that special steps read; the others are read by their form.
 bool read_by_its_own_step(size_t plan_field) {
+  if (plan_field == PLAN_CURRENCY) return true;
   switch (plan_field) {
     case PLAN_DATE: case PLAN_TYPE: case PLAN_BUY_IN: case PLAN_CASH_OUT: case PLAN_PROFIT:
     case PLAN_HOURS: case PLAN_DURATION: case PLAN_START: case PLAN_END: case PLAN_BIG_BLIND:
@@ -38,10 +55,11 @@ std::string quoted_cell(std::string_view text) {
   return "'" + std::string(text.substr(0, cut)) + (cut < text.size() ? "…'" : "'");
 }
 
-RowMapper::RowMapper(const ImportPlan& plan, size_t header_cells)
+RowMapper::RowMapper(const ImportPlan& plan, size_t header_cells, std::optional<std::string> player_currency)
     : plan_(plan),
       header_cells_(header_cells),
-      type_from_game_(plan.fields[PLAN_TYPE].column && plan.fields[PLAN_TYPE].column == plan.fields[PLAN_GAME].column) {
+      type_from_game_(plan.fields[PLAN_TYPE].column && plan.fields[PLAN_TYPE].column == plan.fields[PLAN_GAME].column),
+      player_currency_(std::move(player_currency)) {
   for (const FieldSource& source : plan.fields)
     if (source.column && *source.column + 1 > cells_needed_) cells_needed_ = *source.column + 1;
 }
@@ -50,7 +68,7 @@ bool RowMapper::map(const std::vector<std::string>& cells, RecordValues& record,
   Row row{cells, Json::object(), reason};
   return fits_header(row) && take_date(row) && take_type(row) && take_result(row) && take_hours(row) &&
          take_start_time(row) && take_blinds(row) && take_counts(row) && take_other_fields(row) &&
-         apply_reading_rule(row, record);
+         take_currency(row) && apply_reading_rule(row, record);
 }
 
 std::string_view RowMapper::raw_text_of(const Row& row, size_t field) const {
@@ -67,11 +85,40 @@ bool RowMapper::fail(Row& row, size_t field, std::string_view text, const std::s
   return false;
 }
 
+std::optional<std::string> RowMapper::dollar_code() const {
+  if (plan_.dollar) return plan_.dollar;
+  const Currency* player = player_currency_ ? find_currency(*player_currency_) : nullptr;
+  if (player && is_dollar(*player)) return std::string(player->code);
+  return std::nullopt;
+}
+
+bool RowMapper::amount_currency(Row& row, size_t field, std::string_view text, std::string& number) const {
+  AmountCurrency written = currency_of_amount(text);
+  number = written.number;
+  std::optional<std::string> code;
+  if (written.kind == AmountCurrency::Code) code = written.code;
+  if (written.kind == AmountCurrency::BareDollar) {
+    code = dollar_code();
+    if (!code) {
+      asks_which_dollar_ = true;
+      return fail(row, field, text, "is in dollars: choose which dollar the file's \"$\" stands for");
+    }
+  }
+  if (!code) return true;
+  if (row.amount_currency && *row.amount_currency != *code)
+    return fail(row, field, text, "is in " + *code + " where another amount of the row is in " + *row.amount_currency);
+  row.amount_currency = code;
+  return true;
+}
+
 bool RowMapper::amount(Row& row, size_t field, const char* member, bool required) const {
-  std::string_view text = text_of(row, field);
-  if (text.empty()) return required ? fail(row, field, text, "is empty") : true;
+  const std::string_view cell = text_of(row, field);
+  if (cell.empty()) return required ? fail(row, field, cell, "is empty") : true;
+  std::string number;
+  if (player_currency_ && holds_money(field) && !amount_currency(row, field, cell, number)) return false;
+  const std::string_view text = number.empty() ? cell : std::string_view(number);
   auto value = read_amount(text, plan_.number_style);
-  if (!value) return fail(row, field, text, required ? "is not an amount" : "is not a number");
+  if (!value) return fail(row, field, cell, required ? "is not an amount" : "is not a number");
   row.fields[member] = *value;
   return true;
 }
@@ -226,6 +273,23 @@ bool RowMapper::take_other_fields(Row& row) const {
         break;
     }
   }
+  return true;
+}
+
+bool RowMapper::take_currency(Row& row) const {
+  const std::string_view text = text_of(row, PLAN_CURRENCY);
+  std::optional<std::string> column;
+  if (!text.empty()) {
+    column = text == "$" ? dollar_code() : currency_code_of(text);
+    if (!column && text == "$") {
+      asks_which_dollar_ = true;
+      return fail(row, PLAN_CURRENCY, text, "is a dollar: choose which dollar the file's \"$\" stands for");
+    }
+    if (!column) return fail(row, PLAN_CURRENCY, text, "is not a currency code such as EUR or USD");
+  }
+  if (column && row.amount_currency && *column != *row.amount_currency)
+    return fail(row, PLAN_CURRENCY, text, "differs from the " + *row.amount_currency + " the amounts are written in");
+  if (column || row.amount_currency) row.fields[name_of(FIELD_CURRENCY)] = column ? *column : *row.amount_currency;
   return true;
 }
 

@@ -3,7 +3,9 @@
 // Oracles: a date read is a real calendar date in the stored form; amounts,
 // durations and big blinds are finite (durations and big blinds not
 // negative); a time of day lies within the day; an amount reads the same with
-// decoration around it; the guesses never fail.
+// decoration around it; a currency taken out of an amount leaves a text no
+// longer than it, and a code it names is in the currency table; the guesses
+// never fail.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/currencies.hpp"
 #include "base/values.hpp"
 #include "transfer/csv_delimiter.hpp"
+#include "transfer/readers/amount_currency.hpp"
 #include "transfer/readers/date_orders.hpp"
 #include "transfer/readers/durations.hpp"
 #include "transfer/readers/number_styles.hpp"
@@ -39,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto big_blind = big_blind_of_stakes(text, style); big_blind && (!std::isfinite(*big_blind) || *big_blind < 0))
       std::abort();
   }
+  AmountCurrency written = currency_of_amount(text);
+  if (written.number.size() > text.size()) std::abort();
+  if (written.kind == AmountCurrency::Code && !find_currency(written.code)) std::abort();
+  if ((written.kind == AmountCurrency::None || written.kind == AmountCurrency::Unread) && written.number != text)
+    std::abort();
   if (auto minutes = read_time_of_day(text); minutes && (*minutes < 0 || *minutes >= 24 * 60)) std::abort();
 
   std::vector<std::string_view> values;

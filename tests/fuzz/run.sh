@@ -27,7 +27,8 @@ compile "$out/calendar.o" "$root/base/calendar.cpp"
 compile "$out/csv_reader.o" "$root/transfer/csv_reader.cpp"
 compile "$out/json_nesting.o" "$root/base/json_nesting.cpp"
 compile "$out/bridge_message.o" "$root/api/bridge_message.cpp"
-for reader in date_orders number_styles durations stakes; do
+compile "$out/currencies.o" "$root/base/currencies.cpp"
+for reader in date_orders number_styles durations stakes amount_currency; do
   compile "$out/$reader.o" "$root/transfer/readers/$reader.cpp"
 done
 compile "$out/csv_delimiter.o" "$root/transfer/csv_delimiter.cpp"
@@ -37,7 +38,7 @@ declare -A objects=(
   [numbers]="$out/values.o $out/calendar.o"
   [date_form]="$out/values.o $out/calendar.o"
   [bridge_message]="$out/bridge_message.o $out/json_nesting.o"
-  [import_readers]="$out/values.o $out/calendar.o $out/date_orders.o $out/number_styles.o $out/durations.o $out/stakes.o $out/csv_delimiter.o"
+  [import_readers]="$out/values.o $out/calendar.o $out/currencies.o $out/date_orders.o $out/number_styles.o $out/durations.o $out/stakes.o $out/amount_currency.o $out/csv_delimiter.o"
 )
 
 for target in csv_reader numbers date_form bridge_message import_readers; do

@@ -169,7 +169,7 @@ TEST(LedgerCsvImport, TheExportWipedAndImportedBackIsExact) {
 
   const std::string path = d.path("ledger.csv");
   ASSERT_EQ(write_ledger_csv(d.db_file, path), 8);
-  EXPECT_NE(read_bytes(path).find("2024-03-01,deposit,100,'@Home,cash,,,'@friend\r\n"), std::string::npos)
+  EXPECT_NE(read_bytes(path).find("2024-03-01,deposit,100,'@Home,cash,,,'@friend,,,\r\n"), std::string::npos)
       << "the export guards the texts";
   ASSERT_EQ(d.call("wipe_local")["ok"], true);
   EXPECT_EQ(import_ledger_csv(d.db_file, path), ledger_imported(8, std::size(cases), 0));

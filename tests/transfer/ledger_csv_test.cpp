@@ -45,8 +45,9 @@ TEST(LedgerCsv, TheExportReadsBackIntoAnotherLogWithTheSameBalances) {
   EXPECT_EQ(write_ledger_csv(a.db_file, path), 3);
   std::string text = file_text(path);
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_EQ(text.substr(3, text.find("\r\n") - 3), "date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note");
-  EXPECT_NE(text.find("2024-05-01,deposit,1000.5,Stars,online,,,\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(3, text.find("\r\n") - 3),
+            "date,kind,amount,wallet,wallet_kind,to_wallet,to_wallet_kind,note,received_amount,to_currency,currency");
+  EXPECT_NE(text.find("2024-05-01,deposit,1000.5,Stars,online,,,,,,\r\n"), std::string::npos) << text;
 
   LocalDevice b;
   Json result = import_ledger_csv(b.db_file, path);

@@ -70,13 +70,32 @@ const csvMap = (() => {
     const plan = current.plan;
     const typeMap = Object.assign({}, plan.type_map || {});
     for (const select of $('csv-map-types').querySelectorAll('select')) typeMap[select.dataset.value] = select.value;
-    return {
+    const next = {
       delimiter: plan.delimiter,
       date_order: $('csv-map-date-order').value || null,
       number_style: $('csv-map-number-style').value,
       fields: fieldsFromSelects(),
       type_map: typeMap,
     };
+    // Which dollar a "$" alone stands for, once the player has said.
+    const dollar = $('csv-map-dollar').value;
+    if (dollar) next.dollar = dollar;
+    return next;
+  }
+
+  // The question which dollar, asked by the program when the file's amounts
+  // hold a "$" alone and the player's currency is not a dollar; the choice
+  // stays shown once made.
+  function renderDollar(preview, plan) {
+    const select = $('csv-map-dollar');
+    const question = preview.dollar_question;
+    if (question) {
+      const chosen = plan.dollar || '';
+      select.replaceChildren(el('option', {text: 'Choose which dollar…', attrs: {value: ''}}),
+        ...question.choices.map((c) => el('option', {text: c.code + ' · ' + c.name, attrs: {value: c.code}})));
+      select.value = chosen;
+    }
+    show($('csv-map-dollar-wrap'), !!question || !!plan.dollar);
   }
 
   // A column's choice is never cut: its select is at least as wide as the
@@ -126,6 +145,7 @@ const csvMap = (() => {
     show($('csv-map-type-constant-wrap'), !typeFromColumn);
     if (!typeFromColumn) $('csv-map-type-constant').value = (plan.fields && plan.fields.type && plan.fields.type.constant) || '';
     show($('csv-map-date-note'), !!preview.date_order_ambiguous && !plan.date_order);
+    renderDollar(preview, plan);
 
     const types = $('csv-map-types');
     types.replaceChildren();
@@ -199,6 +219,7 @@ const csvMap = (() => {
 
   function open(path, preview) {
     current = {path, preview, plan: preview.plan};
+    $('csv-map-dollar').replaceChildren(el('option', {text: 'Choose which dollar…', attrs: {value: ''}}));
     $('csv-map-dups-choice').value = 'skip';
     $('csv-map-file').textContent = path + ' · ' + preview.row_count + ' rows';
     renderColumns(preview, preview.plan);
@@ -216,7 +237,7 @@ const csvMap = (() => {
     }
     recheck();
   });
-  for (const id of ['csv-map-date-order', 'csv-map-number-style', 'csv-map-type-constant']) {
+  for (const id of ['csv-map-date-order', 'csv-map-number-style', 'csv-map-type-constant', 'csv-map-dollar']) {
     $(id).addEventListener('change', recheck);
   }
   $('csv-map-types').addEventListener('change', recheck);

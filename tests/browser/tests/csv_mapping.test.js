@@ -104,6 +104,28 @@ describe('CSV import with a column map', () => {
     assert.equal((await s.call('get_sessions', null)).length, before + 1);
     fs.rmSync(folder, {recursive: true, force: true});
   });
+
+  test('a "$" alone waits for the player to say which dollar; each row keeps its currency', async () => {
+    const {page} = s;
+    assert.equal((await s.call('set_player_currency', 'EUR')).ok, true);
+    try {
+      await openPreview('dollar_and_euro_amounts.csv');
+      await expect.visible(page, '#csv-map-dollar-wrap');
+      await expect.text(page, '#csv-map-counts', '1 of 2 rows would import, 1 would be skipped');
+      await expect.text(page, '#csv-map-skips li', 'Row 2: buy-in \'$50\' is in dollars: choose which dollar the file\'s "$" stands for');
+      await page.selectOption('#csv-map-dollar', 'CAD');
+      await expect.text(page, '#csv-map-counts', '2 of 2 rows would import, 0 would be skipped');
+      await expect.visible(page, '#csv-map-dollar-wrap');
+      await s.screenshot('csv-mapping-dollar.png');
+      await page.click('#csv-map-import');
+      await page.locator('.toast', {hasText: '2 imported, 0 skipped'}).waitFor();
+      const stored = (await s.call('get_sessions', null)).filter((r) => r.date.startsWith('2024-05-0'))
+        .map((r) => [r.date, r.buy_in, r.cash_out, r.currency]);
+      assert.deepEqual(stored, [['2024-05-02', 10, 25, 'EUR'], ['2024-05-01', 50, 80, 'CAD']]);
+    } finally {
+      await s.call('set_player_currency', null);
+    }
+  });
 });
 
 // The file most players bring: Date, Start, End, Game, Stakes, Buy In, Cash
