@@ -266,6 +266,10 @@ Json converted_balances(Connection& conn, const Conversion& conv, const std::opt
     Json figures = sums_object(sums[i]);
     for (auto& [key, value] : figures.items()) wallet[key] = value;
     worth(i, wallet);
+    // A label read as no currency: the wallet counts in the player's, and the
+    // page says so on its card.
+    const Json& label = wallet["currency"];
+    if (!codes[i] && label.is_string() && !label.get<std::string>().empty()) wallet["currency_label_unread"] = true;
     listed.push_back(std::move(wallet));
   }
   Json out{{"as_of", as_of ? Json(*as_of) : Json(nullptr)},

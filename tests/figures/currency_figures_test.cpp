@@ -242,4 +242,17 @@ TEST(CurrencyFigures, ATransferWithoutTheAmountReceivedMovesAtTheDaysRate) {
   EXPECT_EQ(balances["total"], 80.0);
   EXPECT_EQ(balances["exchange_result"], 0.0);
   EXPECT_EQ(wallet_in(balances, dollars)["unrealised"], 0.0);
+  EXPECT_FALSE(wallet_in(balances, dollars).contains("currency_label_unread"));
+
+  // A label that names no currency counts in the player's, and says so:
+  // 30 "chips" are 30 euros, the total 80 + 30.
+  std::string chips = wallet("Chips", "chips");
+  ASSERT_EQ(d.call("add_ledger_entry", Json::array({{{"kind", "deposit"}, {"amount", 30}, {"date", "2024-01-04"},
+                                                    {"wallet", chips}}}))["ok"],
+            true);
+  balances = d.call("get_balances", Json::array({nullptr}));
+  EXPECT_EQ(wallet_in(balances, chips)["currency_code"], "EUR");
+  EXPECT_EQ(wallet_in(balances, chips)["currency_label_unread"], true);
+  EXPECT_EQ(wallet_in(balances, chips)["in_player_currency"], 30.0);
+  EXPECT_EQ(balances["total"], 110.0);
 }

@@ -125,9 +125,12 @@ const bankroll = (() => {
     total.querySelector('.big').textContent = signedIn(b.total, b.currency);
     if (isNum(b.exchange_result) && b.exchange_result !== 0) line(total, 'Exchange result ' + signedIn(b.exchange_result, b.currency));
     for (const w of b.wallets) {
-      if (!w.currency_code || w.currency_code === b.currency) continue;
       const node = cards.find((c) => c.dataset && c.dataset.wallet === w.uuid);
       if (!node) continue;
+      // A label that names no currency ("chips", a "$" of no one country) stays
+      // the wallet's label; its money counts in the player's currency.
+      if (w.currency_label_unread) line(node, '"' + w.currency + '" is no currency code: counted in ' + b.currency);
+      if (!w.currency_code || w.currency_code === b.currency) continue;
       line(node, isNum(w.in_player_currency)
         ? '≈ ' + signedIn(w.in_player_currency, b.currency) + ' · unrealised ' + signedIn(w.unrealised, b.currency)
         : 'No rate of ' + w.currency_code + ' yet');
