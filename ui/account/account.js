@@ -111,10 +111,7 @@ function relative(iso) {
   const d = Math.round(h / 24);
   return d + (d === 1 ? ' day ago' : ' days ago');
 }
-function exact(iso) {
-  const t = Date.parse(iso);
-  return Number.isFinite(t) ? new Date(t).toLocaleString() : String(iso);
-}
+const exact = (iso) => stampText(iso, true);
 function acctMessage(text, ok = false) {
   show($('acct-error'), !!text && !ok);
   show($('acct-ok'), !!text && ok);

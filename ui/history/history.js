@@ -33,10 +33,7 @@ const recordHistory = (() => {
     if (field === 'wallet' || field === 'to_wallet') return walletChoice.nameOf(v);
     return isNum(v) ? grouped.format(v) : String(v);
   }
-  const when = (iso) => {
-    const t = Date.parse(iso);
-    return Number.isFinite(t) ? new Date(t).toLocaleString() : String(iso || '');
-  };
+  const when = (iso) => stampText(iso, true);
 
   // Every view reads again: a restore may bring back a session, a wallet or an entry.
   function reread() {

@@ -53,7 +53,7 @@ function showLogged(record) {
   const at = record && record.logged_at ? new Date(record.logged_at) : null;
   show($('f-logged'), Boolean(at && !Number.isNaN(at.getTime())));
   if (!at) return;
-  $('f-logged-at').textContent = at.toLocaleString(undefined, {dateStyle: 'medium', timeStyle: 'short'});
+  $('f-logged-at').textContent = stampText(record.logged_at);
   $('f-logged-how').textContent = LOGGED_HOW_TEXT[record.logged_how] ? '(' + LOGGED_HOW_TEXT[record.logged_how] + ')' : '';
 }
 // The form as it was filled, so that Escape asks only when something changed.

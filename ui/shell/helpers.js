@@ -132,6 +132,17 @@ function shortDate(text, withYear = true) {
   if (!m || +m[2] < 1 || +m[2] > 12) return String(text || '');
   return MONTHS[+m[2] - 1] + ' ' + +m[3] + (withYear ? ', ' + m[1] : '');
 }
+// An instant (an ISO time stamp) in the page's date style, local time:
+// "Jan 5, 2027, 6:22 AM" (seconds too when asked); other text as it is.
+function stampText(iso, withSeconds = false) {
+  const t = Date.parse(iso);
+  if (!Number.isFinite(t)) return String(iso || '');
+  const d = new Date(t);
+  const pad = (n) => String(n).padStart(2, '0');
+  const hour = d.getHours() % 12 || 12;
+  return MONTHS[d.getMonth()] + ' ' + d.getDate() + ', ' + d.getFullYear() + ', ' + hour + ':' + pad(d.getMinutes()) +
+    (withSeconds ? ':' + pad(d.getSeconds()) : '') + (d.getHours() < 12 ? ' AM' : ' PM');
+}
 function today() {
   const d = new Date();
   const pad = (n) => String(n).padStart(2, '0');
