@@ -1,0 +1,240 @@
+#include "figures/staking_math.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "base/errors.hpp"
+#include "base/values.hpp"
+
+namespace varnio {
+
+namespace {
+
+// Sums of typed percents carry binary fractions: 33.3333 + 33.3333 + 33.3334
+// is not exactly 100 as doubles.
+constexpr double PERCENT_SLACK = 1e-9;
+
+double fraction(double percent) { return percent / 100; }
+
+void refuse_unless(bool holds, const std::string& message, const std::string& field, const std::string& code) {
+  if (!holds) throw ValidationError(message, field, code);
+}
+
+// A percent p with low < p <= 100 (or low <= p when `low_included`); false for NaN.
+bool percent_within(double percent, double low, bool low_included) {
+  return (low_included ? percent >= low : percent > low) && percent <= 100;
+}
+
+// The order of a statement's lines on one day.
+int day_rank(BackingLineKind kind) {
+  switch (kind) {
+    case BackingLineKind::Session: return 0;
+    case BackingLineKind::Settlement: return 1;
+    case BackingLineKind::Payment: return 2;
+  }
+  return 3;
+}
+
+BackingLine line_of(BackingLineKind kind, const std::string& date, size_t index) {
+  BackingLine line;
+  line.kind = kind;
+  line.date = date;
+  line.index = index;
+  return line;
+}
+
+}  // namespace
+
+bool DealDates::holds(const std::string& date) const {
+  return (!start || date >= *start) && (!end || date <= *end);
+}
+
+void check_minor_units(int minor_units) {
+  refuse_unless(minor_units >= 0 && minor_units <= 6, "Minor units must be 0 to 6.", "minor_units", "minor_units");
+}
+
+// ---- Sale ------------------------------------------------------------------
+
+void check_pieces(std::span<const SoldPiece> pieces) {
+  double total = 0;
+  for (const SoldPiece& piece : pieces) {
+    refuse_unless(piece.percent > 0 && std::isfinite(piece.percent), "A piece's percent must be above 0.", "percent",
+                  "piece_percent");
+    refuse_unless(piece.markup >= 1 && std::isfinite(piece.markup), "A piece's markup must be at least 1.", "markup",
+                  "piece_markup");
+    total += piece.percent;
+  }
+  refuse_unless(total <= 100 + PERCENT_SLACK, "The pieces of one session add up to more than 100 %.", "pieces",
+                "pieces_over_100");
+}
+
+SaleSplit split_sale(double buy_in, double cash, std::span<const SoldPiece> pieces, int minor_units) {
+  check_minor_units(minor_units);
+  check_pieces(pieces);
+  SaleSplit split;
+  double sold = 0, sold_at_markup = 0;  // Σs and Σ s·m, as fractions
+  for (const SoldPiece& piece : pieces) {
+    const double s = fraction(piece.percent);
+    sold += s;
+    sold_at_markup += s * piece.markup;
+    const double pays = s * buy_in * piece.markup, receives = s * cash;
+    split.pieces.push_back({round_to(pays, minor_units), round_to(receives, minor_units),
+                            round_to(receives - pays, minor_units)});
+  }
+  // A sum within the slack of 100 % sells the whole of the cash.
+  const double kept = std::max(0.0, 1 - sold);
+  split.own_result = round_to(kept * cash - buy_in * (1 - sold_at_markup), minor_units);
+  split.whole_result = round_to(cash - buy_in, minor_units);
+  return split;
+}
+
+// ---- Backing ---------------------------------------------------------------
+
+void check_backing_terms(const BackingTerms& terms) {
+  refuse_unless(percent_within(terms.share_percent, 0, false), "The backer's share must be above 0 and at most 100 %.",
+                "share_percent", "backing_share");
+  refuse_unless(percent_within(terms.cut_percent, 0, true), "The player's cut must be 0 to 100 %.", "cut_percent",
+                "backing_cut");
+}
+
+BackingStatement backing_statement(const BackingTerms& terms, std::span<const DealSession> sessions,
+                                   std::span<const std::string> settlements, std::span<const DealPayment> payments,
+                                   int minor_units) {
+  check_minor_units(minor_units);
+  check_backing_terms(terms);
+  for (const DealPayment& payment : payments)
+    refuse_unless(payment.amount > 0 && std::isfinite(payment.amount), "A payment must be above 0.", "amount",
+                  "payment_amount");
+  const double p = fraction(terms.share_percent), c = fraction(terms.cut_percent);
+
+  BackingStatement statement;
+  std::vector<BackingLine> lines;
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    if (!terms.dates.holds(sessions[i].date)) {
+      statement.sessions_out.push_back(i);
+      continue;
+    }
+    lines.push_back(line_of(BackingLineKind::Session, sessions[i].date, i));
+  }
+  for (size_t i = 0; i < settlements.size(); ++i) lines.push_back(line_of(BackingLineKind::Settlement, settlements[i], i));
+  for (size_t i = 0; i < payments.size(); ++i) lines.push_back(line_of(BackingLineKind::Payment, payments[i].date, i));
+  std::stable_sort(lines.begin(), lines.end(), [](const BackingLine& a, const BackingLine& b) {
+    if (a.date != b.date) return a.date < b.date;
+    return day_rank(a.kind) < day_rank(b.kind);
+  });
+
+  // Full precision: the covered result since the last settlement, the
+  // makeup carried from it, the account, and the totals.
+  double since = 0, carried = 0, owes = 0, covered_total = 0, own_total = 0, cuts = 0;
+  for (BackingLine& line : lines) {
+    BackingLine exact = line;
+    switch (line.kind) {
+      case BackingLineKind::Session: {
+        const DealSession& session = sessions[line.index];
+        exact.result = session.cash - session.buy_in;
+        exact.covered = p * exact.result;
+        exact.own_part = exact.result - exact.covered;
+        since += exact.covered;
+        owes += exact.covered;
+        covered_total += exact.covered;
+        own_total += exact.own_part;
+        break;
+      }
+      case BackingLineKind::Settlement: {
+        const double standing = since - carried;
+        if (standing > 0) {
+          exact.shared = standing;
+          exact.player_cut = c * standing;
+          exact.backer_share = standing - exact.player_cut;
+          carried = 0;
+        } else if (terms.makeup) {
+          carried = -standing;
+        } else {
+          exact.written_off = -standing;
+          carried = 0;
+        }
+        since = 0;
+        owes -= exact.player_cut;
+        own_total += exact.player_cut;
+        cuts += exact.player_cut;
+        break;
+      }
+      case BackingLineKind::Payment: {
+        const DealPayment& payment = payments[line.index];
+        exact.paid = payment.to_player ? payment.amount : -payment.amount;
+        owes += exact.paid;
+        break;
+      }
+    }
+    line.result = round_to(exact.result, minor_units);
+    line.covered = round_to(exact.covered, minor_units);
+    line.own_part = round_to(exact.own_part, minor_units);
+    line.shared = round_to(exact.shared, minor_units);
+    line.player_cut = round_to(exact.player_cut, minor_units);
+    line.backer_share = round_to(exact.backer_share, minor_units);
+    line.written_off = round_to(exact.written_off, minor_units);
+    line.paid = round_to(exact.paid, minor_units);
+    line.makeup = round_to(std::max(0.0, carried - since), minor_units);
+    line.to_share = round_to(std::max(0.0, since - carried), minor_units);
+    line.player_owes = round_to(owes, minor_units);
+  }
+  statement.lines = std::move(lines);
+  statement.covered_result = round_to(covered_total, minor_units);
+  statement.own_result = round_to(own_total, minor_units);
+  statement.backer_result = round_to(covered_total - cuts, minor_units);
+  statement.makeup = round_to(std::max(0.0, carried - since), minor_units);
+  statement.to_share = round_to(std::max(0.0, since - carried), minor_units);
+  statement.cut_if_settled_now = round_to(c * std::max(0.0, since - carried), minor_units);
+  statement.player_owes = round_to(owes, minor_units);
+  return statement;
+}
+
+// ---- Swap ------------------------------------------------------------------
+
+void check_swap_terms(const SwapTerms& terms) {
+  refuse_unless(percent_within(terms.percent, 0, false), "The swapped percent must be above 0 and at most 100 %.",
+                "percent", "swap_percent");
+}
+
+SwapStatement swap_statement(const SwapTerms& terms, std::span<const SwapSession> sessions, int minor_units) {
+  check_minor_units(minor_units);
+  check_swap_terms(terms);
+  const double x = fraction(terms.percent);
+  std::vector<size_t> order;
+  SwapStatement statement;
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    if (terms.dates.holds(sessions[i].session.date))
+      order.push_back(i);
+    else
+      statement.sessions_out.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return sessions[a].session.date < sessions[b].session.date; });
+
+  double player_owes = 0, other_owes = 0;
+  for (size_t i : order) {
+    const SwapSession& swap = sessions[i];
+    const double owes = x * swap.session.cash;
+    player_owes += owes;
+    SwapLine line;
+    line.date = swap.session.date;
+    line.index = i;
+    line.player_owes = round_to(owes, minor_units);
+    if (swap.other_cash) {
+      const double theirs = x * *swap.other_cash;
+      other_owes += theirs;
+      line.other_owes = round_to(theirs, minor_units);
+      line.own_result = round_to(swap.session.cash - swap.session.buy_in - owes + theirs, minor_units);
+    } else {
+      ++statement.other_unknown;
+    }
+    statement.lines.push_back(std::move(line));
+  }
+  statement.player_owes = round_to(player_owes, minor_units);
+  statement.other_owes_known = round_to(other_owes, minor_units);
+  if (statement.other_unknown == 0) statement.net_to_player = round_to(other_owes - player_owes, minor_units);
+  return statement;
+}
+
+}  // namespace varnio
