@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <cstdio>
+#include <tuple>
 
 #include "base/errors.hpp"
 #include "base/values.hpp"
@@ -11,8 +12,8 @@ namespace varnio {
 
 namespace {
 
-// Sums of typed percents carry binary fractions: 33.3333 + 33.3333 + 33.3334
-// is not exactly 100 as doubles.
+// Sums of typed percents carry binary fractions: 20.1 + 45.45 + 34.45 is
+// 100.00000000000001 as doubles.
 constexpr double PERCENT_SLACK = 1e-9;
 
 double fraction(double percent) { return percent / 100; }
@@ -21,19 +22,21 @@ void refuse_unless(bool holds, const std::string& message, const std::string& fi
   if (!holds) throw ValidationError(message, field, code);
 }
 
-// A percent p with low < p <= 100 (or low <= p when `low_included`); false for NaN.
-bool percent_within(double percent, double low, bool low_included) {
-  return (low_included ? percent >= low : percent > low) && percent <= 100;
+// 0 < p <= 100, or 0 <= p <= 100 when `zero_included`; false for NaN.
+bool percent_within(double percent, bool zero_included) {
+  return (zero_included ? percent >= 0 : percent > 0) && percent <= 100;
 }
 
-// The order of a statement's lines on one day.
-int day_rank(BackingLineKind kind) {
-  switch (kind) {
-    case BackingLineKind::Session: return 0;
-    case BackingLineKind::Settlement: return 1;
-    case BackingLineKind::Payment: return 2;
-  }
-  return 3;
+// A date's place in time. A stored date may be written with one-digit months
+// and days ("2026-6-5", "2026-06- 5"), whose text sorts wrongly against a
+// zero-padded one, so a date of that form is compared by its numbers; any
+// other text comes after every such date, by its text.
+using DateKey = std::tuple<bool, int, int, int, std::string>;
+DateKey date_key(const std::string& date) {
+  int year = 0, month = 0, day = 0;
+  if (is_date_form(date) && std::sscanf(date.c_str(), "%d-%d-%d", &year, &month, &day) == 3)
+    return {false, year, month, day, {}};
+  return {true, 0, 0, 0, date};
 }
 
 BackingLine line_of(BackingLineKind kind, const std::string& date, size_t index) {
@@ -47,7 +50,8 @@ BackingLine line_of(BackingLineKind kind, const std::string& date, size_t index)
 }  // namespace
 
 bool DealDates::holds(const std::string& date) const {
-  return (!start || date >= *start) && (!end || date <= *end);
+  const DateKey key = date_key(date);
+  return (!start || key >= date_key(*start)) && (!end || key <= date_key(*end));
 }
 
 void check_minor_units(int minor_units) {
@@ -82,9 +86,7 @@ SaleSplit split_sale(double buy_in, double cash, std::span<const SoldPiece> piec
     split.pieces.push_back({round_to(pays, minor_units), round_to(receives, minor_units),
                             round_to(receives - pays, minor_units)});
   }
-  // A sum within the slack of 100 % sells the whole of the cash.
-  const double kept = std::max(0.0, 1 - sold);
-  split.own_result = round_to(kept * cash - buy_in * (1 - sold_at_markup), minor_units);
+  split.own_result = round_to((1 - sold) * cash - buy_in * (1 - sold_at_markup), minor_units);
   split.whole_result = round_to(cash - buy_in, minor_units);
   return split;
 }
@@ -92,9 +94,9 @@ SaleSplit split_sale(double buy_in, double cash, std::span<const SoldPiece> piec
 // ---- Backing ---------------------------------------------------------------
 
 void check_backing_terms(const BackingTerms& terms) {
-  refuse_unless(percent_within(terms.share_percent, 0, false), "The backer's share must be above 0 and at most 100 %.",
+  refuse_unless(percent_within(terms.share_percent, false), "The backer's share must be above 0 and at most 100 %.",
                 "share_percent", "backing_share");
-  refuse_unless(percent_within(terms.cut_percent, 0, true), "The player's cut must be 0 to 100 %.", "cut_percent",
+  refuse_unless(percent_within(terms.cut_percent, true), "The player's cut must be 0 to 100 %.", "cut_percent",
                 "backing_cut");
 }
 
@@ -109,20 +111,25 @@ BackingStatement backing_statement(const BackingTerms& terms, std::span<const De
   const double p = fraction(terms.share_percent), c = fraction(terms.cut_percent);
 
   BackingStatement statement;
-  std::vector<BackingLine> lines;
+  // Each line with its date's key, sorted by it; the stable sort keeps a
+  // day's lines in the order they are gathered: sessions, then settlements,
+  // then payments.
+  std::vector<std::pair<DateKey, BackingLine>> dated;
+  const auto gather = [&](BackingLineKind kind, const std::string& date, size_t index) {
+    dated.emplace_back(date_key(date), line_of(kind, date, index));
+  };
   for (size_t i = 0; i < sessions.size(); ++i) {
-    if (!terms.dates.holds(sessions[i].date)) {
+    if (terms.dates.holds(sessions[i].date))
+      gather(BackingLineKind::Session, sessions[i].date, i);
+    else
       statement.sessions_out.push_back(i);
-      continue;
-    }
-    lines.push_back(line_of(BackingLineKind::Session, sessions[i].date, i));
   }
-  for (size_t i = 0; i < settlements.size(); ++i) lines.push_back(line_of(BackingLineKind::Settlement, settlements[i], i));
-  for (size_t i = 0; i < payments.size(); ++i) lines.push_back(line_of(BackingLineKind::Payment, payments[i].date, i));
-  std::stable_sort(lines.begin(), lines.end(), [](const BackingLine& a, const BackingLine& b) {
-    if (a.date != b.date) return a.date < b.date;
-    return day_rank(a.kind) < day_rank(b.kind);
-  });
+  for (size_t i = 0; i < settlements.size(); ++i) gather(BackingLineKind::Settlement, settlements[i], i);
+  for (size_t i = 0; i < payments.size(); ++i) gather(BackingLineKind::Payment, payments[i].date, i);
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<BackingLine> lines;
+  lines.reserve(dated.size());
+  for (auto& [key, line] : dated) lines.push_back(std::move(line));
 
   // Full precision: the covered result since the last settlement, the
   // makeup carried from it, the account, and the totals.
@@ -193,7 +200,7 @@ BackingStatement backing_statement(const BackingTerms& terms, std::span<const De
 // ---- Swap ------------------------------------------------------------------
 
 void check_swap_terms(const SwapTerms& terms) {
-  refuse_unless(percent_within(terms.percent, 0, false), "The swapped percent must be above 0 and at most 100 %.",
+  refuse_unless(percent_within(terms.percent, false), "The swapped percent must be above 0 and at most 100 %.",
                 "percent", "swap_percent");
 }
 
@@ -201,19 +208,18 @@ SwapStatement swap_statement(const SwapTerms& terms, std::span<const SwapSession
   check_minor_units(minor_units);
   check_swap_terms(terms);
   const double x = fraction(terms.percent);
-  std::vector<size_t> order;
   SwapStatement statement;
+  std::vector<std::pair<DateKey, size_t>> order;  // the sessions in the deal, by date
   for (size_t i = 0; i < sessions.size(); ++i) {
     if (terms.dates.holds(sessions[i].session.date))
-      order.push_back(i);
+      order.emplace_back(date_key(sessions[i].session.date), i);
     else
       statement.sessions_out.push_back(i);
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return sessions[a].session.date < sessions[b].session.date; });
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   double player_owes = 0, other_owes = 0;
-  for (size_t i : order) {
+  for (const auto& [key, i] : order) {
     const SwapSession& swap = sessions[i];
     const double owes = x * swap.session.cash;
     player_owes += owes;

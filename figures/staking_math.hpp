@@ -30,7 +30,8 @@
 
 namespace varnio {
 
-// A session's amounts in the deal's currency, with its date (YYYY-MM-DD).
+// A session's amounts in the deal's currency, with its date (YYYY-MM-DD; a
+// date written with one-digit months or days compares as the day it names).
 struct DealSession {
   std::string date;
   double buy_in = 0;  // B
@@ -57,8 +58,9 @@ struct SoldPiece {
 
 // Refuses a piece whose percent is not above 0 ("piece_percent"), whose
 // markup is below 1 ("piece_markup"), or pieces adding up to more than 100 %
-// ("pieces_over_100"; a sum within 1e-9 of 100 counts as 100, so thirds
-// typed as 33.3333 + 33.3333 + 33.3334 pass).
+// ("pieces_over_100"; a sum within 1e-9 of 100 counts as 100, so pieces
+// typed as 20.1 + 45.45 + 34.45, whose doubles add up to a hair above 100,
+// pass).
 void check_pieces(std::span<const SoldPiece> pieces);
 
 struct PieceMoney {

@@ -46,11 +46,12 @@ const SaleCase SALE_CASES[] = {
     // Pieces: 0.6·300 = 180 | 540 | 360; 0.4·300·1.5 = 180 | 360 | 180.
     // 60 + 360 + 180 = 600 = R.
     {"the whole action sold", 300, 900, {{60, 1.0}, {40, 1.5}}, 2, {{180, 540, 360}, {180, 360, 180}}, 60, 600},
-    // Thirds typed as 33.3333 + 33.3333 + 33.3334 = 100 (within the slack):
-    // own = 0·400 - 100·(1 - 1) = 0; each piece 33.3333 | 133.3332 | 99.9999,
-    // shown to the cent.
-    {"thirds adding up to 100", 100, 400, {{33.3333, 1}, {33.3333, 1}, {33.3334, 1}}, 2,
-     {{33.33, 133.33, 100.00}, {33.33, 133.33, 100.00}, {33.33, 133.33, 100.00}}, 0, 300},
+    // Pieces typed to 100 %: 20.1 + 45.45 + 34.45, whose doubles add up to
+    // 100.00000000000001 (within the slack, so not refused): own = 0·400 -
+    // 100·(1 - 1) = 0. Pieces at m 1: 20.1 | 80.4 | 60.3; 45.45 | 181.8 |
+    // 136.35; 34.45 | 137.8 | 103.35. 60.3 + 136.35 + 103.35 = 300 = R.
+    {"pieces typed to 100 %", 100, 400, {{20.1, 1}, {45.45, 1}, {34.45, 1}}, 2,
+     {{20.1, 80.4, 60.3}, {45.45, 181.8, 136.35}, {34.45, 137.8, 103.35}}, 0, 300},
     // Yen, no minor units: B 333, W 0, 10 % at 1.15: pays 0.1·333·1.15 = 38.295 -> 38;
     // own = -333·(1 - 0.115) = -294.705 -> -295.
     {"yen, rounded to whole units", 333, 0, {{10, 1.15}}, 0, {{38, 0, -38}}, -295, -333},
@@ -223,6 +224,20 @@ const BackingCase BACKING_CASES[] = {
       {K::Settlement, "2026-06-30", 0, 300, 150, 150, 0, 0, 0, 150}},
      {0, 3},
      300, 150, 150, 0, 0, 150},
+    // Dates written with one-digit months and days compare as the days they
+    // name: "2026-6-9" is before "2026-06-10" (as text it would sort after)
+    // and in the deal ending 06-15; "2026-6-20" (index 1) is after it.
+    // +100, -50, settled: 50 shared, cut 25.
+    {"dates written with one digit",
+     {100, 50, true, {"2026-06-01", "2026-06-15"}},
+     {{"2026-06-10", 50, 0}, {"2026-6-20", 0, 1000}, {"2026-6-9", 0, 100}},
+     {"2026-06-30"},
+     {},
+     {{K::Session, "2026-6-9", 100, 0, 0, 0, 0, 0, 100, 100},
+      {K::Session, "2026-06-10", -50, 0, 0, 0, 0, 0, 50, 50},
+      {K::Settlement, "2026-06-30", 0, 50, 25, 25, 0, 0, 0, 25}},
+     {1},
+     50, 25, 25, 0, 0, 25},
     // Sessions first in dollars and pounds, converted by the caller into the
     // deal's euros: -$500 at 0.90 = -450 (B 450, W 0); +£1000 at 1.20 = +1200
     // (B 600, W 1800). Not settled yet: 750 to share, a cut of 375 if settled now.
