@@ -18,6 +18,10 @@ constexpr double PERCENT_SLACK = 1e-9;
 
 double fraction(double percent) { return percent / 100; }
 
+// An amount as handed back: rounded to the minor units, and a zero never
+// shown as "-0".
+double shown(double amount, int minor_units) { return round_to(amount, minor_units) + 0.0; }
+
 void refuse_unless(bool holds, const std::string& message, const std::string& field, const std::string& code) {
   if (!holds) throw ValidationError(message, field, code);
 }
@@ -83,11 +87,11 @@ SaleSplit split_sale(double buy_in, double cash, std::span<const SoldPiece> piec
     sold += s;
     sold_at_markup += s * piece.markup;
     const double pays = s * buy_in * piece.markup, receives = s * cash;
-    split.pieces.push_back({round_to(pays, minor_units), round_to(receives, minor_units),
-                            round_to(receives - pays, minor_units)});
+    split.pieces.push_back({shown(pays, minor_units), shown(receives, minor_units),
+                            shown(receives - pays, minor_units)});
   }
-  split.own_result = round_to((1 - sold) * cash - buy_in * (1 - sold_at_markup), minor_units);
-  split.whole_result = round_to(cash - buy_in, minor_units);
+  split.own_result = shown((1 - sold) * cash - buy_in * (1 - sold_at_markup), minor_units);
+  split.whole_result = shown(cash - buy_in, minor_units);
   return split;
 }
 
@@ -156,9 +160,9 @@ BackingStatement backing_statement(const BackingTerms& terms, std::span<const De
           exact.backer_share = standing - exact.player_cut;
           carried = 0;
         } else if (terms.makeup) {
-          carried = -standing;
+          carried -= since;
         } else {
-          exact.written_off = -standing;
+          exact.written_off = carried - since;
           carried = 0;
         }
         since = 0;
@@ -174,26 +178,26 @@ BackingStatement backing_statement(const BackingTerms& terms, std::span<const De
         break;
       }
     }
-    line.result = round_to(exact.result, minor_units);
-    line.covered = round_to(exact.covered, minor_units);
-    line.own_part = round_to(exact.own_part, minor_units);
-    line.shared = round_to(exact.shared, minor_units);
-    line.player_cut = round_to(exact.player_cut, minor_units);
-    line.backer_share = round_to(exact.backer_share, minor_units);
-    line.written_off = round_to(exact.written_off, minor_units);
-    line.paid = round_to(exact.paid, minor_units);
-    line.makeup = round_to(std::max(0.0, carried - since), minor_units);
-    line.to_share = round_to(std::max(0.0, since - carried), minor_units);
-    line.player_owes = round_to(owes, minor_units);
+    line.result = shown(exact.result, minor_units);
+    line.covered = shown(exact.covered, minor_units);
+    line.own_part = shown(exact.own_part, minor_units);
+    line.shared = shown(exact.shared, minor_units);
+    line.player_cut = shown(exact.player_cut, minor_units);
+    line.backer_share = shown(exact.backer_share, minor_units);
+    line.written_off = shown(exact.written_off, minor_units);
+    line.paid = shown(exact.paid, minor_units);
+    line.makeup = shown(std::max(0.0, carried - since), minor_units);
+    line.to_share = shown(std::max(0.0, since - carried), minor_units);
+    line.player_owes = shown(owes, minor_units);
   }
   statement.lines = std::move(lines);
-  statement.covered_result = round_to(covered_total, minor_units);
-  statement.own_result = round_to(own_total, minor_units);
-  statement.backer_result = round_to(covered_total - cuts, minor_units);
-  statement.makeup = round_to(std::max(0.0, carried - since), minor_units);
-  statement.to_share = round_to(std::max(0.0, since - carried), minor_units);
-  statement.cut_if_settled_now = round_to(c * std::max(0.0, since - carried), minor_units);
-  statement.player_owes = round_to(owes, minor_units);
+  statement.covered_result = shown(covered_total, minor_units);
+  statement.own_result = shown(own_total, minor_units);
+  statement.backer_result = shown(covered_total - cuts, minor_units);
+  statement.makeup = shown(std::max(0.0, carried - since), minor_units);
+  statement.to_share = shown(std::max(0.0, since - carried), minor_units);
+  statement.cut_if_settled_now = shown(c * std::max(0.0, since - carried), minor_units);
+  statement.player_owes = shown(owes, minor_units);
   return statement;
 }
 
@@ -226,20 +230,20 @@ SwapStatement swap_statement(const SwapTerms& terms, std::span<const SwapSession
     SwapLine line;
     line.date = swap.session.date;
     line.index = i;
-    line.player_owes = round_to(owes, minor_units);
+    line.player_owes = shown(owes, minor_units);
     if (swap.other_cash) {
       const double theirs = x * *swap.other_cash;
       other_owes += theirs;
-      line.other_owes = round_to(theirs, minor_units);
-      line.own_result = round_to(swap.session.cash - swap.session.buy_in - owes + theirs, minor_units);
+      line.other_owes = shown(theirs, minor_units);
+      line.own_result = shown(swap.session.cash - swap.session.buy_in - owes + theirs, minor_units);
     } else {
       ++statement.other_unknown;
     }
     statement.lines.push_back(std::move(line));
   }
-  statement.player_owes = round_to(player_owes, minor_units);
-  statement.other_owes_known = round_to(other_owes, minor_units);
-  if (statement.other_unknown == 0) statement.net_to_player = round_to(other_owes - player_owes, minor_units);
+  statement.player_owes = shown(player_owes, minor_units);
+  statement.other_owes_known = shown(other_owes, minor_units);
+  if (statement.other_unknown == 0) statement.net_to_player = shown(other_owes - player_owes, minor_units);
   return statement;
 }
 

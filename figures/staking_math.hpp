@@ -20,6 +20,7 @@
 // decimals (the currency's minor units: 2 for USD, 0 for JPY), ties to even.
 // So a rounded total is the rounded exact total, not the sum of rounded parts,
 // and two rounded parts may differ from their rounded whole by a minor unit.
+// A zero is handed back as 0, never -0.
 //
 // Refusals are ValidationErrors naming the field and the rule's code.
 #include <cstddef>
@@ -140,6 +141,15 @@ void check_backing_terms(const BackingTerms& terms);
 // The statement of a backing deal: its sessions (those the deal names; the
 // ones outside its dates are left out and listed), its settlements (dates)
 // and the payments between the two.
+//
+// "since" is the deal's result Σ p·R since the last settlement, "carried"
+// the makeup that settlement carried. At a settlement, since - carried above
+// 0 is shared (c of it to the player) and the makeup becomes 0; otherwise
+// carried - since is carried as makeup, or written off without makeup.
+// The account: player_owes = Σ paid to the player - Σ paid to the backer
+// + Σ p·R - Σ cuts (the covered results are the backer's money, the cuts the
+// player's).
+// Also refuses a payment not above 0 ("payment_amount").
 BackingStatement backing_statement(const BackingTerms& terms, std::span<const DealSession> sessions,
                                    std::span<const std::string> settlements, std::span<const DealPayment> payments,
                                    int minor_units);

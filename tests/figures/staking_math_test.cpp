@@ -15,6 +15,12 @@ using namespace varnio;
 
 namespace {
 
+// An amount shown: equal to the hand arithmetic's, and a zero never "-0".
+void expect_amount(double got, double want) {
+  EXPECT_DOUBLE_EQ(got, want);
+  if (want == 0) EXPECT_FALSE(std::signbit(got)) << "shown as -0";
+}
+
 // ---- Sale --------------------------------------------------------------------
 
 struct SaleCase {
@@ -66,12 +72,12 @@ TEST(StakingSale, PiecesSplitTheSessionAsWorkedByHand) {
     ASSERT_EQ(split.pieces.size(), c.expected_pieces.size());
     for (size_t i = 0; i < split.pieces.size(); ++i) {
       SCOPED_TRACE("piece " + std::to_string(i));
-      EXPECT_DOUBLE_EQ(split.pieces[i].backer_pays, c.expected_pieces[i].backer_pays);
-      EXPECT_DOUBLE_EQ(split.pieces[i].backer_receives, c.expected_pieces[i].backer_receives);
-      EXPECT_DOUBLE_EQ(split.pieces[i].backer_result, c.expected_pieces[i].backer_result);
+      expect_amount(split.pieces[i].backer_pays, c.expected_pieces[i].backer_pays);
+      expect_amount(split.pieces[i].backer_receives, c.expected_pieces[i].backer_receives);
+      expect_amount(split.pieces[i].backer_result, c.expected_pieces[i].backer_result);
     }
-    EXPECT_DOUBLE_EQ(split.own_result, c.own_result);
-    EXPECT_DOUBLE_EQ(split.whole_result, c.whole_result);
+    expect_amount(split.own_result, c.own_result);
+    expect_amount(split.whole_result, c.whole_result);
   }
 }
 
@@ -278,22 +284,22 @@ TEST(StakingBacking, StatementsMatchTheHandArithmetic) {
       const LineShown& want = c.lines[i];
       EXPECT_EQ(got.kind, want.kind);
       EXPECT_EQ(got.date, want.date);
-      EXPECT_DOUBLE_EQ(want.kind == K::Payment ? got.paid : got.covered, want.covered_or_paid);
-      EXPECT_DOUBLE_EQ(got.shared, want.shared);
-      EXPECT_DOUBLE_EQ(got.player_cut, want.cut);
-      EXPECT_DOUBLE_EQ(got.backer_share, want.backer_share);
-      EXPECT_DOUBLE_EQ(got.written_off, want.written_off);
-      EXPECT_DOUBLE_EQ(got.makeup, want.makeup);
-      EXPECT_DOUBLE_EQ(got.to_share, want.to_share);
-      EXPECT_DOUBLE_EQ(got.player_owes, want.player_owes);
+      expect_amount(want.kind == K::Payment ? got.paid : got.covered, want.covered_or_paid);
+      expect_amount(got.shared, want.shared);
+      expect_amount(got.player_cut, want.cut);
+      expect_amount(got.backer_share, want.backer_share);
+      expect_amount(got.written_off, want.written_off);
+      expect_amount(got.makeup, want.makeup);
+      expect_amount(got.to_share, want.to_share);
+      expect_amount(got.player_owes, want.player_owes);
     }
     EXPECT_EQ(s.sessions_out, c.sessions_out);
-    EXPECT_DOUBLE_EQ(s.covered_result, c.covered_result);
-    EXPECT_DOUBLE_EQ(s.own_result, c.own_result);
-    EXPECT_DOUBLE_EQ(s.backer_result, c.backer_result);
-    EXPECT_DOUBLE_EQ(s.makeup, c.makeup_now);
-    EXPECT_DOUBLE_EQ(s.cut_if_settled_now, c.cut_if_settled_now);
-    EXPECT_DOUBLE_EQ(s.player_owes, c.owes_now);
+    expect_amount(s.covered_result, c.covered_result);
+    expect_amount(s.own_result, c.own_result);
+    expect_amount(s.backer_result, c.backer_result);
+    expect_amount(s.makeup, c.makeup_now);
+    expect_amount(s.cut_if_settled_now, c.cut_if_settled_now);
+    expect_amount(s.player_owes, c.owes_now);
   }
 }
 
@@ -306,17 +312,17 @@ TEST(StakingBacking, LinesPointBackToTheirSessionsAndKeepTheOwnPart) {
   const BackingStatement s = backing_statement({25, 50, true, {}}, sessions, {}, {}, 2);
   ASSERT_EQ(s.lines.size(), 2u);
   EXPECT_EQ(s.lines[0].index, 1u);
-  EXPECT_DOUBLE_EQ(s.lines[0].result, 800);
-  EXPECT_DOUBLE_EQ(s.lines[0].covered, 200);
-  EXPECT_DOUBLE_EQ(s.lines[0].own_part, 600);
+  expect_amount(s.lines[0].result, 800);
+  expect_amount(s.lines[0].covered, 200);
+  expect_amount(s.lines[0].own_part, 600);
   EXPECT_EQ(s.lines[1].index, 0u);
-  EXPECT_DOUBLE_EQ(s.lines[1].result, -400);
-  EXPECT_DOUBLE_EQ(s.lines[1].covered, -100);
-  EXPECT_DOUBLE_EQ(s.lines[1].own_part, -300);
+  expect_amount(s.lines[1].result, -400);
+  expect_amount(s.lines[1].covered, -100);
+  expect_amount(s.lines[1].own_part, -300);
   // Unsettled: own 600 - 300 = 300, and 100 to share (cut 50 if settled now).
-  EXPECT_DOUBLE_EQ(s.own_result, 300);
-  EXPECT_DOUBLE_EQ(s.to_share, 100);
-  EXPECT_DOUBLE_EQ(s.cut_if_settled_now, 50);
+  expect_amount(s.own_result, 300);
+  expect_amount(s.to_share, 100);
+  expect_amount(s.cut_if_settled_now, 50);
 }
 
 // ---- Swap --------------------------------------------------------------------
@@ -334,29 +340,29 @@ TEST(StakingSwap, TheOthersPartIsUnknownUntilEntered) {
 
   const SwapStatement before = swap_statement(terms, sessions, 2);
   ASSERT_EQ(before.lines.size(), 2u);
-  EXPECT_DOUBLE_EQ(before.lines[0].player_owes, 50);
+  expect_amount(before.lines[0].player_owes, 50);
   EXPECT_FALSE(before.lines[0].other_owes.has_value());
   EXPECT_FALSE(before.lines[0].own_result.has_value());
-  EXPECT_DOUBLE_EQ(before.lines[1].player_owes, 0);
+  expect_amount(before.lines[1].player_owes, 0);
   ASSERT_TRUE(before.lines[1].other_owes.has_value());
-  EXPECT_DOUBLE_EQ(*before.lines[1].other_owes, 100);
+  expect_amount(*before.lines[1].other_owes, 100);
   ASSERT_TRUE(before.lines[1].own_result.has_value());
-  EXPECT_DOUBLE_EQ(*before.lines[1].own_result, -100);
-  EXPECT_DOUBLE_EQ(before.player_owes, 50);
-  EXPECT_DOUBLE_EQ(before.other_owes_known, 100);
+  expect_amount(*before.lines[1].own_result, -100);
+  expect_amount(before.player_owes, 50);
+  expect_amount(before.other_owes_known, 100);
   EXPECT_EQ(before.other_unknown, 1u);
   EXPECT_FALSE(before.net_to_player.has_value());
 
   sessions[0].other_cash = 300;
   const SwapStatement after = swap_statement(terms, sessions, 2);
   ASSERT_TRUE(after.lines[0].other_owes.has_value());
-  EXPECT_DOUBLE_EQ(*after.lines[0].other_owes, 30);
+  expect_amount(*after.lines[0].other_owes, 30);
   ASSERT_TRUE(after.lines[0].own_result.has_value());
-  EXPECT_DOUBLE_EQ(*after.lines[0].own_result, 380);
-  EXPECT_DOUBLE_EQ(after.other_owes_known, 130);
+  expect_amount(*after.lines[0].own_result, 380);
+  expect_amount(after.other_owes_known, 130);
   EXPECT_EQ(after.other_unknown, 0u);
   ASSERT_TRUE(after.net_to_player.has_value());
-  EXPECT_DOUBLE_EQ(*after.net_to_player, 80);
+  expect_amount(*after.net_to_player, 80);
 }
 
 // An other's cash of 0 is known (they busted): it counts as 0 owed, unlike
@@ -368,12 +374,12 @@ TEST(StakingSwap, AKnownZeroIsNotUnknownAndTheDatesBoundTheDeal) {
   const SwapStatement s = swap_statement({20, {std::nullopt, "2026-11-15"}}, sessions, 2);
   ASSERT_EQ(s.lines.size(), 1u);
   EXPECT_EQ(s.sessions_out, std::vector<size_t>{1});
-  EXPECT_DOUBLE_EQ(s.player_owes, 200);
+  expect_amount(s.player_owes, 200);
   EXPECT_EQ(s.other_unknown, 0u);
   ASSERT_TRUE(s.net_to_player.has_value());
-  EXPECT_DOUBLE_EQ(*s.net_to_player, -200);
+  expect_amount(*s.net_to_player, -200);
   // own = 900 - 200 + 0 = 700.
-  EXPECT_DOUBLE_EQ(s.lines[0].own_result.value(), 700);
+  expect_amount(s.lines[0].own_result.value(), 700);
 }
 
 // ---- Refusals ----------------------------------------------------------------
