@@ -325,6 +325,18 @@ TEST(StakingBacking, LinesPointBackToTheirSessionsAndKeepTheOwnPart) {
   expect_amount(s.cut_if_settled_now, 50);
 }
 
+// A cash read as "-0" from a file is a negative zero: its result, covered
+// part and own part are shown as 0, not "-0".
+TEST(StakingBacking, ANegativeZeroIsShownAsZero) {
+  const DealSession sessions[] = {{"2026-12-01", 0, -0.0}};
+  const BackingStatement s = backing_statement({50, 50, true, {}}, sessions, {}, {}, 2);
+  ASSERT_EQ(s.lines.size(), 1u);
+  expect_amount(s.lines[0].result, 0);
+  expect_amount(s.lines[0].covered, 0);
+  expect_amount(s.lines[0].own_part, 0);
+  expect_amount(s.covered_result, 0);
+}
+
 // ---- Swap --------------------------------------------------------------------
 
 // 10 % swap. Session 1: B 100, W 500, the other's cash not yet known.
@@ -430,18 +442,6 @@ TEST(StakingMath, InvalidInputsAreRefusedWithTheirRule) {
       EXPECT_EQ(std::string(e.what()), r.message);
     }
   }
-}
-
-// A cash read as "-0" from a file is a negative zero: its result, covered
-// part and own part are shown as 0, not "-0".
-TEST(StakingBacking, ANegativeZeroIsShownAsZero) {
-  const DealSession sessions[] = {{"2026-12-01", 0, -0.0}};
-  const BackingStatement s = backing_statement({50, 50, true, {}}, sessions, {}, {}, 2);
-  ASSERT_EQ(s.lines.size(), 1u);
-  expect_amount(s.lines[0].result, 0);
-  expect_amount(s.lines[0].covered, 0);
-  expect_amount(s.lines[0].own_part, 0);
-  expect_amount(s.covered_result, 0);
 }
 
 }  // namespace
