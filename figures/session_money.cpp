@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+
+#include "store/file_stamp.hpp"
 
 namespace varnio {
 
@@ -116,11 +120,9 @@ struct Totals {
   }
 };
 
-}  // namespace
-
-std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::optional<std::string>& as_of) {
+std::vector<WalletMoney> wallet_money(Connection& conn, const std::optional<std::string>& as_of,
+                                      const std::optional<ScannedSessions>& scanned) {
   std::vector<WalletMoney> money;
-  std::optional<ScannedSessions> scanned = scan(conn, as_of);
   if (!scanned) {
     Statement grouped = conn.prepare(
         "SELECT wallet, TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0" +
@@ -145,9 +147,8 @@ std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::op
   return money;
 }
 
-std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
+std::vector<DayMoney> day_money(Connection& conn, bool by_wallet, const std::optional<ScannedSessions>& scanned) {
   std::vector<DayMoney> money;
-  std::optional<ScannedSessions> scanned = scan(conn, std::nullopt);
   if (!scanned) {
     Statement grouped = conn.prepare(std::string("SELECT date, ") + (by_wallet ? "wallet" : "NULL") +
                                      ", TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 "
@@ -178,6 +179,68 @@ std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
     money.push_back({scanned->dates.text(group.date), scanned->wallet_text(group.wallet),
                      group.totals.profit - group.totals.expenses});
   return money;
+}
+
+// ---- Answers kept between reads ----
+// Opening the Bankroll view asks for the sessions by wallet and by day, and
+// asks again each time it opens; at 100,000 sessions each pass over the table
+// costs more than all the rest of the view. The answers for the whole log (no
+// date asked for) are kept for the last committed state of the last file
+// read (store/file_stamp.hpp): any commit to the file, by this program or
+// another, makes a new state, whose first question reads the table once for
+// all the answers of that state. What a connection sees inside its own
+// open transaction is never kept.
+using Scan = std::shared_ptr<const std::optional<ScannedSessions>>;
+struct KeptAnswers {
+  Scan scanned;
+  std::optional<std::vector<WalletMoney>> by_wallet;
+  std::optional<std::vector<DayMoney>> by_day, by_day_and_wallet;
+};
+
+std::mutex kept_mutex;
+std::optional<FileStamp> kept_state;  // whose answers `kept` holds
+KeptAnswers kept;
+
+// The answer in `slot` for the log's committed state, worked out by `work`
+// from the state's one scan when not kept yet. No lock is held while the
+// engine reads: a stamp read before the scan can only be older than what the
+// scan saw, so a commit in between makes the next question read again.
+template <typename Answer, typename Work>
+Answer kept_answer(Connection& conn, std::optional<Answer> KeptAnswers::*slot, Work&& work) {
+  const std::optional<FileStamp> state = committed_file_stamp(conn);
+  if (!state) return work(scan(conn, std::nullopt));
+  Scan scanned;
+  {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    if (kept_state != state) {
+      kept = KeptAnswers{};
+      kept_state = state;
+    }
+    if (kept.*slot) return *(kept.*slot);
+    scanned = kept.scanned;
+  }
+  if (!scanned) scanned = std::make_shared<const std::optional<ScannedSessions>>(scan(conn, std::nullopt));
+  Answer answer = work(*scanned);
+  std::lock_guard<std::mutex> lock(kept_mutex);
+  if (kept_state == state) {
+    kept.scanned = scanned;
+    kept.*slot = answer;
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::optional<std::string>& as_of) {
+  if (as_of) return wallet_money(conn, as_of, scan(conn, as_of));
+  return kept_answer(conn, &KeptAnswers::by_wallet, [&](const std::optional<ScannedSessions>& scanned) {
+    return wallet_money(conn, std::nullopt, scanned);
+  });
+}
+
+std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
+  return kept_answer(conn, by_wallet ? &KeptAnswers::by_day_and_wallet : &KeptAnswers::by_day,
+                     [&](const std::optional<ScannedSessions>& scanned) { return day_money(conn, by_wallet, scanned); });
 }
 
 }  // namespace varnio
