@@ -158,15 +158,19 @@ void BM_bankroll_view(benchmark::State& state) {
 }
 
 // The same after every open a commit to the sessions (one that moves no
-// figure), as when the player comes back from logging a session: the
-// sessions' sums kept from the open before no longer hold.
+// figure: a session's hours, back and forth), as when the player comes back
+// from logging a session: the sessions' sums kept from the open before no
+// longer hold. (A statement that writes what a row already holds changes
+// nothing in the file, and the sums kept stay.)
 void BM_bankroll_view_after_a_commit(benchmark::State& state) {
   const std::string& file = ledger_log(state.range(0)).file;
   Api api(ApiContext{file, nullptr, nullptr, nullptr, nullptr});
+  bool longer = false;
   for (auto _ : state) {
     state.PauseTiming();
     Connection conn(file);
-    conn.exec("UPDATE sessions SET hours = hours WHERE id = 1");
+    longer = !longer;
+    conn.exec(longer ? "UPDATE sessions SET hours = 3.5 WHERE id = 1" : "UPDATE sessions SET hours = 3 WHERE id = 1");
     conn.commit();
     state.ResumeTiming();
     open_the_bankroll_view(api);
