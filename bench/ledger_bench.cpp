@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api/api.hpp"
+#include "base/clock.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
 
@@ -142,11 +143,11 @@ void BM_sqlite3_shell_balance_series_wallet(benchmark::State& state) {
 }
 
 // What the Bankroll view asks for when it opens (bankroll.js), one after
-// another: the wallets, the balances, the total's series, the settings and
-// the first page of the entries.
+// another: the wallets, the balances as of today, the total's series, the
+// settings and the first page of the entries.
 void open_the_bankroll_view(Api& api) {
   benchmark::DoNotOptimize(to_bridge_text(api.call("get_wallets", Json::array())));
-  benchmark::DoNotOptimize(to_bridge_text(api.call("get_balances", Json::array({nullptr}))));
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_balances", Json::array({local_date_today()}))));
   benchmark::DoNotOptimize(to_bridge_text(api.call("get_balance_series", Json::array({nullptr, 800}))));
   benchmark::DoNotOptimize(to_bridge_text(api.call("get_settings", Json::array())));
   benchmark::DoNotOptimize(to_bridge_text(api.call("get_ledger_entries", Json::array({nullptr, 0, 50}))));
