@@ -189,13 +189,12 @@ std::vector<DayMoney> day_money(Connection& conn, bool by_wallet, const std::opt
 // ---- Answers kept between reads ----
 // Opening the Bankroll view asks for the sessions by wallet and by day, and
 // asks again each time it opens; at 100,000 sessions each pass over the table
-// costs more than all the rest of the view. The answers for the whole log (no
-// date asked for) are kept for the last committed state of the last file
-// read (store/file_stamp.hpp): any commit to the file, by this program or
-// another, makes a new state, whose first question reads the table once for
-// all the answers of that state (the balances as of a day filter the same
-// rows). What a connection sees inside its own open transaction is never
-// kept.
+// costs more than all the rest of the view. The answers are kept for the
+// last committed state of the last file read (store/file_stamp.hpp): any
+// commit to the file, by this program or another, makes a new state, whose
+// first question reads the table once for all the answers of that state (the
+// balances as of a day filter the same rows). What a connection sees inside
+// its own open transaction is never kept.
 using Scan = std::shared_ptr<const std::optional<ScannedSessions>>;
 struct KeptAnswers {
   Scan scanned;
@@ -207,8 +206,8 @@ std::mutex kept_mutex;
 std::optional<FileStamp> kept_state;  // whose answers `kept` holds
 KeptAnswers kept;
 
-// The answer in the slot `slot_of` picks for the log's committed state, worked out by `work`
-// from the state's one scan when not kept yet. No lock is held while the
+// The answer in the slot `slot_of` picks for the log's committed state,
+// worked out by `work` from the state's one scan when not kept yet. No lock is held while the
 // engine reads: a stamp read before the scan can only be older than what the
 // scan saw, so a commit in between makes the next question read again.
 template <typename Answer, typename Slot, typename Work>
