@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api/api.hpp"
+#include "base/clock.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
 
@@ -142,16 +143,38 @@ void BM_sqlite3_shell_balance_series_wallet(benchmark::State& state) {
 }
 
 // What the Bankroll view asks for when it opens (bankroll.js), one after
-// another: the wallets, the balances, the total's series, the settings and
-// the first page of the entries.
+// another: the wallets, the balances as of today, the total's series, the
+// settings and the first page of the entries.
+void open_the_bankroll_view(Api& api) {
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_wallets", Json::array())));
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_balances", Json::array({local_date_today()}))));
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_balance_series", Json::array({nullptr, 800}))));
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_settings", Json::array())));
+  benchmark::DoNotOptimize(to_bridge_text(api.call("get_ledger_entries", Json::array({nullptr, 0, 50}))));
+}
+
 void BM_bankroll_view(benchmark::State& state) {
   Api api(ApiContext{ledger_log(state.range(0)).file, nullptr, nullptr, nullptr, nullptr});
+  for (auto _ : state) open_the_bankroll_view(api);
+}
+
+// The same after every open a commit to the sessions (one that moves no
+// figure: a session's hours, back and forth), as when the player comes back
+// from logging a session: the sessions' sums kept from the open before no
+// longer hold. (A statement that writes what a row already holds changes
+// nothing in the file, and the sums kept stay.)
+void BM_bankroll_view_after_a_commit(benchmark::State& state) {
+  const std::string& file = ledger_log(state.range(0)).file;
+  Api api(ApiContext{file, nullptr, nullptr, nullptr, nullptr});
+  bool longer = false;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(to_bridge_text(api.call("get_wallets", Json::array())));
-    benchmark::DoNotOptimize(to_bridge_text(api.call("get_balances", Json::array({nullptr}))));
-    benchmark::DoNotOptimize(to_bridge_text(api.call("get_balance_series", Json::array({nullptr, 800}))));
-    benchmark::DoNotOptimize(to_bridge_text(api.call("get_settings", Json::array())));
-    benchmark::DoNotOptimize(to_bridge_text(api.call("get_ledger_entries", Json::array({nullptr, 0, 50}))));
+    state.PauseTiming();
+    Connection conn(file);
+    longer = !longer;
+    conn.exec(longer ? "UPDATE sessions SET hours = 3.5 WHERE id = 1" : "UPDATE sessions SET hours = 3 WHERE id = 1");
+    conn.commit();
+    state.ResumeTiming();
+    open_the_bankroll_view(api);
   }
 }
 
@@ -165,4 +188,5 @@ BENCHMARK(BM_sqlite3_shell_balances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sqlite3_shell_balance_series_total)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sqlite3_shell_balance_series_wallet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bankroll_view)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bankroll_view_after_a_commit)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

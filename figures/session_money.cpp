@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+
+#include "store/file_stamp.hpp"
 
 namespace varnio {
 
@@ -72,12 +77,10 @@ struct ScannedSessions {
 bool is_number_or_null(int type) { return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL; }
 
 // Nothing when a value is of another form than the plain ones (see the header).
-std::optional<ScannedSessions> scan(Connection& conn, const std::optional<std::string>& as_of) {
+std::optional<ScannedSessions> scan(Connection& conn) {
   // NOT INDEXED: the index on `deleted` would look every row up again.
-  Statement read = conn.prepare(std::string("SELECT date, wallet, cash_out - buy_in, expenses FROM sessions "
-                                            "NOT INDEXED WHERE deleted=0") +
-                                (as_of ? " AND date<=?" : ""));
-  if (as_of) read.bind(1, *as_of);
+  Statement read =
+      conn.prepare("SELECT date, wallet, cash_out - buy_in, expenses FROM sessions NOT INDEXED WHERE deleted=0");
   ScannedSessions scanned;
   while (read.step()) {
     const int wallet_type = read.column_type(1);
@@ -116,11 +119,11 @@ struct Totals {
   }
 };
 
-}  // namespace
-
-std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::optional<std::string>& as_of) {
+// By wallet from the statement, or from the rows read once; only rows dated
+// on or before `as_of` when given (the text order of the engine's `<=`).
+std::vector<WalletMoney> wallet_money(Connection& conn, const std::optional<std::string>& as_of,
+                                      const std::optional<ScannedSessions>& scanned) {
   std::vector<WalletMoney> money;
-  std::optional<ScannedSessions> scanned = scan(conn, as_of);
   if (!scanned) {
     Statement grouped = conn.prepare(
         "SELECT wallet, TOTAL(cash_out - buy_in), TOTAL(expenses) FROM sessions WHERE deleted=0" +
@@ -129,10 +132,14 @@ std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::op
     while (grouped.step()) money.push_back({grouped.opt_text(0), grouped.real(1), grouped.real(2)});
     return money;
   }
+  std::vector<bool> counted(scanned->dates.size(), true);
+  if (as_of)
+    for (uint32_t date = 0; date < counted.size(); ++date) counted[date] = scanned->dates.text(date) <= *as_of;
   std::vector<Totals> totals(scanned->wallets.size() + 1);
   std::vector<bool> met(totals.size(), false);
   for (uint32_t i : in_date_order(*scanned)) {
     const auto& row = scanned->rows[i];
+    if (!counted[row.date]) continue;
     totals[row.wallet].add(row);
     met[row.wallet] = true;
   }
@@ -145,9 +152,8 @@ std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::op
   return money;
 }
 
-std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
+std::vector<DayMoney> day_money(Connection& conn, bool by_wallet, const std::optional<ScannedSessions>& scanned) {
   std::vector<DayMoney> money;
-  std::optional<ScannedSessions> scanned = scan(conn, std::nullopt);
   if (!scanned) {
     Statement grouped = conn.prepare(std::string("SELECT date, ") + (by_wallet ? "wallet" : "NULL") +
                                      ", TOTAL(cash_out - buy_in) - TOTAL(expenses) FROM sessions WHERE deleted=0 "
@@ -178,6 +184,68 @@ std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
     money.push_back({scanned->dates.text(group.date), scanned->wallet_text(group.wallet),
                      group.totals.profit - group.totals.expenses});
   return money;
+}
+
+// ---- Answers kept between reads ----
+// Opening the Bankroll view asks for the sessions by wallet and by day, and
+// asks again each time it opens; at 100,000 sessions each pass over the table
+// costs more than all the rest of the view. The answers are kept for the
+// last committed state of the last file read (store/file_stamp.hpp): any
+// commit to the file, by this program or another, makes a new state, whose
+// first question reads the table once for all the answers of that state (the
+// balances as of a day filter the same rows). What a connection sees inside
+// its own open transaction is never kept.
+using Scan = std::shared_ptr<const std::optional<ScannedSessions>>;
+struct KeptAnswers {
+  Scan scanned;
+  std::map<std::optional<std::string>, std::optional<std::vector<WalletMoney>>> by_wallet;  // by the day asked for
+  std::optional<std::vector<DayMoney>> by_day, by_day_and_wallet;
+};
+
+std::mutex kept_mutex;
+std::optional<FileStamp> kept_state;  // whose answers `kept` holds
+KeptAnswers kept;
+
+// The answer in the slot `slot_of` picks for the log's committed state,
+// worked out by `work` from the state's one scan when not kept yet. No lock is held while the
+// engine reads: a stamp read before the scan can only be older than what the
+// scan saw, so a commit in between makes the next question read again.
+template <typename Answer, typename Slot, typename Work>
+Answer kept_answer(Connection& conn, Slot&& slot_of, Work&& work) {
+  const std::optional<FileStamp> state = committed_file_stamp(conn);
+  if (!state) return work(scan(conn));
+  Scan scanned;
+  {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    if (kept_state != state) {
+      kept = KeptAnswers{};
+      kept_state = state;
+    }
+    if (std::optional<Answer>& slot = slot_of(kept)) return *slot;
+    scanned = kept.scanned;
+  }
+  if (!scanned) scanned = std::make_shared<const std::optional<ScannedSessions>>(scan(conn));
+  Answer answer = work(*scanned);
+  std::lock_guard<std::mutex> lock(kept_mutex);
+  if (kept_state == state) {
+    kept.scanned = scanned;
+    slot_of(kept) = answer;
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::vector<WalletMoney> session_money_by_wallet(Connection& conn, const std::optional<std::string>& as_of) {
+  return kept_answer<std::vector<WalletMoney>>(
+      conn, [&](KeptAnswers& k) -> auto& { return k.by_wallet[as_of]; },
+      [&](const std::optional<ScannedSessions>& scanned) { return wallet_money(conn, as_of, scanned); });
+}
+
+std::vector<DayMoney> session_money_by_day(Connection& conn, bool by_wallet) {
+  return kept_answer<std::vector<DayMoney>>(
+      conn, [&](KeptAnswers& k) -> auto& { return by_wallet ? k.by_day_and_wallet : k.by_day; },
+      [&](const std::optional<ScannedSessions>& scanned) { return day_money(conn, by_wallet, scanned); });
 }
 
 }  // namespace varnio

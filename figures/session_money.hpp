@@ -17,6 +17,8 @@
 // A log holding a value of another form than these statements' plain ones (a
 // date that is not text, a wallet that is neither text nor null, expenses
 // that are not a number) is summed by the statements themselves.
+// The answers for the whole log are kept for its last committed state, so a
+// view that asks again while nothing changed reads nothing (session_money.cpp).
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 // for a log holding values of forms the pass does not read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -128,6 +129,61 @@ TEST(SessionMoney, ALogWithValuesOfOtherFormsIsSummedAsTheStatementsSumIt) {
     conn.commit();
     expect_the_statements_sums(conn);
   }
+}
+
+// The answers for the whole log are kept between reads; whatever changes the
+// file afterwards must show in the next read, as the statements give it:
+// another connection's commit, the reader's own open transaction, another
+// log put in the file's place.
+TEST(SessionMoney, KeptAnswersFollowEveryChangeOfTheFile) {
+  const char* const changes[] = {
+      "UPDATE sessions SET cash_out = cash_out + 0.01 WHERE id=17",
+      "UPDATE sessions SET deleted=1 WHERE id=18",
+      "UPDATE sessions SET wallet='w-b' WHERE id=19",
+      "UPDATE sessions SET date='2031-01-01' WHERE id=20",
+      "INSERT INTO sessions(type, buy_in, cash_out, date, wallet, deleted, uuid) "
+      "VALUES('Cash', 1, 2, '2016-02-02', 'w-new', 0, 'added')",
+      "UPDATE sessions SET date=20190101 WHERE id=21",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    LocalDevice d;
+    fill_order_sensitive(d.db_file);
+    Connection reader(d.db_file);
+    expect_the_statements_sums(reader);
+    const auto before = std::make_pair(by_wallet(reader, std::nullopt), by_day(reader, true));
+    {
+      Connection writer(d.db_file);
+      writer.exec(change);
+      writer.commit();
+    }
+    expect_the_statements_sums(reader);
+    EXPECT_NE(std::make_pair(by_wallet(reader, std::nullopt), by_day(reader, true)), before)
+        << "the change moves no figure";
+  }
+
+  LocalDevice d;
+  fill_order_sensitive(d.db_file);
+  Connection conn(d.db_file);
+  expect_the_statements_sums(conn);
+  conn.exec("UPDATE sessions SET buy_in = buy_in + 7 WHERE id=30");  // left open
+  expect_the_statements_sums(conn);
+  conn.rollback();
+  expect_the_statements_sums(conn);
+
+  // Another log moved into the file's place.
+  LocalDevice other;
+  fill_order_sensitive(other.db_file);
+  {
+    Connection edit(other.db_file);
+    edit.exec("UPDATE sessions SET cash_out = cash_out * 2 WHERE id % 7 = 0");
+    edit.commit();
+  }
+  const auto kept = by_wallet(conn, std::nullopt);
+  std::filesystem::rename(other.db_file, d.db_file);
+  Connection replaced(d.db_file);
+  expect_the_statements_sums(replaced);
+  EXPECT_NE(by_wallet(replaced, std::nullopt), kept);
 }
 
 // By hand: wallet w-a holds 100 -> 250 with 10 of expenses and 50 -> 20;
