@@ -217,4 +217,45 @@ TEST(DealOperations, AnEntryNamesALiveDealAndAnOpenWallet) {
   EXPECT_EQ(d.call("get_deals")["deals"][0]["swap_percent"], 5.0) << "a refused edit writes nothing";
 }
 
+// Deals that came and went leave every read of the log as it was: the
+// figures, the insights, the year and the balances are those of a log that
+// never had any, and the records differ in nothing but their own uuids.
+TEST(DealOperations, ALogWithoutLiveDealsAnswersAsOneThatNeverHadAny) {
+  LocalDevice plain, staked;
+  for (LocalDevice* d : {&plain, &staked}) {
+    ok(*d, "add_session", Json::array({{{"type", "Tournament"}, {"buy_in", 1000}, {"cash_out", 5000},
+                                        {"date", "2027-01-02"}, {"hours", 6}}}));
+    ok(*d, "add_session", Json::array({{{"type", "Cash"}, {"buy_in", 200}, {"cash_out", 90}, {"date", "2027-01-03"},
+                                        {"hours", 2.5}, {"big_blind", 2}}}));
+  }
+  std::string cage = add_wallet(staked, "Cage", "cash");
+  std::string deal = ok(staked, "add_deal", Json::array({SALE}))["deal"]["uuid"];
+  ok(staked, "add_deal_entry", Json::array({with(PAYMENT, {{"deal", deal}, {"wallet", cage}})}));
+  ok(staked, "delete_deal", Json::array({deal}));
+  ok(staked, "delete_wallet", Json::array({cage}));
+
+  const std::pair<const char*, Json> reads[] = {
+      {"get_figures", Json::array({nullptr})},
+      {"get_insights", Json::array({nullptr})},
+      {"get_location_figures", Json::array({nullptr})},
+      {"get_year_summary", Json::array({2027, nullptr})},
+      {"get_balances", Json::array({nullptr})},
+      {"get_deals", Json::array()},
+  };
+  // The year's list of sessions logged late names when each was logged: each log's own instant.
+  auto answer = [](LocalDevice& d, const char* op, const Json& args) {
+    Json result = d.call(op, args);
+    if (result.is_object()) result.erase("logged");
+    return result.dump();
+  };
+  for (const auto& [op, args] : reads) EXPECT_EQ(answer(staked, op, args), answer(plain, op, args)) << op;
+  auto contents = [](LocalDevice& d) {
+    Json records = d.call("get_sessions");
+    for (Json& record : records)
+      for (const char* own : {"uuid", "updated_at", "logged_at"}) record.erase(own);
+    return records.dump();
+  };
+  EXPECT_EQ(contents(staked), contents(plain));
+}
+
 }  // namespace
