@@ -95,8 +95,9 @@ void bind_fields(Statement& statement, const Json& object, const LocalSyncedTabl
   for (const RecordField& field : table.fields) statement.bind_json(index++, object[field.name]);
 }
 
+// The row id of the live row `uuid` of `table`; `what` names such a row ("deal").
 int64_t live_id(Connection& conn, const LocalSyncedTable& table, const Json& uuid, const char* what) {
-  if (!uuid.is_string()) throw ValidationError(std::string(what) + " must name a " + what + ".");
+  if (!uuid.is_string()) throw ValidationError(std::string("Name the ") + what + " by its uuid.");
   Statement find = conn.prepare(std::string("SELECT id FROM ") + table.name + " WHERE uuid=? AND deleted=0 LIMIT 1");
   find.bind(1, uuid.get_ref<const std::string&>());
   if (!find.step()) throw ValidationError(std::string("No such ") + what + ".");
@@ -280,13 +281,13 @@ Json add_deal(const std::string& db_file, const Json& fields) {
 void update_deal(const std::string& db_file, const Json& uuid, const Json& fields) {
   Json object = deal_object("", deal_values(fields));
   Connection conn = get_conn(db_file);
-  update_row(conn, DEALS_TABLE, live_id(conn, DEALS_TABLE, uuid, "Deal"), object);
+  update_row(conn, DEALS_TABLE, live_id(conn, DEALS_TABLE, uuid, "deal"), object);
   conn.commit();
 }
 
 void delete_deal(const std::string& db_file, const Json& uuid) {
   Connection conn = get_conn(db_file);
-  delete_row(conn, DEALS_TABLE, live_id(conn, DEALS_TABLE, uuid, "Deal"));
+  delete_row(conn, DEALS_TABLE, live_id(conn, DEALS_TABLE, uuid, "deal"));
   Statement entries = conn.prepare("SELECT id FROM deal_entries WHERE deleted=0 AND deal=?");
   entries.bind(1, uuid.get_ref<const std::string&>());
   std::vector<int64_t> ids;
@@ -299,7 +300,7 @@ void delete_deal(const std::string& db_file, const Json& uuid) {
 Json add_deal_entry(const std::string& db_file, const Json& fields) {
   DealEntryValues values = deal_entry_values(fields);
   Connection conn = get_conn(db_file);
-  live_id(conn, DEALS_TABLE, Json(values.deal), "Deal");
+  live_id(conn, DEALS_TABLE, Json(values.deal), "deal");
   check_entry_wallet(conn, values);
   Json object = deal_entry_object("", values);
   object["uuid"] = insert_row(conn, DEAL_ENTRIES_TABLE, object);
@@ -310,14 +311,14 @@ Json add_deal_entry(const std::string& db_file, const Json& fields) {
 void update_deal_entry(const std::string& db_file, const Json& uuid, const Json& fields) {
   DealEntryValues values = deal_entry_values(fields);
   Connection conn = get_conn(db_file);
-  int64_t id = live_id(conn, DEAL_ENTRIES_TABLE, uuid, "Deal entry");
+  int64_t id = live_id(conn, DEAL_ENTRIES_TABLE, uuid, "deal entry");
   Statement stored = conn.prepare("SELECT deal, wallet FROM deal_entries WHERE id=?");
   stored.bind(1, id);
   stored.step();
   std::string stored_deal = stored.text(0);
   std::optional<std::string> stored_wallet = stored.opt_text(1);
   stored.reset();
-  if (values.deal != stored_deal) live_id(conn, DEALS_TABLE, Json(values.deal), "Deal");
+  if (values.deal != stored_deal) live_id(conn, DEALS_TABLE, Json(values.deal), "deal");
   check_entry_wallet(conn, values, stored_wallet);
   update_row(conn, DEAL_ENTRIES_TABLE, id, deal_entry_object("", values));
   conn.commit();
@@ -325,7 +326,7 @@ void update_deal_entry(const std::string& db_file, const Json& uuid, const Json&
 
 void delete_deal_entry(const std::string& db_file, const Json& uuid) {
   Connection conn = get_conn(db_file);
-  delete_row(conn, DEAL_ENTRIES_TABLE, live_id(conn, DEAL_ENTRIES_TABLE, uuid, "Deal entry"));
+  delete_row(conn, DEAL_ENTRIES_TABLE, live_id(conn, DEAL_ENTRIES_TABLE, uuid, "deal entry"));
   conn.commit();
 }
 

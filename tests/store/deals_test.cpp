@@ -205,7 +205,7 @@ TEST(DealOperations, AnEntryNamesALiveDealAndAnOpenWallet) {
 
   Json no_deal = d.call("add_deal_entry", Json::array({with(PAYMENT, {{"deal", "no-such-deal"}, {"wallet", cage}})}));
   EXPECT_EQ(no_deal["ok"], false);
-  EXPECT_NE(no_deal["error"].get<std::string>().find("No such Deal"), std::string::npos) << no_deal.dump();
+  EXPECT_NE(no_deal["error"].get<std::string>().find("No such deal."), std::string::npos) << no_deal.dump();
   Json archived = d.call("add_deal_entry", Json::array({with(PAYMENT, {{"deal", deal}, {"wallet", old}})}));
   EXPECT_EQ(archived["ok"], false) << "an archived wallet takes no new money";
   EXPECT_NE(archived["error"].get<std::string>().find("archived"), std::string::npos) << archived.dump();
