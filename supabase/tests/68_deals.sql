@@ -196,8 +196,8 @@ select is_empty($$select uuid from varnio.deals$$, 'bob sees none of alice''s de
 select is_empty($$select uuid from varnio.deal_entries$$, 'bob sees none of alice''s deal entries');
 select is_empty($$update varnio.deals set name = 'Bob', updated_at = now() where uuid = 'deal-17' returning uuid$$,
                 'bob''s update of alice''s deal matches nothing');
-select throws_ok(format($$select tests.push_ledger('deal_entries', %L)$$,
-                        pg_temp.row_with('deal_entries', 'bob-e', '{}')),
+select throws_ok(format($$insert into varnio.deal_entries (uuid, user_id, deal, kind, date, amount, wallet)
+                          values ('bob-e', %L, 'd1', 'payment_in', '2025-03-05', 480, 'w1')$$, :'alice'),
                  '42501', null, 'bob cannot write an entry as alice');
 
 -- Both deletion functions take the caller's deals and entries with the rest.
