@@ -21,6 +21,7 @@ Api::Api(ApiContext context) : context_(std::move(context)) {
   register_history_operations(*this);
   register_rate_operations(*this);
   register_tax_year_operations(*this);
+  register_deal_operations(*this);
 }
 
 void Api::add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler) {

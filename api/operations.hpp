@@ -15,6 +15,7 @@ void register_entry_operations(Api& api);
 void register_history_operations(Api& api);
 void register_rate_operations(Api& api);
 void register_tax_year_operations(Api& api);
+void register_deal_operations(Api& api);
 
 // True when the local data is nobody's or the signed-in account's (or nobody
 // is signed in). Throws when the owner setting cannot be read.

@@ -9,6 +9,7 @@
 #include "base/errors.hpp"
 #include "base/values.hpp"
 #include "transfer/csv_export.hpp"
+#include "transfer/deals_csv.hpp"
 #include "transfer/import_csv.hpp"
 #include "transfer/import_db.hpp"
 #include "transfer/import_mapped.hpp"
@@ -168,6 +169,18 @@ void add_ledger_file(Api& api) {
   });
 }
 
+// The deals and their entries in a CSV file of their own (transfer/deals_csv.hpp).
+void add_deals_file(Api& api) {
+  const ApiContext& ctx = api.context();
+  api.add("export_deals_csv", OnFailure::ErrorResult, {"file_name"}, [&ctx](const Json& a) {
+    std::string suggested = is_given(a[0]) ? suggested_name(a[0]) : "varnio_deals.csv";
+    FileChoice file = choose_csv_destination(ctx, suggested);
+    if (!file.path) return file.answer;
+    int64_t count = write_deals_csv(ctx.db_file, *file.path);
+    return ok_result({{"path", *file.path}, {"count", count}});
+  });
+}
+
 // For callers that build the CSV text themselves. Touches no database:
 // writes the text where the user chose.
 void add_text_export(Api& api) {
@@ -197,6 +210,7 @@ void register_transfer_operations(Api& api) {
   add_session_export(api);
   add_ledger_file(api);
   add_text_export(api);
+  add_deals_file(api);
 }
 
 }  // namespace varnio

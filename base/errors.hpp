@@ -23,6 +23,7 @@ inline constexpr const char* CONFLICT = "conflict";                    // breaks
 inline constexpr const char* WALLET_NOT_OPEN = "wallet_not_open";      // no live wallet, or an archived one
 inline constexpr const char* UNKNOWN_CURRENCY = "unknown_currency";    // not a code of the currency table
 inline constexpr const char* BASE_CURRENCY = "base_currency";          // a rate of the base currency itself (EUR)
+inline constexpr const char* BAD_PIECE = "bad_piece";                  // a session's piece not written as deal:percent[:markup]
 }  // namespace error_code
 
 // Bad input from the page or a file: the message is shown to the user

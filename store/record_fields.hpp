@@ -37,6 +37,7 @@ constexpr size_t MAX_NOTES_CHARACTERS = 10000;
 constexpr size_t MAX_SESSION_WALLET_CHARACTERS = 64;  // a wallet's uuid takes 36
 constexpr size_t LOGGED_AT_CHARACTERS = 24;            // "2027-01-05T21:40:00.000Z"
 constexpr size_t MAX_LOGGED_HOW_CHARACTERS = 8;        // "imported"
+constexpr size_t MAX_PIECES_CHARACTERS = 4000;         // a session's pieces in all (store/session_pieces.hpp)
 
 // The export_position of a field the CSV export leaves out.
 inline constexpr size_t NOT_EXPORTED = static_cast<size_t>(-1);
@@ -81,7 +82,7 @@ constexpr bool offered_by_mapped_import(const RecordField& field) { return field
 
 // In table order, which is also the order of the server's columns and the
 // order in which the newer-wins guard breaks a tie of two stamps.
-inline constexpr std::array<RecordField, 23> RECORD_FIELDS = {{
+inline constexpr std::array<RecordField, 24> RECORD_FIELDS = {{
     {.name = "type", .stored_as = StoredAs::Text, .required = true, .joined = Joined::FirstVersion,
      .export_position = 1, .header_keys = {"type", nullptr}, .synced = true, .label = "Type",
      .max_characters = MAX_TYPE_CHARACTERS,
@@ -168,6 +169,11 @@ inline constexpr std::array<RecordField, 23> RECORD_FIELDS = {{
     {.name = "logged_how", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
      .export_position = NOT_EXPORTED, .header_keys = {nullptr, nullptr}, .synced = true, .label = "Logged how",
      .max_characters = MAX_LOGGED_HOW_CHARACTERS, .set_once = true},
+    // The pieces of the session sold or swapped on deals, in one canonical
+    // text (store/session_pieces.hpp); none: the whole action is the player's.
+    {.name = "pieces", .stored_as = StoredAs::Text, .required = false, .joined = Joined::AfterSync,
+     .export_position = 21, .header_keys = {"pieces", nullptr}, .synced = true, .label = "Pieces",
+     .max_characters = MAX_PIECES_CHARACTERS},
 }};
 
 // Positions in RECORD_FIELDS, for code that handles one field by name.
@@ -195,6 +201,7 @@ enum RecordFieldIndex : size_t {
   FIELD_CURRENCY,
   FIELD_LOGGED_AT,
   FIELD_LOGGED_HOW,
+  FIELD_PIECES,
   RECORD_FIELD_COUNT,
 };
 
@@ -214,7 +221,8 @@ static_assert(named(FIELD_TYPE, "type") && named(FIELD_BUY_IN, "buy_in") && name
               named(FIELD_FINISH_POSITION, "finish_position") && named(FIELD_ENTRIES, "entries") &&
               named(FIELD_ADDONS, "addons") && named(FIELD_BOUNTIES, "bounties") && named(FIELD_TAGS, "tags") &&
                   named(FIELD_WALLET, "wallet") && named(FIELD_CURRENCY, "currency") &&
-                  named(FIELD_LOGGED_AT, "logged_at") && named(FIELD_LOGGED_HOW, "logged_how"),
+                  named(FIELD_LOGGED_AT, "logged_at") && named(FIELD_LOGGED_HOW, "logged_how") &&
+                  named(FIELD_PIECES, "pieces"),
               "the FIELD_ names follow the table");
 
 // The columns keep their place in the table only while the fields go from

@@ -12,6 +12,7 @@
 #include "store/schema.hpp"
 #include "store/session_currency.hpp"
 #include "store/session_listing.hpp"
+#include "store/session_pieces.hpp"
 #include "store/session_wallet.hpp"
 #include "store/stakes_label.hpp"
 
@@ -137,6 +138,7 @@ RecordValues record_values(const Json& fields) {
   values.currency = optional_value(fields, FIELD_CURRENCY, read_field_currency);
   values.plain = plain_values(fields, std::make_index_sequence<std::tuple_size_v<PlainValues>>());
   static_cast<LoggedDetails&>(values) = read_logged_details(fields);
+  values.pieces = read_pieces(field_member(fields, field_of(FIELD_PIECES)));
   return values;
 }
 

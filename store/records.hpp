@@ -43,7 +43,8 @@ using StoredValue = std::conditional_t<json_form(RECORD_FIELDS[Field]) == JsonFo
 // The fields after the currency and before logged_at are plain: each is read
 // by its own row alone (store/field_rules.hpp), with no rule against another
 // field, and needs no code of its own here. The two logged fields, which the
-// log writes itself, end the table (store/logged_at.hpp).
+// log writes itself, follow (store/logged_at.hpp), then the session's pieces
+// of deals (store/session_pieces.hpp).
 inline constexpr size_t FIRST_PLAIN_FIELD = FIELD_CURRENCY + 1;
 inline constexpr size_t FIRST_LOGGED_FIELD = FIELD_LOGGED_AT;
 template <class Sequence>
@@ -67,6 +68,7 @@ struct RecordValues : SessionDetails, PlayDetails, LoggedDetails {
   std::optional<std::string> wallet;  // the uuid of the wallet it was played from (read_session_wallet)
   std::optional<std::string> currency;  // a code of the currency table; none: the player's currency
   PlainValues plain;                  // the plain fields, in table order
+  std::optional<std::string> pieces;  // the canonical text of its pieces of deals (read_pieces)
 };
 // The members in RECORD_FIELDS order, which is the order they are bound in:
 // read-only for a const record, writable to read a stored record back.
@@ -74,7 +76,7 @@ struct RecordValues : SessionDetails, PlayDetails, LoggedDetails {
 // wrote, which the imports compare to find a record the log already holds.
 template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
-inline auto record_content_members(Values& v) {
+inline auto record_members_before_logged(Values& v) {
   return std::tuple_cat(std::tie(v.type, v.buy_in, v.cash_out, v.location, v.date, v.hours, v.big_blind,
                                  v.field_size, v.game, v.start_time, v.expenses, v.notes, v.small_blind, v.straddle,
                                  v.finish_position, v.entries, v.addons, v.bounties, v.tags, v.wallet, v.currency),
@@ -82,8 +84,13 @@ inline auto record_content_members(Values& v) {
 }
 template <class Values>
   requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
+inline auto record_content_members(Values& v) {
+  return std::tuple_cat(record_members_before_logged(v), std::tie(v.pieces));
+}
+template <class Values>
+  requires std::is_same_v<std::remove_const_t<Values>, RecordValues>
 inline auto record_members(Values& v) {
-  return std::tuple_cat(record_content_members(v), std::tie(v.logged_at, v.logged_how));
+  return std::tuple_cat(record_members_before_logged(v), std::tie(v.logged_at, v.logged_how, v.pieces));
 }
 static_assert(std::tuple_size_v<decltype(record_members(std::declval<const RecordValues&>()))> ==
                   RECORD_FIELDS.size(),

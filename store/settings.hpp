@@ -38,6 +38,9 @@ inline constexpr const char* SYNC_WALLETS_RECEIVED_AT = "sync_wallets_received_a
 inline constexpr const char* SYNC_LEDGER_ENTRIES_RECEIVED_AT = "sync_ledger_entries_received_at";
 // The pull's watermark of the rates.
 inline constexpr const char* SYNC_RATES_RECEIVED_AT = "sync_rates_received_at";
+// The pull's watermarks of the deals and their entries.
+inline constexpr const char* SYNC_DEALS_RECEIVED_AT = "sync_deals_received_at";
+inline constexpr const char* SYNC_DEAL_ENTRIES_RECEIVED_AT = "sync_deal_entries_received_at";
 inline constexpr const char* SYNC_REFUSED = "sync_refused";
 inline constexpr const char* SYNC_REFUSED_MESSAGE = "sync_refused_message";
 inline constexpr const char* SYNC_LAST_OK = "sync_last_ok";
@@ -62,6 +65,8 @@ inline constexpr const char* SYNC_PULL_RESUME = "sync_pull_resume";
 inline constexpr const char* SYNC_WALLETS_PULL_RESUME = "sync_wallets_pull_resume";
 inline constexpr const char* SYNC_LEDGER_ENTRIES_PULL_RESUME = "sync_ledger_entries_pull_resume";
 inline constexpr const char* SYNC_RATES_PULL_RESUME = "sync_rates_pull_resume";
+inline constexpr const char* SYNC_DEALS_PULL_RESUME = "sync_deals_pull_resume";
+inline constexpr const char* SYNC_DEAL_ENTRIES_PULL_RESUME = "sync_deal_entries_pull_resume";
 // How far the server's clock is from this computer's, in milliseconds (the
 // server's less this one's), as the last whole sync cycle learned it from the
 // server's answers; absent while the two agree to within a minute. Edits and

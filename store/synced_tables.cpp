@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 
+#include "store/deal_tables.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/rates_table.hpp"
 #include "store/schema.hpp"
@@ -12,8 +13,9 @@ namespace varnio {
 std::span<const LocalSyncedTable* const> local_synced_tables() {
   // Wallets before the entries that name them, though nothing depends on
   // the order: an entry whose wallet has not arrived yet counts as unassigned.
-  static constexpr std::array<const LocalSyncedTable*, 4> TABLES = {&SESSIONS_TABLE, &WALLETS_TABLE,
-                                                                    &LEDGER_ENTRIES_TABLE, &RATES_TABLE};
+  // Deals before their entries, likewise.
+  static constexpr std::array<const LocalSyncedTable*, 6> TABLES = {
+      &SESSIONS_TABLE, &WALLETS_TABLE, &LEDGER_ENTRIES_TABLE, &RATES_TABLE, &DEALS_TABLE, &DEAL_ENTRIES_TABLE};
   return TABLES;
 }
 

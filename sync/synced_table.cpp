@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "store/deal_tables.hpp"
 #include "store/ledger_tables.hpp"
 #include "store/rates_table.hpp"
 #include "store/settings.hpp"
+#include "sync/pulled_deal_row.hpp"
 #include "sync/pulled_ledger_row.hpp"
 #include "sync/pulled_session_row.hpp"
 
@@ -40,6 +42,10 @@ const SyncPart SYNC_PARTS[] = {
      setting_key::SYNC_LEDGER_ENTRIES_PULL_RESUME, true},
     {&RATES_TABLE, pulled_rate_problem, setting_key::SYNC_RATES_RECEIVED_AT, nullptr, setting_key::SYNC_RATES_PULL_RESUME,
      true},
+    {&DEALS_TABLE, pulled_deal_problem, setting_key::SYNC_DEALS_RECEIVED_AT, nullptr, setting_key::SYNC_DEALS_PULL_RESUME,
+     true},
+    {&DEAL_ENTRIES_TABLE, pulled_deal_entry_problem, setting_key::SYNC_DEAL_ENTRIES_RECEIVED_AT, nullptr,
+     setting_key::SYNC_DEAL_ENTRIES_PULL_RESUME, true},
 };
 
 SyncedTable describe(const LocalSyncedTable& local) {
@@ -88,6 +94,8 @@ const SyncedTable& sessions_table() { return described(SESSIONS_TABLE); }
 const SyncedTable& wallets_table() { return described(WALLETS_TABLE); }
 const SyncedTable& ledger_entries_table() { return described(LEDGER_ENTRIES_TABLE); }
 const SyncedTable& rates_table() { return described(RATES_TABLE); }
+const SyncedTable& deals_table() { return described(DEALS_TABLE); }
+const SyncedTable& deal_entries_table() { return described(DEAL_ENTRIES_TABLE); }
 
 const std::vector<const SyncedTable*>& synced_tables() {
   static const std::vector<const SyncedTable*> tables = [] {

@@ -60,6 +60,9 @@ const SyncedTable& wallets_table();
 const SyncedTable& ledger_entries_table();
 // The rates of exchange.
 const SyncedTable& rates_table();
+// The deals and their entries.
+const SyncedTable& deals_table();
+const SyncedTable& deal_entries_table();
 
 // Every synced table, in the order a cycle pulls and pushes them: one for
 // each of local_synced_tables(), in its order.

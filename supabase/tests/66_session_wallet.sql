@@ -31,7 +31,7 @@ select col_hasnt_default('varnio', 'sessions', 'wallet', 'wallet has no default'
 -- Later steps append their own columns after it.
 select is((select attnum > all (select attnum from pg_attribute
                                   where attrelid = 'varnio.sessions'::regclass and attnum > 0
-                                    and attname not in ('wallet', 'currency', 'logged_at', 'logged_how'))
+                                    and attname not in ('wallet', 'currency', 'logged_at', 'logged_how', 'pieces'))
              from pg_attribute where attrelid = 'varnio.sessions'::regclass and attname = 'wallet'),
           true, 'wallet comes after every earlier column (the currency came after it)');
 

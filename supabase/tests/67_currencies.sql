@@ -110,7 +110,7 @@ select is((select convalidated from pg_constraint where conname = 'wallets_curre
           'the wallets'' label rule leaves the stored rows unread');
 select is((select attnum > all (select attnum from pg_attribute
                                   where attrelid = 'varnio.sessions'::regclass and attnum > 0
-                                    and attname not in ('currency', 'logged_at', 'logged_how'))
+                                    and attname not in ('currency', 'logged_at', 'logged_how', 'pieces'))
              from pg_attribute where attrelid = 'varnio.sessions'::regclass and attname = 'currency'),
           true, 'currency comes after every earlier column (the logged pair came after it)');
 

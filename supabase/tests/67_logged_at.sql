@@ -35,7 +35,8 @@ select is((select array_agg(attname::text order by attnum) from pg_attribute
             where attrelid = 'varnio.sessions'::regclass and attnum > 0 and not attisdropped
               and attnum >= (select attnum from pg_attribute where attrelid = 'varnio.sessions'::regclass
                                                                 and attname = 'wallet')),
-          array['wallet', 'currency', 'logged_at', 'logged_how'], 'the two come after the wallet and the currency, in this order');
+          array['wallet', 'currency', 'logged_at', 'logged_how', 'pieces'],
+          'the two come after the wallet and the currency, in this order (the pieces came after them)');
 
 create function pg_temp.record_with(uuid text, changes jsonb)
 returns json

@@ -58,6 +58,7 @@ inline constexpr PinnedColumn SESSION_TABLE[] = {
     {"currency", "TEXT", true},
     {"logged_at", "TEXT", true},
     {"logged_how", "TEXT", true},
+    {"pieces", "TEXT", true},
 };
 
 // The columns of the CSV export, in the order of its header.
@@ -65,7 +66,7 @@ inline constexpr const char* EXPORT_ORDER[] = {
     "date", "type", "buy_in", "cash_out", "location", "hours", "big_blind", "field_size",
     "game", "start_time", "expenses", "notes",
     "small_blind", "straddle", "finish_position", "entries", "addons", "bounties", "tags",
-    "wallet", "currency",
+    "wallet", "currency", "pieces",
 };
 
 // Two values for every field that no other field holds, so that a value
@@ -96,6 +97,7 @@ inline const std::vector<std::pair<const char*, std::pair<Json, Json>>>& distinc
       {"currency", {"USD", "JPY"}},
       {"logged_at", {"2024-05-01T21:40:00.000Z", "2024-06-03T07:15:30.250Z"}},
       {"logged_how", {"timer", "imported"}},
+      {"pieces", {"0b1e7d2c-4f3a-4c51-9d20-6a8e5b7f1c01:40:1.2", "0b1e7d2c-4f3a-4c51-9d20-6a8e5b7f1c01:10;9f00-deal:25:1.05"}},
   };
   return values;
 }

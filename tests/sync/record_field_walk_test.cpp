@@ -36,7 +36,8 @@ Json sample(const RecordField& field) {
                             {"small_blind", 1.0},    {"straddle", 4.0},    {"finish_position", 17},
                             {"entries", 3},          {"addons", 4},        {"bounties", 60.75},
                             {"tags", "deep run, good table"}, {"currency", "JPY"},
-                            {"logged_at", "2024-06-02T23:10:00.000Z"}, {"logged_how", "timer"}};
+                            {"logged_at", "2024-06-02T23:10:00.000Z"}, {"logged_how", "timer"},
+                            {"pieces", "5c0ffee0-0000-4000-8000-00000000d001:35:1.1"}};
   if (SAMPLES.contains(field.name)) return SAMPLES[field.name];
   switch (json_form(field)) {
     case JsonForm::Text: return std::string("sample ") + field.name;

@@ -45,6 +45,9 @@ TEST(SyncedTables, FollowTheStoresListWithTheirColumnsAndRequiredFields) {
       {ledger_entries_table(), "kind,amount,date,wallet,to_wallet,note,received_amount", "kind,amount,date,wallet",
        true},
       {rates_table(), "date,currency,rate", "date,currency,rate", true},
+      {deals_table(), "name,kind,markup,share,cut,makeup,swap_percent,start_date,end_date,note,archived",
+       "name,kind,archived", true},
+      {deal_entries_table(), "deal,kind,date,amount,wallet,note", "deal,kind,date,amount", true},
   };
   ASSERT_EQ(std::size(expected), synced_tables().size());
   for (size_t i = 0; i < std::size(expected); ++i) {

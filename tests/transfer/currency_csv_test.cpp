@@ -48,8 +48,8 @@ TEST(CurrencyCsv, TheSessionExportEndsInTheCurrencyAndReadsBackWithIt) {
   ASSERT_EQ(write_sessions_csv(a.db_file, nullptr, path), 3);
   const std::string text = read_bytes(path);
   const std::string header = text.substr(3, text.find("\r\n") - 3);
-  EXPECT_TRUE(header.ends_with(",wallet,currency")) << header;
-  EXPECT_NE(text.find(",JPY\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(header.ends_with(",wallet,currency,pieces")) << header;
+  EXPECT_NE(text.find(",JPY,\r\n"), std::string::npos) << text;
 
   LocalDevice b;
   Json imported = b.call("import_from_csv", Json::array({path}));

@@ -328,6 +328,11 @@ void FakeBackend::set_without_rates(bool on) {
   state_->without_rates = on;
 }
 
+void FakeBackend::set_without_deals(bool on) {
+  std::lock_guard lock(state_->mu);
+  state_->without_deals = on;
+}
+
 void FakeBackend::set_without_details(bool on) {
   std::lock_guard lock(state_->mu);
   state_->without_details = on;

@@ -124,6 +124,8 @@ class FakeBackend {
   void set_without_ledger(bool on);
   // On: no rates table, as a server without the rates' migration has it.
   void set_without_rates(bool on);
+  // On: no deals or deal_entries tables, as a server without their migration has it.
+  void set_without_deals(bool on);
 
   // --- faults ---
   // The next `count` requests to `path` get this answer instead (any status,

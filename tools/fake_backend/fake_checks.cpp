@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,34 @@
 namespace varnio::fake {
 
 namespace {
+
+// A session's pieces as varnio.pieces_are_canonical reads them: "deal:s" or
+// "deal:s:m" joined by ";", deals ascending by bytes, numbers without
+// leading or trailing zeros, s above 0 and at most 100 in all (1e-9 slack),
+// m at least 1, 1 to 20 pieces, at most 4000 characters.
+bool canonical_pieces(const std::string& text) {
+  static const std::regex PIECE(
+      "([0-9A-Za-z-]{1,64}):((?:0|[1-9][0-9]*)(?:[.][0-9]*[1-9])?)(?::((?:0|[1-9][0-9]*)(?:[.][0-9]*[1-9])?))?");
+  if (text.size() > 4000) return false;  // the pattern takes ASCII only: bytes are characters
+  size_t count = 0;
+  double total = 0;
+  std::string previous;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::smatch parts;
+    std::string piece = text.substr(start, end - start);
+    if (!std::regex_match(piece, parts, PIECE)) return false;
+    if (count > 0 && !(parts[1].str() > previous)) return false;
+    double s = std::stod(parts[2].str());
+    if (!(s > 0) || (parts[3].matched && std::stod(parts[3].str()) < 1)) return false;
+    previous = parts[1].str();
+    total += s;
+    ++count;
+    start = end + 1;
+  }
+  return count >= 1 && count <= 20 && total <= 100.000000001;
+}
 
 // char_length: code points, as PostgreSQL counts them.
 size_t char_length(const std::string& text) {
@@ -165,6 +194,8 @@ const SessionRule SESSION_RULES[] = {
        const std::string how = text(v, "logged_how");
        return how == "entered" || how == "timer" || how == "imported";
      }},
+    {"sessions_pieces_canonical_within_100_percent",
+     [](const Json& v) { return !given(v, "pieces") || (v["pieces"].is_string() && canonical_pieces(text(v, "pieces"))); }},
     {"sessions_small_blind_within_1e12", [](const Json& v) { return within_1e12(v, "small_blind"); }},
     {"sessions_start_time_is_hh_mm", [](const Json& v) { return !given(v, "start_time") || clock_time(text(v, "start_time")); }},
     {"sessions_straddle_finite_at_least_big_blind",

@@ -37,7 +37,7 @@ const std::vector<Column> SESSION_COLUMNS = {
     {"small_blind", ColumnKind::Double}, {"straddle", ColumnKind::Double}, {"finish_position", ColumnKind::BigInt},
     {"entries", ColumnKind::BigInt},     {"addons", ColumnKind::BigInt},    {"bounties", ColumnKind::Double},
     {"tags", ColumnKind::Text},          {"wallet", ColumnKind::Text},      {"currency", ColumnKind::Text},
-    {"logged_at", ColumnKind::Text},     {"logged_how", ColumnKind::Text},
+    {"logged_at", ColumnKind::Text},     {"logged_how", ColumnKind::Text},      {"pieces", ColumnKind::Text},
 };
 constexpr size_t FIRST_DETAIL_COLUMN = 13;
 

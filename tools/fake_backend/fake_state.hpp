@@ -143,6 +143,7 @@ struct FakeBackend::State {
   bool without_row_security = false;      // refusals of a check name the failing row
   bool without_ledger = false;            // the schema before the ledger's tables
   bool without_rates = false;             // the schema before the rates table
+  bool without_deals = false;             // the schema before the deals' tables
 
   // faults and log
   std::map<std::string, std::vector<Fault>> faults;

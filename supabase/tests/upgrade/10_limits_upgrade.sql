@@ -75,6 +75,7 @@ select results_eq(
              ('sessions_logged_at_utc_instant', true),
              ('sessions_logged_how_entered_timer_or_imported', true),
              ('sessions_notes_at_most_10000_characters', true),
+             ('sessions_pieces_canonical_within_100_percent', true),
              ('sessions_small_blind_finite_0_to_big_blind', true),
              ('sessions_start_time_is_hh_mm', false),
              ('sessions_straddle_finite_at_least_big_blind', true),

@@ -1,0 +1,2 @@
+-- The deals' pull has no index.
+drop index varnio.deals_received_idx;
