@@ -30,6 +30,14 @@ void Api::add(const std::string& name, OnFailure on_failure, std::vector<std::st
   table_.push_back(Entry{Signature{name, on_failure, std::move(arg_names)}, std::move(handler), nullptr});
 }
 
+void Api::add_write(const std::string& name, std::vector<std::string> arg_names, Handler handler) {
+  add(name, OnFailure::ErrorResult, std::move(arg_names), [this, run = std::move(handler)](const Json& a) {
+    Json result = run(a);
+    context_.nudge_sync("write");
+    return result;
+  });
+}
+
 void Api::add_streamed(const std::string& name, std::vector<std::string> arg_names, StreamHandler handler) {
   auto [at, added] = index_.emplace(name, table_.size());
   if (!added) throw std::logic_error("Operation registered twice: " + name);

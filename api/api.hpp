@@ -92,6 +92,9 @@ class Api {
   std::vector<Signature> signatures() const;
 
   void add(const std::string& name, OnFailure on_failure, std::vector<std::string> arg_names, Handler handler);
+  // A write (OnFailure::ErrorResult) that asks for a background sync once it
+  // has run: the write lands on disk first, the sync follows.
+  void add_write(const std::string& name, std::vector<std::string> arg_names, Handler handler);
   // A read (OnFailure::FailCall) that writes its answer while it reads.
   void add_streamed(const std::string& name, std::vector<std::string> arg_names, StreamHandler handler);
 

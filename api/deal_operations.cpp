@@ -17,32 +17,24 @@ void register_deal_operations(Api& api) {
   api.add("get_deal_entries", OnFailure::FailCall, {"deal", "offset", "limit"},
           [&ctx](const Json& a) { return get_deal_entries(ctx.db_file, a[0], a[1], a[2]); });
 
-  auto write = [&api, &ctx](const std::string& name, std::vector<std::string> args,
-                            std::function<Json(const Json&)> run) {
-    api.add(name, OnFailure::ErrorResult, std::move(args), [&ctx, run](const Json& a) {
-      Json result = run(a);
-      ctx.nudge_sync("write");
-      return result;
-    });
-  };
-  write("add_deal", {"fields"}, [&ctx](const Json& a) { return ok_result({{"deal", add_deal(ctx.db_file, a[0])}}); });
-  write("update_deal", {"uuid", "fields"}, [&ctx](const Json& a) {
+  api.add_write("add_deal", {"fields"}, [&ctx](const Json& a) { return ok_result({{"deal", add_deal(ctx.db_file, a[0])}}); });
+  api.add_write("update_deal", {"uuid", "fields"}, [&ctx](const Json& a) {
     update_deal(ctx.db_file, a[0], a[1]);
     return ok_result();
   });
-  write("delete_deal", {"uuid"}, [&ctx](const Json& a) {
+  api.add_write("delete_deal", {"uuid"}, [&ctx](const Json& a) {
     delete_deal(ctx.db_file, a[0]);
     return ok_result();
   });
   // Amounts typed as "$500" or "1,240" are read as the session dialog's are.
-  write("add_deal_entry", {"fields"}, [&ctx](const Json& a) {
+  api.add_write("add_deal_entry", {"fields"}, [&ctx](const Json& a) {
     return ok_result({{"entry", add_deal_entry(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]))}});
   });
-  write("update_deal_entry", {"uuid", "fields"}, [&ctx](const Json& a) {
+  api.add_write("update_deal_entry", {"uuid", "fields"}, [&ctx](const Json& a) {
     update_deal_entry(ctx.db_file, a[0], with_entered_amounts(ctx.db_file, a[1]));
     return ok_result();
   });
-  write("delete_deal_entry", {"uuid"}, [&ctx](const Json& a) {
+  api.add_write("delete_deal_entry", {"uuid"}, [&ctx](const Json& a) {
     delete_deal_entry(ctx.db_file, a[0]);
     return ok_result();
   });

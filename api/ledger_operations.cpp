@@ -22,43 +22,34 @@ void register_ledger_operations(Api& api) {
   api.add("get_balance_series", OnFailure::FailCall, {"wallet", "columns"},
           [&ctx](const Json& a) { return get_balance_series(ctx.db_file, a[0], a[1]); });
 
-  // Writes of a wallet or an entry: run, then ask for a background sync.
-  auto write = [&api, &ctx](const std::string& name, std::vector<std::string> args,
-                            std::function<Json(const Json&)> run) {
-    api.add(name, OnFailure::ErrorResult, std::move(args), [&ctx, run](const Json& a) {
-      Json result = run(a);
-      ctx.nudge_sync("write");
-      return result;
-    });
-  };
-  write("add_wallet", {"fields"}, [&ctx](const Json& a) { return ok_result({{"wallet", add_wallet(ctx.db_file, a[0])}}); });
-  write("update_wallet", {"uuid", "fields"}, [&ctx](const Json& a) {
+  api.add_write("add_wallet", {"fields"}, [&ctx](const Json& a) { return ok_result({{"wallet", add_wallet(ctx.db_file, a[0])}}); });
+  api.add_write("update_wallet", {"uuid", "fields"}, [&ctx](const Json& a) {
     update_wallet(ctx.db_file, a[0], a[1]);
     return ok_result();
   });
-  write("archive_wallet", {"uuid", "archived"}, [&ctx](const Json& a) {
+  api.add_write("archive_wallet", {"uuid", "archived"}, [&ctx](const Json& a) {
     set_wallet_archived(ctx.db_file, a[0], a[1]);
     return ok_result();
   });
-  write("delete_wallet", {"uuid"}, [&ctx](const Json& a) {
+  api.add_write("delete_wallet", {"uuid"}, [&ctx](const Json& a) {
     delete_wallet(ctx.db_file, a[0]);
     return ok_result();
   });
-  write("merge_wallets", {"from", "into"}, [&ctx](const Json& a) {
+  api.add_write("merge_wallets", {"from", "into"}, [&ctx](const Json& a) {
     MergedWallets merged = merge_wallets(ctx.db_file, a[0], a[1]);
     return ok_result({{"entries", merged.entries},
                       {"sessions", merged.sessions},
                       {"transfers_dropped", merged.transfers_dropped}});
   });
   // Amounts typed as "$500" or "1,240" are read as the session dialog's are.
-  write("add_ledger_entry", {"fields"}, [&ctx](const Json& a) {
+  api.add_write("add_ledger_entry", {"fields"}, [&ctx](const Json& a) {
     return ok_result({{"entry", add_ledger_entry(ctx.db_file, with_entered_amounts(ctx.db_file, a[0]))}});
   });
-  write("update_ledger_entry", {"uuid", "fields"}, [&ctx](const Json& a) {
+  api.add_write("update_ledger_entry", {"uuid", "fields"}, [&ctx](const Json& a) {
     update_ledger_entry(ctx.db_file, a[0], with_entered_amounts(ctx.db_file, a[1]));
     return ok_result();
   });
-  write("delete_ledger_entry", {"uuid"}, [&ctx](const Json& a) {
+  api.add_write("delete_ledger_entry", {"uuid"}, [&ctx](const Json& a) {
     delete_ledger_entry(ctx.db_file, a[0]);
     return ok_result();
   });

@@ -40,16 +40,8 @@ void register_rate_operations(Api& api) {
   api.add("get_rates", OnFailure::FailCall, {"filter", "offset", "limit"},
           [&ctx](const Json& a) { return get_rates(ctx.db_file, a[0], a[1], a[2]); });
 
-  auto write = [&api, &ctx](const std::string& name, std::vector<std::string> args,
-                            std::function<Json(const Json&)> run) {
-    api.add(name, OnFailure::ErrorResult, std::move(args), [&ctx, run](const Json& a) {
-      Json result = run(a);
-      ctx.nudge_sync("write");
-      return result;
-    });
-  };
-  write("save_rate", {"fields"}, [&ctx](const Json& a) { return ok_result(save_rate(ctx.db_file, a[0])); });
-  write("delete_rate", {"uuid"}, [&ctx](const Json& a) {
+  api.add_write("save_rate", {"fields"}, [&ctx](const Json& a) { return ok_result(save_rate(ctx.db_file, a[0])); });
+  api.add_write("delete_rate", {"uuid"}, [&ctx](const Json& a) {
     delete_rate(ctx.db_file, a[0]);
     return ok_result();
   });
