@@ -134,14 +134,23 @@ int main(int argc, char** argv) {
               "(%.2fx); delete_session %.2fx\n",
               rounds, writes, median(edit_with_s), median(edit_without_s), median(edit_ratio), median(delete_ratio));
 
-  // A pull writing a newer version over every record.
+  // A pull writing a newer version over every record: rounds of the two
+  // files in turn, as above, the median of each.
   fill(log, records);
-  copy_log(log, (base / "with.db").string(), true);
-  copy_log(log, (base / "without.db").string(), false);
-  double apply_with = apply_over((base / "with.db").string(), records);
-  double apply_without = apply_over((base / "without.db").string(), records);
-  std::printf("apply of %lld newer versions: %.2f s with versions, %.2f s without (%.2fx)\n",
-              static_cast<long long>(records), apply_with, apply_without, apply_with / apply_without);
+  const int apply_rounds = 3;
+  std::vector<double> apply_with_s, apply_without_s, apply_ratio;
+  for (int round = 0; round < apply_rounds; ++round) {
+    copy_log(log, (base / "with.db").string(), true);
+    copy_log(log, (base / "without.db").string(), false);
+    double with = apply_over((base / "with.db").string(), records);
+    double without = apply_over((base / "without.db").string(), records);
+    apply_with_s.push_back(with);
+    apply_without_s.push_back(without);
+    apply_ratio.push_back(with / without);
+  }
+  std::printf("apply of %lld newer versions, median of %d rounds: %.2f s with versions, %.2f s without (%.2fx)\n",
+              static_cast<long long>(records), apply_rounds, median(apply_with_s), median(apply_without_s),
+              median(apply_ratio));
 
   // Every session edited three times (a field changed each time).
   const std::string sized = (base / "sized.db").string();

@@ -40,16 +40,6 @@ int64_t read_bounded(const Json& value, const char* what, int64_t fallback, int6
   return read;
 }
 
-// A version's stored content with a member for every field of its table,
-// in table order (a field the version lacks is null).
-Json version_fields(const LocalSyncedTable& table, const std::string& content) {
-  Json stored = Json::parse(content, nullptr, false);
-  Json fields = Json::object();
-  for (const RecordField& field : table.fields)
-    fields[field.name] = stored.is_object() ? member_or_null(stored, field.name) : Json(nullptr);
-  return fields;
-}
-
 // The fields one change made: from `before` (fields and deleted flag) to `after`.
 Json changes_between(const LocalSyncedTable& table, const Json& before, const Json& after) {
   Json changes = Json::array();
@@ -72,6 +62,21 @@ std::string placeholders(size_t count) {
 
 }  // namespace
 
+Json version_fields(const LocalSyncedTable& table, const std::string& content, const std::optional<std::string>& layout) {
+  Json stored = Json::parse(content, nullptr, false);
+  if (stored.is_array() && layout) {
+    const Json names = Json::parse(*layout, nullptr, false);
+    Json named = Json::object();
+    for (size_t i = 0; names.is_array() && i < names.size() && i < stored.size(); ++i)
+      if (names[i].is_string()) named[names[i].get<std::string>()] = stored[i];
+    stored = std::move(named);
+  }
+  Json fields = Json::object();
+  for (const RecordField& field : table.fields)
+    fields[field.name] = stored.is_object() ? member_or_null(stored, field.name) : Json(nullptr);
+  return fields;
+}
+
 Json get_record_history(const std::string& db_file, const Json& table_arg, const Json& uuid_arg, const Json& limit_arg) {
   const LocalSyncedTable& table = synced_table_named(table_arg);
   const std::string uuid = read_uuid(uuid_arg);
@@ -93,15 +98,16 @@ Json get_record_history(const std::string& db_file, const Json& table_arg, const
   count.reset();
 
   Statement rows = conn.prepare(
-      "SELECT id, content, deleted, updated_at, replaced_at, reason, unpushed FROM record_versions "
-      "WHERE uuid=? AND table_name=? ORDER BY id DESC LIMIT ?");
+      "SELECT v.id, v.content, v.deleted, v.updated_at, v.replaced_at, v.reason, v.unpushed, l.fields "
+      "FROM record_versions v LEFT JOIN record_version_layouts l ON l.id=v.layout "
+      "WHERE v.uuid=? AND v.table_name=? ORDER BY v.id DESC LIMIT ?");
   rows.bind(1, uuid).bind(2, table.name).bind(3, limit);
   Json versions = Json::array();
   Json newer = current;  // the version that replaced the next one listed
   while (rows.step()) {
     const std::string reason = rows.text(5);
     Json version = {{"version", rows.int64(0)},
-                    {"fields", version_fields(table, rows.text(1))},
+                    {"fields", version_fields(table, rows.text(1), rows.opt_text(7))},
                     {"deleted", rows.int64(2) != 0},
                     {"updated_at", rows.json(3)},
                     {"replaced_at", rows.json(4)},
@@ -151,8 +157,10 @@ Json get_recently_deleted(const std::string& db_file, const Json& tables_arg, co
   count.step();
   const int64_t total = count.int64(0);
   count.reset();
-  Statement rows = conn.prepare("SELECT v.id, v.table_name, v.uuid, v.content, v.replaced_at, v.reason" + where +
-                                " ORDER BY v.id DESC LIMIT ? OFFSET ?");
+  Statement rows = conn.prepare(
+      "SELECT v.id, v.table_name, v.uuid, v.content, v.replaced_at, v.reason, "
+      "(SELECT fields FROM record_version_layouts l WHERE l.id=v.layout)" +
+      where + " ORDER BY v.id DESC LIMIT ? OFFSET ?");
   rows.bind(1, limit).bind(2, offset);
   Json records = Json::array();
   while (rows.step()) {
@@ -161,7 +169,7 @@ Json get_recently_deleted(const std::string& db_file, const Json& tables_arg, co
     records.push_back({{"version", rows.int64(0)},
                        {"table", table.name},
                        {"uuid", rows.text(2)},
-                       {"fields", version_fields(table, rows.text(3))},
+                       {"fields", version_fields(table, rows.text(3), rows.opt_text(6))},
                        {"deleted_at", rows.json(4)},
                        {"reason", reason},
                        {"reason_text", std::string(version_reason_words(reason))}});
@@ -173,19 +181,22 @@ Json restore_version(const std::string& db_file, const Json& version_arg) {
   const int64_t version_id = read_integer(version_arg, "Version");
   Connection conn = get_conn(db_file);
   std::string table_name, uuid, content;
+  std::optional<std::string> layout;
   bool deleted = false;
   {
-    Statement version =
-        conn.prepare("SELECT table_name, uuid, content, deleted FROM record_versions WHERE id=?");
+    Statement version = conn.prepare(
+        "SELECT v.table_name, v.uuid, v.content, v.deleted, l.fields FROM record_versions v "
+        "LEFT JOIN record_version_layouts l ON l.id=v.layout WHERE v.id=?");
     version.bind(1, version_id);
     if (!version.step()) throw ValidationError("That version is no longer kept.", "version", "unknown_version");
     table_name = version.text(0);
     uuid = version.text(1);
     content = version.text(2);
     deleted = version.int64(3) != 0;
+    layout = version.opt_text(4);
   }
   const LocalSyncedTable& table = synced_table_named(Json(table_name));
-  const Json fields = version_fields(table, content);
+  const Json fields = version_fields(table, content, layout);
 
   std::optional<int64_t> row_id;
   {

@@ -4,12 +4,21 @@
 // lately, bringing a version back, and the edits of this device that a
 // sync replaced before they reached the server.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/json.hpp"
 #include "store/db.hpp"
+#include "store/synced_tables.hpp"
 
 namespace varnio {
+
+// A version's stored content (record_versions.content) with a member for
+// every field of `table`, in table order (a field the version lacks is
+// null). The content is a JSON array named by its layout's field list
+// (`layout`, record_version_layouts.fields), or, in a version kept before
+// the layouts (`layout` null), a JSON object of the fields.
+Json version_fields(const LocalSyncedTable& table, const std::string& content, const std::optional<std::string>& layout);
 
 // The most versions one history answer lists (the newest of them).
 constexpr int64_t MAX_HISTORY_VERSIONS = 1000;

@@ -55,8 +55,14 @@ inline constexpr const char* LOST_EDIT_CONDITION = "reason='synced' AND unpushed
 // made, so that a field added later is kept in every version after it.
 void create_record_versions(Connection& conn);
 
-// The CREATE TRIGGER statements of one table: after an update, after a delete.
-std::array<std::string, 2> version_trigger_statements(const LocalSyncedTable& table);
+// The id of the record_version_layouts row naming `table`'s fields as they
+// are now, in order (made when there is none): a version's content is the
+// JSON array of its fields in that order, and names its layout.
+int64_t version_layout_id(Connection& conn, const LocalSyncedTable& table);
+
+// The CREATE TRIGGER statements of one table, whose versions name `layout`:
+// after an update, after a delete.
+std::array<std::string, 2> version_trigger_statements(const LocalSyncedTable& table, int64_t layout);
 
 // Sets the reason the changes of `conn`'s transaction replace versions for,
 // until clear_version_reason. Both are writes of that transaction: a

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "store/record_history.hpp"
 #include "store/record_versions.hpp"
 #include "store/schema.hpp"
 #include "store/synced_tables.hpp"
@@ -71,8 +72,9 @@ TEST(RecordVersions, TriggersMadeForFewerFieldsAreMadeAgain) {
     conn.commit();
   }
   init_db(d.db_file);
+  Connection conn(d.db_file);
   EXPECT_EQ(query_value(d.db_file, "SELECT sql FROM sqlite_master WHERE name='record_versions_sessions_update'"),
-            version_trigger_statements(SESSIONS_TABLE)[0]);
+            version_trigger_statements(SESSIONS_TABLE, version_layout_id(conn, SESSIONS_TABLE))[0]);
 }
 
 TEST(RecordVersions, PageEditsAndDeletesKeepTheVersionsTheyReplaceWithTheirChanges) {
@@ -105,6 +107,48 @@ TEST(RecordVersions, PageEditsAndDeletesKeepTheVersionsTheyReplaceWithTheirChang
   EXPECT_EQ(oldest["changes"], (Json::array({{{"field", "cash_out"}, {"label", "Cash-out"}, {"before", 250.0}, {"after", 300.0}},
                                              {{"field", "notes"}, {"label", "Notes"}, {"before", nullptr}, {"after", "good table"}}})));
   EXPECT_EQ(h["versions"][0]["updated_at"] > h["versions"][1]["updated_at"], true);
+}
+
+// A version's content is a JSON array named by its layout; a file keeps the
+// versions written under an older layout (fewer fields) and, from before the
+// layouts, as a JSON object: each reads with every field of the table now.
+TEST(RecordVersions, EveryStoredFormOfAVersionReadsBack) {
+  LocalDevice d;
+  ok(d, "add_session", {CASH});
+  const std::string uuid = session_uuid(d, 1);
+  {
+    Connection conn(d.db_file);
+    conn.exec("INSERT INTO record_version_layouts(id,table_name,fields) VALUES(900,'sessions','[\"type\",\"cash_out\"]')");
+    Statement kept = conn.prepare(
+        "INSERT INTO record_versions(id,table_name,uuid,content,deleted,updated_at,replaced_at,reason,unpushed,"
+        "by_deletion,layout) VALUES(?,'sessions',?,?,0,'2020-01-01T00:00:00.000Z','2020-01-02T00:00:00.000Z',"
+        "'edited',0,0,?)");
+    kept.bind(1, 1).bind(2, uuid).bind(3, "{\"type\":\"Cash\",\"buy_in\":100,\"date\":\"2024-05-01\",\"cash_out\":150,\"notes\":\"old\"}").bind(4, nullptr).run();
+    kept.reset();
+    kept.bind(1, 2).bind(2, uuid).bind(3, "[\"Cash\",200]").bind(4, 900).run();
+    conn.commit();
+  }
+  Json edited = CASH;
+  edited["cash_out"] = 300;
+  ok(d, "update_session", {1, edited});  // a version under today's layout: cash-out 250
+  EXPECT_EQ(query_value(d.db_file, "SELECT json_type(content) FROM record_versions WHERE id=3"), "array");
+  Json h = history(d, "sessions", uuid);
+  ASSERT_EQ(h["versions"].size(), 3u) << h.dump();
+  const struct {
+    double cash_out;
+    Json notes;
+    Json location;
+  } expected[] = {{250, nullptr, "Aria"}, {200, nullptr, nullptr}, {150, "old", nullptr}};
+  for (size_t i = 0; i < 3; ++i) {
+    const Json& fields = h["versions"][i]["fields"];
+    EXPECT_EQ(fields.size(), SESSIONS_TABLE.fields.size()) << i;
+    EXPECT_EQ(fields["cash_out"], expected[i].cash_out) << i;
+    EXPECT_EQ(fields["notes"], expected[i].notes) << i;
+    EXPECT_EQ(fields["location"], expected[i].location) << i;
+  }
+  // Restoring the pre-layout version brings back its fields.
+  ok(d, "restore_version", {1});
+  EXPECT_EQ(query_value(d.db_file, "SELECT cash_out || notes FROM sessions"), "150.0old");
 }
 
 TEST(RecordVersions, BookkeepingWritesKeepNoVersion) {
@@ -308,13 +352,15 @@ TEST(RecordVersions, AKillDuringWritesLeavesVersionsAndRecordsConsistent) {
     // steps where it differs are exactly its rise since 250.
     Connection conn(d.db_file);
     Statement records = conn.prepare("SELECT uuid, cash_out FROM sessions");
-    Statement chain = conn.prepare("SELECT content FROM record_versions WHERE uuid=? ORDER BY id");
+    Statement chain = conn.prepare(
+        "SELECT v.content, l.fields FROM record_versions v LEFT JOIN record_version_layouts l ON l.id=v.layout "
+        "WHERE v.uuid=? ORDER BY v.id");
     int64_t versions = 0;
     while (records.step()) {
       std::vector<double> cash_outs;
       chain.reset();
       chain.bind(1, records.text(0));
-      while (chain.step()) cash_outs.push_back(Json::parse(chain.text(0))["cash_out"].get<double>());
+      while (chain.step()) cash_outs.push_back(version_fields(SESSIONS_TABLE, chain.text(0), chain.opt_text(1))["cash_out"].get<double>());
       versions += static_cast<int64_t>(cash_outs.size());
       cash_outs.push_back(records.real(1));
       int rises = 0;
