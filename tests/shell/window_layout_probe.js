@@ -4,7 +4,8 @@
 // size and what is cut or crowded there: amount axes with cents or cut at
 // their edge, figures and headings wider than their boxes, the balance chart
 // without its dates, the list's Field column under the row buttons, the
-// running timer without its Buy-in label or pushing the top bar out.
+// running timer without its Buy-in label or pushing the top bar out, the
+// session dialog's game filled from stakes typed key by key.
 const problems = [];
 const until = async (what, ready, ms = 30000) => {
   const end = Date.now() + ms;
@@ -80,6 +81,22 @@ cut('Sessions', '.sessions th .sort');
 const field = $('th[data-sort="field_size"]').getBoundingClientRect();
 const buttons = $('.sessions th.actions').getBoundingClientRect();
 if (field.right > buttons.left + 0.5) problems.push(`Sessions: the Field column (to ${field.right}) is under the row buttons (from ${buttons.left})`);
+
+// Stakes typed key by key into the session dialog: the game is the whole word
+// once typing stops, and the blinds are filled in.
+$('#add-btn').click();
+await until('the session dialog', () => $('#session-dialog').open);
+$('#f-type').value = 'Cash';
+$('#f-type').dispatchEvent(new Event('change', {bubbles: true}));
+const stakesBox = $('#f-stakes');
+stakesBox.value = '';
+for (const key of '1/2 NLH') {
+  stakesBox.value += key;
+  stakesBox.dispatchEvent(new InputEvent('input', {bubbles: true, data: key, inputType: 'insertText'}));
+}
+if ($('#f-game').value !== 'NLH') problems.push(`Session dialog: stakes typed key by key leave the game "${$('#f-game').value}"`);
+if ($('#f-big-blind').value !== '2') problems.push(`Session dialog: stakes typed key by key leave the big blind "${$('#f-big-blind').value}"`);
+$('#session-dialog').close();
 
 // The timer, running: its buy-in keeps its label, the top bar stays on one line in the window.
 $('#live-start').click();
